@@ -1,0 +1,55 @@
+#include "console.h"
+
+#include <cstdarg>
+
+#include "format.h"
+#include "presenter.h"
+
+namespace console {
+namespace {
+
+Screen the_screen;
+Presenter* the_presenter = nullptr;
+
+void put_text(const char* s) {
+    for (; *s; ++s) the_screen.put(static_cast<unsigned char>(*s));
+}
+
+}  // namespace
+
+Screen& screen() { return the_screen; }
+void attach(Presenter* presenter) { the_presenter = presenter; }
+
+void window(int left, int top, int right, int bottom) { the_screen.window(left, top, right, bottom); }
+void clrscr() { the_screen.clrscr(); }
+void textcolor(int c) { the_screen.textcolor(c); }
+void textbackground(int c) { the_screen.textbackground(c); }
+void _setcursortype(int t) { the_screen.set_cursor_visible(t != NOCURSOR); }
+
+void cprintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    for (const char* p = format; *p; ++p) {
+        if (*p == '%' && p[1] == 'c') {
+            the_screen.put(static_cast<unsigned char>(va_arg(args, int)));
+            p += 1;
+        } else if (*p == '%' && p[1] == '.' && p[2] == '3' && p[3] == 'L' && p[4] == 'f') {
+            put_text(fixed3(va_arg(args, long double)).c_str());
+            p += 4;
+        } else if (*p == '%' && p[1] == '%') {
+            the_screen.put('%');
+            p += 1;
+        } else {
+            the_screen.put(static_cast<unsigned char>(*p));
+        }
+    }
+    va_end(args);
+}
+
+int getch() { return the_presenter ? the_presenter->read_key(the_screen) : 27; }
+
+void delay(unsigned milliseconds) {
+    if (the_presenter) the_presenter->pause(the_screen, milliseconds);
+}
+
+}  // namespace console

@@ -1,0 +1,31 @@
+// The presenter for a real terminal: shows the screen model through ncursesw and reads the
+// keyboard through the key decoder.
+#pragma once
+
+#include <memory>
+
+#include "presenter.h"
+
+namespace console {
+
+class TerminalPresenter : public Presenter {
+public:
+    // Takes over the terminal on standard input and output.
+    TerminalPresenter();
+    ~TerminalPresenter() override;
+    TerminalPresenter(const TerminalPresenter&) = delete;
+    TerminalPresenter& operator=(const TerminalPresenter&) = delete;
+
+    int read_key(Screen& screen) override;
+    void pause(Screen& screen, unsigned milliseconds) override;
+
+    // Gives the terminal back as it was and leaves the last lines the program printed (its
+    // sign-off) readable in the shell.
+    void finish(const Screen& screen);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace console
