@@ -52,7 +52,9 @@ std::string fixed3(long double value) {
     std::memcpy(&v, bytes, sizeof v);
 
     long double scaled = std::nearbyint(std::fabs(v) * 1000.0f);
-    std::string digits = integer_digits(scaled);
+    // Only near the top of the range does the product overflow; the value is whole there.
+    std::string digits =
+        std::isinf(scaled) ? integer_digits(std::fabs(v)) + "000" : integer_digits(scaled);
     if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
     digits.insert(digits.size() - 3, 1, '.');
     if (v < 0) digits.insert(0, 1, '-');

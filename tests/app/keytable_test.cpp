@@ -1,0 +1,134 @@
+// The key table: steps, bounds and the redrawn value field.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/quorvel.h"
+#include "console/headless.h"
+#include "console/presenter.h"
+#include "screen_text.h"
+
+using testing_screen::row_text;
+
+namespace {
+
+enum Param { FU, FO, R };
+
+long double& param(Param p) { return p == FU ? app::fu : p == FO ? app::fo : app::r; }
+int field_row(Param p) { return p == FU ? 7 : p == FO ? 10 : 13; }
+
+class KeyTable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        console::screen() = console::Screen{};
+        app::fu = 10000;
+        app::fo = 8800;
+        app::r = 15000;
+        // As on the main screen: the results panel leaves black on light grey.
+        console::screen().textcolor(0);
+        console::screen().textbackground(7);
+    }
+    std::string field(Param p) { return row_text(console::screen(), field_row(p), 58, 69); }
+};
+
+}  // namespace
+
+TEST_F(KeyTable, EachOfTheEighteenKeysOnce) {
+    struct Case {
+        int code;
+        Param p;
+        long double want;
+        const char* shown;
+    } cases[] = {
+        {72, FU, 10001, "10.001Khz   "},  {73, R, 15001, "15.001Kohm  "},
+        {75, FO, 8799, "8.799Khz    "},   {77, FO, 8801, "8.801Khz    "},
+        {80, FU, 9999, "9.999Khz    "},   {81, R, 14999, "14.999Kohm  "},
+        {115, FO, 8700, "8.700Khz    "},  {116, FO, 8900, "8.900Khz    "},
+        {118, R, 14000, "14.000Kohm  "},  {132, R, 16000, "16.000Kohm  "},
+        {141, FU, 10100, "10.100Khz   "}, {145, FU, 9900, "9.900Khz    "},
+        {152, FU, 10010, "10.010Khz   "}, {153, R, 15010, "15.010Kohm  "},
+        {155, FO, 8790, "8.790Khz    "},  {157, FO, 8810, "8.810Khz    "},
+        {160, FU, 9990, "9.990Khz    "},  {161, R, 14990, "14.990Kohm  "},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        app::taste(static_cast<unsigned char>(c.code));
+        EXPECT_EQ(param(c.p), c.want) << "code " << c.code;
+        EXPECT_EQ(field(c.p), c.shown) << "code " << c.code;
+        for (Param other : {FU, FO, R}) {
+            if (other == c.p) continue;
+            EXPECT_EQ(field(other), std::string(12, ' ')) << "code " << c.code;
+        }
+        const console::Screen& s = console::screen();
+        EXPECT_EQ(s.at(58, field_row(c.p)).attr, 0x70);
+        EXPECT_EQ(s.at(69, field_row(c.p)).attr, 0x70);
+    }
+}
+
+TEST_F(KeyTable, ClampsOnlyInTheDirectionOfTheStep) {
+    struct Case {
+        Param p;
+        long double start;
+        int code;
+        long double once, twice;
+    } cases[] = {
+        {FU, 499999.5L, 72, 500000, 500000},   // Up half a hertz below the top
+        {FU, 10.5L, 80, 10, 10},               // Down: 9.5 lies below the bound
+        {FU, 15, 160, 10, 10},                 // Alt+Down
+        {FU, 11, 80, 10, 10},                  // Down, and again
+        {R, 999500, 132, 1000000, 1000000},    // Ctrl+Page Up 500 ohms below the top
+        {R, 1500, 118, 500, 10},               // Ctrl+Page Down, and again
+        {FO, 600000, 75, 599999, 599998},      // loaded above the range: Left only steps
+        {FO, 600000, 77, 500000, 500000},      // Right clamps
+        {FU, 5, 72, 6, 7},                     // loaded below the range: Up only steps
+        {FU, 5, 80, 10, 10},                   // Down clamps
+        {FO, 8800, 155, 8790, 8780},           // the upper may pass below the lower
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        param(c.p) = c.start;
+        app::taste(static_cast<unsigned char>(c.code));
+        EXPECT_EQ(param(c.p), c.once) << "code " << c.code << " from " << double(c.start);
+        app::taste(static_cast<unsigned char>(c.code));
+        EXPECT_EQ(param(c.p), c.twice) << "code " << c.code << " from " << double(c.start);
+    }
+}
+
+TEST_F(KeyTable, TheTopFieldsAreShownInFull) {
+    app::fu = 499999.5L;
+    app::taste(72);
+    EXPECT_EQ(field(FU), "500.000Khz  ");
+    app::r = 999500;
+    app::taste(132);
+    EXPECT_EQ(field(R), "1000.000Kohm") << "a text filling all 12 columns stays in the field";
+}
+
+TEST_F(KeyTable, AFullFieldSurvivesTheNextPassOfTheMainLoop) {
+    testing_screen::ProgramDir dir;
+    // From the default 15 kilo-ohms to the top in steps of 1000 ohms, through the main loop.
+    std::vector<int> keys = {' '};
+    for (int i = 0; i < 985; ++i) keys.insert(keys.end(), {0, 132});
+    console::HeadlessPresenter p(keys);
+    console::attach(&p);
+    app::main();
+    console::attach(nullptr);
+    ASSERT_EQ(p.key_reads.size(), 1u + 2 * 985 + 1);
+    EXPECT_EQ(row_text(p.key_reads[p.key_reads.size() - 3], 13, 58, 69), "999.000Kohm ");
+    EXPECT_EQ(row_text(p.key_reads.back(), 13, 58, 69), "1000.000Kohm");
+    EXPECT_EQ(row_text(p.key_reads.back(), 22, 1, 18), "              C1: ");
+}
+
+TEST_F(KeyTable, ACodeNotInTheTableChangesAndDrawsNothing) {
+    for (int code : {0, 1, 27, 32, 71, 74, 76, 79, 82, 83, 117, 119, 140, 142, 151, 159, 162, 255}) {
+        SetUp();
+        console::Screen before = console::screen();
+        app::taste(static_cast<unsigned char>(code));
+        EXPECT_EQ(app::fu, 10000);
+        EXPECT_EQ(app::fo, 8800);
+        EXPECT_EQ(app::r, 15000);
+        for (int row = 1; row <= 25; ++row)
+            EXPECT_EQ(row_text(console::screen(), row), row_text(before, row)) << "code " << code;
+        EXPECT_EQ(console::screen().win_right(), before.win_right()) << "code " << code;
+    }
+}
