@@ -17,19 +17,10 @@
 
 #include "cp437.h"
 #include "keys.h"
+#include "signals.h"
 
 namespace console {
 namespace {
-
-// Signals arrive through a pipe, so that the key loop sees them as one more input.
-int signal_pipe[2] = {-1, -1};
-
-void on_signal(int signo) {
-    int saved = errno;
-    unsigned char b = static_cast<unsigned char>(signo);
-    [[maybe_unused]] auto n = write(signal_pipe[1], &b, 1);
-    errno = saved;
-}
 
 // PC colour numbers 0-7 (black, blue, green, cyan, red, magenta, brown, light grey) in the
 // terminal's ANSI order.
@@ -101,13 +92,14 @@ struct TerminalPresenter::Impl {
     int cursor_state = -1;
 
     KeyDecoder decoder;
-    bool input_ended = false;
-
-    struct sigaction old_winch {};
+    int signal_fd = -1;
+    bool input_ended = false;    // no more keys will come
+    bool terminal_gone = false;  // nobody is left to see the screen
+    bool quit = false;           // asked to end: leave as ESC does
+    termios saved_modes{};
 
     Impl();
     ~Impl();
-    void restore_signals();
 
     void style(std::uint8_t attr, attr_t& attrs, short& pair);
     void put_cell(int row, int col, Cell c);
@@ -120,13 +112,7 @@ struct TerminalPresenter::Impl {
 TerminalPresenter::Impl::Impl() {
     std::setlocale(LC_ALL, "");
     utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-
-    if (pipe(signal_pipe) == 0) {
-        for (int fd : signal_pipe) {
-            fcntl(fd, F_SETFD, FD_CLOEXEC);
-            fcntl(fd, F_SETFL, O_NONBLOCK);
-        }
-    }
+    tcgetattr(STDIN_FILENO, &saved_modes);
 
     term = newterm(nullptr, stdout, stdin);
     set_term(term);
@@ -146,28 +132,26 @@ TerminalPresenter::Impl::Impl() {
         sixteen = COLORS >= 16;
     }
 
-    struct sigaction sa {};
-    sa.sa_handler = on_signal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGWINCH, &sa, &old_winch);
+    signal_fd = signals::install();
+    // Should the program die, these give the terminal back: full-screen mode, keypad mode,
+    // cursor and colours as they were.
+    std::string leave;
+    for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
+        char* seq = tigetstr(cap);
+        if (seq && seq != reinterpret_cast<char*>(-1)) leave += seq;
+    }
+    signals::set_emergency_restore(saved_modes, leave);
 
     resize();
 }
 
 TerminalPresenter::Impl::~Impl() {
-    restore_signals();
     if (term) {
         if (!isendwin()) endwin();
         delscreen(term);
     }
-    for (int& fd : signal_pipe) {
-        if (fd >= 0) close(fd);
-        fd = -1;
-    }
+    signals::uninstall();
 }
-
-void TerminalPresenter::Impl::restore_signals() { sigaction(SIGWINCH, &old_winch, nullptr); }
 
 void TerminalPresenter::Impl::style(std::uint8_t attr, attr_t& attrs, short& pair) {
     int fg = attr & 0x0F;
@@ -267,11 +251,37 @@ void TerminalPresenter::Impl::show(Screen& screen) {
 void TerminalPresenter::Impl::handle_signals(Screen& screen) {
     unsigned char sigs[64];
     ssize_t n;
-    bool resized = false;
-    while ((n = read(signal_pipe[0], sigs, sizeof sigs)) > 0)
-        for (ssize_t i = 0; i < n; ++i)
-            if (sigs[i] == SIGWINCH) resized = true;
-    if (resized) {
+    bool redraw = false;
+    while ((n = read(signal_fd, sigs, sizeof sigs)) > 0) {
+        for (ssize_t i = 0; i < n; ++i) {
+            switch (sigs[i]) {
+            case SIGWINCH:
+                redraw = true;
+                break;
+            case SIGCONT:
+                // Resumed from outside: whoever had the terminal meanwhile may have changed it.
+                reset_prog_mode();
+                redraw = true;
+                break;
+            case SIGTSTP:
+                // Only sent from outside (the keyboard's Ctrl+Z is a key): step aside properly.
+                endwin();
+                kill(getpid(), SIGSTOP);
+                reset_prog_mode();
+                redraw = true;
+                break;
+            case SIGHUP:
+                terminal_gone = true;
+                input_ended = true;
+                quit = true;
+                break;
+            default:  // SIGTERM, SIGINT, SIGQUIT
+                quit = true;
+                break;
+            }
+        }
+    }
+    if (redraw && !terminal_gone) {
         resize();
         show(screen);
     }
@@ -285,9 +295,10 @@ int TerminalPresenter::read_key(Screen& screen) {
     for (;;) {
         int code = t.decoder.next();
         if (code >= 0) return code;
-        if (t.input_ended) return 27;  // no keyboard any more: leave the way ESC does
+        // Asked to end, or no keyboard any more: leave the way ESC does, which saves.
+        if (t.quit || t.input_ended) return 27;
 
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {t.signal_fd, POLLIN, 0}};
         // Keys already queued are taken without showing the frames in between.
         int ready = poll(fds, 2, 0);
         if (ready == 0) {
@@ -296,7 +307,7 @@ int TerminalPresenter::read_key(Screen& screen) {
         }
         if (ready < 0) {
             if (errno == EINTR) continue;
-            t.input_ended = true;
+            t.input_ended = t.terminal_gone = true;
             continue;
         }
         if (ready == 0) {
@@ -310,30 +321,32 @@ int TerminalPresenter::read_key(Screen& screen) {
             if (n > 0)
                 t.decoder.feed(buf, static_cast<std::size_t>(n));
             else if (n == 0 || (errno != EINTR && errno != EAGAIN))
-                t.input_ended = true;
+                t.input_ended = t.terminal_gone = true;
         }
     }
 }
 
 void TerminalPresenter::pause(Screen& screen, unsigned milliseconds) {
     Impl& t = *impl_;
+    if (t.terminal_gone) return;  // nobody is left to read it
     t.show(screen);
-    if (t.input_ended) return;  // nobody is left to read it
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                         until - std::chrono::steady_clock::now())
                         .count();
         if (left <= 0) return;
-        pollfd fd = {signal_pipe[0], POLLIN, 0};
+        pollfd fd = {t.signal_fd, POLLIN, 0};
         if (poll(&fd, 1, static_cast<int>(left)) > 0) t.handle_signals(screen);
+        if (t.terminal_gone) return;
     }
 }
 
 void TerminalPresenter::finish(const Screen& screen) {
     Impl& t = *impl_;
-    t.restore_signals();
     endwin();
+    signals::uninstall();
+    if (t.terminal_gone) return;
     // Keys typed while the program was finishing belong to it, not to the shell.
     tcflush(STDIN_FILENO, TCIFLUSH);
 
