@@ -130,6 +130,15 @@ TerminalPresenter::Impl::Impl() {
         start_color();
         colour = true;
         sixteen = COLORS >= 16;
+        // ncurses ends every update by going back to colour pair 0. As the terminal's own
+        // colours that costs one short sequence instead of three; blanks and the notice keep
+        // light grey on black through the window's background.
+        if (use_default_colors() == OK) {
+            attr_t attrs;
+            short pair;
+            style(0x07, attrs, pair);
+            bkgdset(' ' | attrs | COLOR_PAIR(pair));
+        }
     }
 
     signal_fd = signals::install();
@@ -243,6 +252,8 @@ void TerminalPresenter::Impl::show(Screen& screen) {
         curs_set(want);
         cursor_state = want;
     }
+    // A hidden cursor is left where the update ends: moving it costs bytes nobody sees.
+    leaveok(stdscr, want == 0);
     move(screen.cursor_row() - 1, screen.cursor_col() - 1);
     wnoutrefresh(stdscr);
     doupdate();
