@@ -1,4 +1,5 @@
 // quorvel: the NF band filter calculator in the terminal.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -57,5 +58,11 @@ int main(int argc, char** argv) {
     app::main();
     terminal.finish(console::screen());
     console::attach(nullptr);
+    // Ended by a signal: the values are saved and the terminal is back; now let the caller
+    // see the signal, as it asked.
+    if (int sig = terminal.ended_by_signal()) {
+        signal(sig, SIG_DFL);
+        raise(sig);
+    }
     return 0;
 }

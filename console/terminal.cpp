@@ -96,6 +96,7 @@ struct TerminalPresenter::Impl {
     bool input_ended = false;    // no more keys will come
     bool terminal_gone = false;  // nobody is left to see the screen
     bool quit = false;           // asked to end: leave as ESC does
+    int quit_signal = 0;         // the signal that asked
     termios saved_modes{};
 
     Impl();
@@ -274,9 +275,11 @@ void TerminalPresenter::Impl::handle_signals(Screen& screen) {
                 terminal_gone = true;
                 input_ended = true;
                 quit = true;
+                quit_signal = SIGHUP;
                 break;
             default:  // SIGTERM, SIGINT, SIGQUIT
                 quit = true;
+                if (!quit_signal) quit_signal = sigs[i];
                 break;
             }
         }
@@ -289,6 +292,8 @@ void TerminalPresenter::Impl::handle_signals(Screen& screen) {
 
 TerminalPresenter::TerminalPresenter() : impl_(std::make_unique<Impl>()) {}
 TerminalPresenter::~TerminalPresenter() = default;
+
+int TerminalPresenter::ended_by_signal() const { return impl_->quit_signal; }
 
 int TerminalPresenter::read_key(Screen& screen) {
     Impl& t = *impl_;

@@ -23,6 +23,9 @@ public:
     // sign-off) readable in the shell.
     void finish(const Screen& screen);
 
+    // The signal (SIGTERM, SIGHUP …) that led the program out, or 0.
+    int ended_by_signal() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
