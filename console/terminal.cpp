@@ -197,12 +197,13 @@ void TerminalPresenter::Impl::put_cell(int row, int col, Cell c) {
 void TerminalPresenter::Impl::draw_notice() {
     erase();
     attrset(A_NORMAL);
-    if (utf8)
-        mvaddwstr(0, 0, L"Quorvel braucht ein Terminal von mindestens 80×25 Zeichen. "
-                        L"Bitte das Fenster vergrößern.");
-    else
-        mvaddstr(0, 0, "Quorvel braucht ein Terminal von mindestens 80x25 Zeichen. "
-                       "Bitte das Fenster vergroessern.");
+    if (utf8) {
+        mvaddwstr(0, 0, L"Quorvel braucht mindestens 80×25 Zeichen.");
+        mvaddwstr(1, 0, L"Bitte das Fenster vergrößern.");
+    } else {
+        mvaddstr(0, 0, "Quorvel braucht mindestens 80x25 Zeichen.");
+        mvaddstr(1, 0, "Bitte das Fenster vergroessern.");
+    }
 }
 
 void TerminalPresenter::Impl::resize() {
