@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <memory>
 
 #include "console/presenter.h"
 #include "console/terminal.h"
@@ -53,7 +55,14 @@ int main(int argc, char** argv) {
         std::fputs("quorvel: Standardeingabe und -ausgabe müssen ein Terminal sein.\n", stderr);
         return 1;
     }
-    console::TerminalPresenter terminal;
+    std::unique_ptr<console::TerminalPresenter> presenter;
+    try {
+        presenter = std::make_unique<console::TerminalPresenter>();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quorvel: %s\n", e.what());
+        return 1;
+    }
+    console::TerminalPresenter& terminal = *presenter;
     console::attach(&terminal);
     app::main();
     terminal.finish(console::screen());

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "cp437.h"
@@ -116,7 +117,15 @@ TerminalPresenter::Impl::Impl() {
     tcgetattr(STDIN_FILENO, &saved_modes);
 
     term = newterm(nullptr, stdout, stdin);
+    if (!term) throw std::runtime_error("Terminaltyp unbekannt (TERM prüfen)");
     set_term(term);
+    char* cup = tigetstr("cup");
+    if (!cup || cup == reinterpret_cast<char*>(-1)) {
+        endwin();
+        delscreen(term);
+        term = nullptr;
+        throw std::runtime_error("das Terminal kann den Cursor nicht setzen (TERM prüfen)");
+    }
     set_escdelay(25);
     raw();
     noecho();

@@ -10,7 +10,8 @@ namespace console {
 
 class TerminalPresenter : public Presenter {
 public:
-    // Takes over the terminal on standard input and output.
+    // Takes over the terminal on standard input and output; throws std::runtime_error with a
+    // message for the user when the terminal cannot show a full screen.
     TerminalPresenter();
     ~TerminalPresenter() override;
     TerminalPresenter(const TerminalPresenter&) = delete;
