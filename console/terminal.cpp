@@ -130,6 +130,9 @@ TerminalPresenter::Impl::Impl() {
 
     term = newterm(nullptr, stdout, stdin);
     set_term(term);
+    decoder = KeyDecoder(terminfo_key_sequences(), utf8);
+    if (vt_shift_state(STDIN_FILENO) >= 0)
+        decoder.set_shift_state([] { return vt_shift_state(STDIN_FILENO); });
     set_escdelay(25);
     raw();
     noecho();
