@@ -126,6 +126,9 @@ TerminalPresenter::Impl::Impl() {
         term = nullptr;
         throw std::runtime_error("das Terminal kann den Cursor nicht setzen (TERM prüfen)");
     }
+    decoder = KeyDecoder(terminfo_key_sequences(), utf8);
+    if (vt_shift_state(STDIN_FILENO) >= 0)
+        decoder.set_shift_state([] { return vt_shift_state(STDIN_FILENO); });
     set_escdelay(25);
     raw();
     noecho();
