@@ -362,6 +362,13 @@ void TerminalPresenter::pause(Screen& screen, unsigned milliseconds) {
 
 void TerminalPresenter::finish(const Screen& screen) {
     Impl& t = *impl_;
+    if (!t.terminal_gone) {
+        // Terminals without a separate full-screen buffer (the Linux console) would keep the
+        // last picture above the lines left below; the screen is clear by now, so clear it.
+        erase();
+        move(0, 0);
+        refresh();
+    }
     endwin();
     signals::uninstall();
     if (t.terminal_gone) return;

@@ -31,7 +31,8 @@ protected:
     void start_and_change(PtyProgram& p) {
         ASSERT_TRUE(p.wait_for("-Weiter im Programm"));
         p.send(" ");
-        ASSERT_TRUE(p.wait_for("Ergebnisse:"));
+        // The panel's last row is the last thing the main screen draws.
+        ASSERT_TRUE(p.wait_for("111111.111pf"));
         p.take_output();
         p.send("\x1bOA");  // Up, as xterm sends it in keypad mode
         // Only the changed cells are sent: any output means the key has been taken.
