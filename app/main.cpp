@@ -1,8 +1,11 @@
 // quorvel: the NF band filter calculator in the terminal.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <memory>
 
 #include "console/presenter.h"
 #include "console/terminal.h"
@@ -52,10 +55,23 @@ int main(int argc, char** argv) {
         std::fputs("quorvel: Standardeingabe und -ausgabe müssen ein Terminal sein.\n", stderr);
         return 1;
     }
-    console::TerminalPresenter terminal;
+    std::unique_ptr<console::TerminalPresenter> presenter;
+    try {
+        presenter = std::make_unique<console::TerminalPresenter>();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quorvel: %s\n", e.what());
+        return 1;
+    }
+    console::TerminalPresenter& terminal = *presenter;
     console::attach(&terminal);
     app::main();
     terminal.finish(console::screen());
     console::attach(nullptr);
+    // Ended by a signal: the values are saved and the terminal is back; now let the caller
+    // see the signal, as it asked.
+    if (int sig = terminal.ended_by_signal()) {
+        signal(sig, SIG_DFL);
+        raise(sig);
+    }
     return 0;
 }

@@ -4,13 +4,52 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace console {
 
+// The keys that arrive as escape sequences.
+enum class ExtKey : unsigned char {
+    up, down, left, right, page_up, page_down, home, end, ins, del,
+    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
+    shift_tab,
+};
+
+// Modifier bits, as xterm counts them in its sequences (parameter minus one).
+inline constexpr unsigned char mod_shift = 1;
+inline constexpr unsigned char mod_alt = 2;
+inline constexpr unsigned char mod_ctrl = 4;
+
+// A sequence a terminal sends for a key.
+struct KeySequence {
+    std::string bytes;
+    ExtKey key;
+    unsigned char mods = 0;
+};
+
+// The key sequences the current terminal's terminfo entry lists (after newterm or setupterm).
+// In console_terminal.
+std::vector<KeySequence> terminfo_key_sequences();
+
+// The Linux virtual console's shift state of fd (bits: shift 1, altgr 2, ctrl 4, alt 8), or -1
+// where fd is no virtual console. In console_terminal.
+int vt_shift_state(int fd);
+
+class SequenceTable;
+
 class KeyDecoder {
 public:
-    KeyDecoder();
+    // Knows the xterm, rxvt and Linux console sequences; `listed` adds a terminal's own (they win
+    // over the built-in ones). Without `utf8` the bytes above 127 are taken as Latin-1.
+    explicit KeyDecoder(const std::vector<KeySequence>& listed = {}, bool utf8 = true);
+
+    // The Linux console sends cursor and page keys without modifiers: where this is set, it is
+    // asked for the keyboard's shift state (bits as vt_shift_state, -1 for none) whenever such
+    // a key arrives.
+    void set_shift_state(std::function<int()> read);
 
     void feed(const unsigned char* data, std::size_t size);
     // The next code, or -1 when no whole key has come in yet.
@@ -22,8 +61,11 @@ public:
     void flush_pending();
 
 private:
-    void decode();
+    void decode(bool at_end);
 
+    std::shared_ptr<const SequenceTable> table_;
+    bool utf8_;
+    std::function<int()> shift_state_;
     std::string pending_;
     std::deque<int> codes_;
 };

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "cp437.h"
@@ -96,6 +97,7 @@ struct TerminalPresenter::Impl {
     bool input_ended = false;    // no more keys will come
     bool terminal_gone = false;  // nobody is left to see the screen
     bool quit = false;           // asked to end: leave as ESC does
+    int quit_signal = 0;         // the signal that asked
     termios saved_modes{};
 
     Impl();
@@ -115,7 +117,18 @@ TerminalPresenter::Impl::Impl() {
     tcgetattr(STDIN_FILENO, &saved_modes);
 
     term = newterm(nullptr, stdout, stdin);
+    if (!term) throw std::runtime_error("Terminaltyp unbekannt (TERM prüfen)");
     set_term(term);
+    char* cup = tigetstr("cup");
+    if (!cup || cup == reinterpret_cast<char*>(-1)) {
+        endwin();
+        delscreen(term);
+        term = nullptr;
+        throw std::runtime_error("das Terminal kann den Cursor nicht setzen (TERM prüfen)");
+    }
+    decoder = KeyDecoder(terminfo_key_sequences(), utf8);
+    if (vt_shift_state(STDIN_FILENO) >= 0)
+        decoder.set_shift_state([] { return vt_shift_state(STDIN_FILENO); });
     set_escdelay(25);
     raw();
     noecho();
@@ -205,12 +218,13 @@ void TerminalPresenter::Impl::put_cell(int row, int col, Cell c) {
 void TerminalPresenter::Impl::draw_notice() {
     erase();
     attrset(A_NORMAL);
-    if (utf8)
-        mvaddwstr(0, 0, L"Quorvel braucht ein Terminal von mindestens 80×25 Zeichen. "
-                        L"Bitte das Fenster vergrößern.");
-    else
-        mvaddstr(0, 0, "Quorvel braucht ein Terminal von mindestens 80x25 Zeichen. "
-                       "Bitte das Fenster vergroessern.");
+    if (utf8) {
+        mvaddwstr(0, 0, L"Quorvel braucht mindestens 80×25 Zeichen.");
+        mvaddwstr(1, 0, L"Bitte das Fenster vergrößern.");
+    } else {
+        mvaddstr(0, 0, "Quorvel braucht mindestens 80x25 Zeichen.");
+        mvaddstr(1, 0, "Bitte das Fenster vergroessern.");
+    }
 }
 
 void TerminalPresenter::Impl::resize() {
@@ -285,9 +299,11 @@ void TerminalPresenter::Impl::handle_signals(Screen& screen) {
                 terminal_gone = true;
                 input_ended = true;
                 quit = true;
+                quit_signal = SIGHUP;
                 break;
             default:  // SIGTERM, SIGINT, SIGQUIT
                 quit = true;
+                if (!quit_signal) quit_signal = sigs[i];
                 break;
             }
         }
@@ -300,6 +316,8 @@ void TerminalPresenter::Impl::handle_signals(Screen& screen) {
 
 TerminalPresenter::TerminalPresenter() : impl_(std::make_unique<Impl>()) {}
 TerminalPresenter::~TerminalPresenter() = default;
+
+int TerminalPresenter::ended_by_signal() const { return impl_->quit_signal; }
 
 int TerminalPresenter::read_key(Screen& screen) {
     Impl& t = *impl_;
@@ -355,6 +373,13 @@ void TerminalPresenter::pause(Screen& screen, unsigned milliseconds) {
 
 void TerminalPresenter::finish(const Screen& screen) {
     Impl& t = *impl_;
+    if (!t.terminal_gone) {
+        // Terminals without a separate full-screen buffer (the Linux console) would keep the
+        // last picture above the lines left below; the screen is clear by now, so clear it.
+        erase();
+        move(0, 0);
+        refresh();
+    }
     endwin();
     signals::uninstall();
     if (t.terminal_gone) return;

@@ -10,7 +10,8 @@ namespace console {
 
 class TerminalPresenter : public Presenter {
 public:
-    // Takes over the terminal on standard input and output.
+    // Takes over the terminal on standard input and output; throws std::runtime_error with a
+    // message for the user when the terminal cannot show a full screen.
     TerminalPresenter();
     ~TerminalPresenter() override;
     TerminalPresenter(const TerminalPresenter&) = delete;
@@ -22,6 +23,9 @@ public:
     // Gives the terminal back as it was and leaves the last lines the program printed (its
     // sign-off) readable in the shell.
     void finish(const Screen& screen);
+
+    // The signal (SIGTERM, SIGHUP …) that led the program out, or 0.
+    int ended_by_signal() const;
 
 private:
     struct Impl;

@@ -1,12 +1,23 @@
 #include "settings.h"
 
+#include "console/console.h"
+#include "console/cp437.h"
+#include "file.h"
+#include "search.h"
+
 namespace settings {
 
-// Not written yet: the settings file is neither read nor written, so every start shows the
-// defaults and nothing is kept at exit.
-unsigned char rem(long double&, long double&, long double&) { return 0; }
+unsigned char rem(long double& fu, long double& fo, long double& r) {
+    std::filesystem::path g = settings_path();
+    if (g.empty()) return 0;
+    return load_from(g, fu, fo, r) ? 1 : 0;
+}
 
-// Not written yet: saving does nothing.
-void rems(long double, long double, long double) {}
+void rems(long double fu, long double fo, long double r) {
+    if (save_to(settings_path(), fu, fo, r)) return;
+    console::clrscr();
+    console::cprintf("\r\n\r\n\r\n\r\n\r\n\r\n\r\n Datei \"quorvel.rem\" läßt sich nicht speichern!"_cp);
+    console::delay(5000);
+}
 
 }  // namespace settings

@@ -1,0 +1,188 @@
+#include "keymap.h"
+
+#include <array>
+#include <string>
+
+namespace console {
+
+void SequenceTable::add(std::string_view bytes, Key key) {
+    std::uint32_t at = 0;
+    for (char ch : bytes) {
+        auto b = static_cast<unsigned char>(ch);
+        std::uint32_t found = 0;
+        for (auto [byte, node] : nodes_[at].next)
+            if (byte == b) found = node;
+        if (found == 0) {
+            found = static_cast<std::uint32_t>(nodes_.size());
+            nodes_[at].next.emplace_back(b, found);
+            nodes_.emplace_back();
+        }
+        at = found;
+    }
+    nodes_[at].key = key;
+    nodes_[at].entry = true;
+}
+
+SequenceTable::Match SequenceTable::longest(const unsigned char* s, std::size_t n) const {
+    Match m;
+    std::uint32_t at = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint32_t found = 0;
+        for (auto [byte, node] : nodes_[at].next)
+            if (byte == s[i]) found = node;
+        if (found == 0) return m;
+        at = found;
+        if (nodes_[at].entry) {
+            m.length = i + 1;
+            m.key = nodes_[at].key;
+        }
+    }
+    m.more = !nodes_[at].next.empty();
+    return m;
+}
+
+namespace {
+
+// xterm's modifier parameter: 1 + the sum of Shift 1, Alt 2, Ctrl 4, Meta 8 (taken as Alt).
+unsigned char mods_of_param(int m) {
+    int bits = m - 1;
+    return static_cast<unsigned char>((bits & 7) | ((bits & 8) ? mod_alt : 0));
+}
+
+SequenceTable make_builtin() {
+    SequenceTable t;
+    const std::string esc = "\x1b";
+    auto add = [&](const std::string& tail, Key key) { t.add(esc + tail, key); };
+
+    // Cursor keys, Home, End and F1-F4 end in a letter: CSI in normal mode, SS3 in application
+    // mode; xterm puts the modifiers in "1;m", older terminals after the SS3.
+    struct Letter { char c; ExtKey key; };
+    constexpr Letter letters[] = {
+        {'A', ExtKey::up},   {'B', ExtKey::down}, {'C', ExtKey::right}, {'D', ExtKey::left},
+        {'H', ExtKey::home}, {'F', ExtKey::end},  {'P', ExtKey::f1},    {'Q', ExtKey::f2},
+        {'R', ExtKey::f3},   {'S', ExtKey::f4}};
+    for (auto [c, key] : letters) {
+        bool fkey = c >= 'P';
+        if (!fkey) add(std::string("[") + c, Key::ext(key));
+        add(std::string("O") + c, Key::ext(key));
+        for (int m = 2; m <= 16; ++m) {
+            add("[1;" + std::to_string(m) + c, Key::ext(key, mods_of_param(m)));
+            add("O" + std::to_string(m) + c, Key::ext(key, mods_of_param(m)));
+        }
+    }
+
+    // The VT220 keys, "CSI n ~": xterm adds ";m", rxvt ends Ctrl in '^', Shift in '$' and both
+    // in '@'. rxvt and the Linux console send Shift+F3..F10 as F13..F20.
+    struct Tilde { int n; ExtKey key; unsigned char mods; };
+    constexpr Tilde tildes[] = {
+        {1, ExtKey::home, 0},  {2, ExtKey::ins, 0},   {3, ExtKey::del, 0},
+        {4, ExtKey::end, 0},   {5, ExtKey::page_up, 0}, {6, ExtKey::page_down, 0},
+        {7, ExtKey::home, 0},  {8, ExtKey::end, 0},   {11, ExtKey::f1, 0},
+        {12, ExtKey::f2, 0},   {13, ExtKey::f3, 0},   {14, ExtKey::f4, 0},
+        {15, ExtKey::f5, 0},   {17, ExtKey::f6, 0},   {18, ExtKey::f7, 0},
+        {19, ExtKey::f8, 0},   {20, ExtKey::f9, 0},   {21, ExtKey::f10, 0},
+        {23, ExtKey::f11, 0},  {24, ExtKey::f12, 0},  {25, ExtKey::f3, mod_shift},
+        {26, ExtKey::f4, mod_shift}, {28, ExtKey::f5, mod_shift}, {29, ExtKey::f6, mod_shift},
+        {31, ExtKey::f7, mod_shift}, {32, ExtKey::f8, mod_shift}, {33, ExtKey::f9, mod_shift},
+        {34, ExtKey::f10, mod_shift}};
+    for (auto [n, key, mods] : tildes) {
+        std::string num = "[" + std::to_string(n);
+        add(num + "~", Key::ext(key, mods));
+        for (int m = 2; m <= 16; ++m)
+            add(num + ";" + std::to_string(m) + "~",
+                Key::ext(key, static_cast<unsigned char>(mods | mods_of_param(m))));
+        add(num + "^", Key::ext(key, static_cast<unsigned char>(mods | mod_ctrl)));
+        add(num + "$", Key::ext(key, static_cast<unsigned char>(mods | mod_shift)));
+        add(num + "@", Key::ext(key, static_cast<unsigned char>(mods | mod_ctrl | mod_shift)));
+    }
+
+    // rxvt: Shift with the cursor keys as lower-case CSI finals, Ctrl as lower-case SS3 ones.
+    constexpr Letter rxvt[] = {
+        {'a', ExtKey::up}, {'b', ExtKey::down}, {'c', ExtKey::right}, {'d', ExtKey::left}};
+    for (auto [c, key] : rxvt) {
+        add(std::string("[") + c, Key::ext(key, mod_shift));
+        add(std::string("O") + c, Key::ext(key, mod_ctrl));
+    }
+
+    add("[Z", Key::ext(ExtKey::shift_tab));
+
+    // The Linux console's F1-F5.
+    constexpr ExtKey linux_f[] = {ExtKey::f1, ExtKey::f2, ExtKey::f3, ExtKey::f4, ExtKey::f5};
+    for (int i = 0; i < 5; ++i)
+        add(std::string("[[") + static_cast<char>('A' + i), Key::ext(linux_f[i]));
+
+    // The numeric keypad in application mode sends SS3 with what it types.
+    add("OM", Key::chr('\r'));
+    add("OX", Key::chr('='));
+    const std::string keypad = "*+,-./0123456789";
+    for (std::size_t i = 0; i < keypad.size(); ++i)
+        add(std::string("O") + static_cast<char>('j' + i),
+            Key::chr(static_cast<unsigned char>(keypad[i])));
+    return t;
+}
+
+// Scan codes of the extended keys: alone, with Shift, with Ctrl, with Alt.
+struct Codes {
+    unsigned char plain, shift, ctrl, alt;
+};
+constexpr Codes ext_codes[] = {
+    {72, 72, 141, 152},   // up
+    {80, 80, 145, 160},   // down
+    {75, 75, 115, 155},   // left
+    {77, 77, 116, 157},   // right
+    {73, 73, 132, 153},   // page up
+    {81, 81, 118, 161},   // page down
+    {71, 71, 119, 151},   // home
+    {79, 79, 117, 159},   // end
+    {82, 82, 146, 162},   // insert
+    {83, 83, 147, 163},   // delete
+    {59, 84, 94, 104},    {60, 85, 95, 105},  {61, 86, 96, 106},  {62, 87, 97, 107},
+    {63, 88, 98, 108},    {64, 89, 99, 109},  {65, 90, 100, 110}, {66, 91, 101, 111},
+    {67, 92, 102, 112},   {68, 93, 103, 113},  // F1-F10
+    {133, 135, 137, 139}, {134, 136, 138, 140},  // F11, F12
+    {15, 15, 15, 15},     // Shift+Tab
+};
+static_assert(std::size(ext_codes) == static_cast<std::size_t>(ExtKey::shift_tab) + 1);
+
+// Alt with an ASCII byte: the scan code of the key that types it (US layout, Shift ignored);
+// 0 for none.
+constexpr std::array<unsigned char, 128> alt_codes = [] {
+    std::array<unsigned char, 128> t{};
+    auto row = [&](const char* keys, const char* shifted, int first) {
+        for (int i = 0; keys[i]; ++i) {
+            t[static_cast<unsigned char>(keys[i])] = static_cast<unsigned char>(first + i);
+            t[static_cast<unsigned char>(shifted[i])] = static_cast<unsigned char>(first + i);
+        }
+    };
+    row("qwertyuiop[]", "QWERTYUIOP{}", 16);
+    row("asdfghjkl;'`", "ASDFGHJKL:\"~", 30);
+    row("\\zxcvbnm,./", "|ZXCVBNM<>?", 43);
+    row("1234567890-=", "!@#$%^&*()_+", 120);
+    // Ctrl+Alt+letter counts as Alt+letter.
+    for (int c = 1; c <= 26; ++c) t[c] = t['a' + c - 1];
+    t[8] = t[127] = 14;   // Backspace
+    t['\r'] = t['\n'] = 28;  // Enter
+    t[27] = 1;            // Esc
+    t['\t'] = 165;        // Tab
+    return t;
+}();
+
+}  // namespace
+
+const std::shared_ptr<const SequenceTable>& builtin_sequences() {
+    static const std::shared_ptr<const SequenceTable> table =
+        std::make_shared<const SequenceTable>(make_builtin());
+    return table;
+}
+
+int scan_code(ExtKey key, unsigned mods) {
+    const Codes& c = ext_codes[static_cast<std::size_t>(key)];
+    if (mods & mod_alt) return c.alt;
+    if (mods & mod_ctrl) return c.ctrl;
+    if (mods & mod_shift) return c.shift;
+    return c.plain;
+}
+
+int alt_scan_code(unsigned char c) { return c < 128 && alt_codes[c] ? alt_codes[c] : -1; }
+
+}  // namespace console

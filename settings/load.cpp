@@ -1,0 +1,55 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "bounds.h"
+#include "extended.h"
+#include "file.h"
+#include "layout.h"
+
+namespace settings {
+
+namespace {
+
+// Up to `size` bytes from the start; fewer only at the end of the file or on an error.
+std::size_t read_some(int fd, unsigned char* buf, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        ssize_t n = ::read(fd, buf + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
+}  // namespace
+
+bool load_from(const std::filesystem::path& path, long double& fu, long double& fo,
+               long double& r) {
+    // Opened for writing too, although only read: a read-only settings file is not loaded.
+    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool usable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0;
+    unsigned char buf[values_size];
+    std::size_t got = usable ? read_some(fd, buf, values_size) : 0;
+    ::close(fd);
+    if (got < values_size) return false;
+
+    long double v[3];
+    for (int i = 0; i < 3; ++i) {
+        ExtendedBytes b;
+        for (std::size_t k = 0; k < b.size(); ++k) b[k] = buf[10 * i + k];
+        v[i] = decode_extended(b);
+        if (!well_formed(b) || !showable(v[i])) return false;
+    }
+    fu = v[0];
+    fo = v[1];
+    r = v[2];
+    return true;
+}
+
+}  // namespace settings

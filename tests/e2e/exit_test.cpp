@@ -1,0 +1,79 @@
+// ESC: the program ends, its sign-off stays in the shell above the next prompt, and the
+// terminal is left in the modes it was found in.
+#include <fstream>
+#include <sstream>
+
+#include "quorvel_e2e.h"
+
+namespace e2e {
+namespace {
+
+struct ExitCase {
+    Profile profile;
+    bool from_main_screen;
+};
+
+void PrintTo(const ExitCase& c, std::ostream* os) {
+    *os << "TERM=" << c.profile.term
+        << (c.from_main_screen ? ", from the main screen" : ", from the start screen");
+}
+
+std::string case_name(const testing::TestParamInfo<ExitCase>& info) {
+    return profile_name({info.param.profile, info.index}) +
+           (info.param.from_main_screen ? "_MainScreen" : "_StartScreen");
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Exit : public QuorvelTest, public testing::WithParamInterface<ExitCase> {};
+
+TEST_P(Exit, SignOffStaysAboveThePromptAndTerminalModesAreRestored) {
+    const Profile& p = GetParam().profile;
+    start_shell(p);
+    const std::string command = "stty -g > before.txt; ./quorvel; stty -g > after.txt";
+    type_line(command);
+    Grid g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, p, start_screen())); });
+    ASSERT_TRUE(shows(g, p, start_screen()));
+    if (GetParam().from_main_screen) {
+        ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
+        g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, p, default_main_screen())); });
+        ASSERT_TRUE(shows(g, p, default_main_screen()));
+    }
+
+    ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
+    // The prompt comes back only once the program has ended and after.txt is written.
+    g = tmux_.wait_for([](const Grid& g) { return g.text(5) == prompt; });
+
+    // The shell's own screen is back, with the sign-off below the command line.
+    std::vector<std::string> expected = {
+        std::string(prompt) + " " + command,
+        "            NF-Bandfilter-Berechnung beendet.",
+        "            Auf Wiedersehen!",
+        "",
+        prompt,
+    };
+    expected.resize(25);
+    std::vector<std::string> shown;
+    for (int row = 1; row <= g.rows(); ++row) shown.push_back(g.text(row));
+    EXPECT_EQ(shown, expected) << g.dump();
+    EXPECT_EQ(tmux_.format("#{alternate_on} #{cursor_flag} #{cursor_x},#{cursor_y}"), "0 1 5,4")
+        << "expected the normal screen, a visible cursor after the prompt";
+
+    const std::string before = read_file(dir_ / "before.txt");
+    const std::string after = read_file(dir_ / "after.txt");
+    EXPECT_FALSE(before.empty()) << "stty -g wrote nothing";
+    EXPECT_EQ(before, after) << "terminal modes differ after the program";
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, Exit,
+                         testing::Values(ExitCase{xterm_256color, false}, ExitCase{xterm_256color, true},
+                                         ExitCase{xterm, false}, ExitCase{xterm, true}),
+                         case_name);
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,75 @@
+// What the quorvel binary should show in a terminal, and a fixture that runs it there.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tmux.h"
+
+namespace e2e {
+
+// A terminal type and how the program is meant to show the 16 PC colours on it.
+struct Profile {
+    const char* term;
+    bool sixteen;  // all 16 foregrounds; otherwise 8 colours with bright foregrounds as bold
+};
+
+inline constexpr Profile xterm_256color{"xterm-256color", true};
+inline constexpr Profile xterm{"xterm", false};
+
+std::string profile_name(const testing::TestParamInfo<Profile>& info);
+void PrintTo(const Profile& p, std::ostream* os);
+
+// The terminal colour of a PC colour number (0 black, 1 blue, 2 green, 3 cyan, 4 red,
+// 5 magenta, 6 brown, 7 light grey; 8-15 the bright ones) on a profile.
+int terminal_fg(const Profile& p, int pc);
+bool terminal_bold(const Profile& p, int pc);
+int terminal_bg(int pc);  // only the lower three bits count
+
+// Text printed from the row's first column on, each piece in a PC foreground colour.
+struct Piece {
+    std::string text;
+    int fg;
+};
+struct RowSpec {
+    int row;
+    int bg;  // PC background of the whole row; -1: not checked
+    std::vector<Piece> pieces;
+};
+// Rows not listed must be blank.
+using ScreenSpec = std::vector<RowSpec>;
+
+ScreenSpec title_bar();
+ScreenSpec start_screen();  // title bar and information text
+ScreenSpec main_screen(const std::string& fu, const std::string& fo, const std::string& r,
+                       const std::vector<std::string>& results);
+ScreenSpec default_main_screen();
+
+// Every row's text exactly; every written character's foreground, bold and background; the
+// background of every blank cell tmux reports. Lists the mismatches.
+testing::AssertionResult shows(const Grid& g, const Profile& p, const ScreenSpec& spec);
+
+// The binary copied into a fresh directory of its own, so that whatever it writes beside itself
+// stays with one test; it runs from there as ./quorvel.
+class QuorvelTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The program alone in the pane.
+    void start_program(const Profile& p, int cols = 80, int rows = 25);
+    // An interactive shell in the pane, prompt "e2e$ ", ready for a command line.
+    void start_shell(const Profile& p);
+    // Types a command line into the shell and presses Enter.
+    void type_line(const std::string& line);
+
+    std::filesystem::path dir_;
+    Tmux tmux_;
+};
+
+constexpr const char* prompt = "e2e$";
+
+}  // namespace e2e

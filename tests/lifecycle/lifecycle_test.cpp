@@ -1,0 +1,160 @@
+// Every way out of the program gives the terminal back and keeps the values.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "pty_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Lifecycle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/quorvel-life-XXXXXX";
+        dir = mkdtemp(tmpl);
+        // The program found in the current directory keeps its settings there.
+        fs::copy_file(QUORVEL_BINARY, dir + "/quorvel");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Starts the program, opens the main screen and raises the lower cut-off by 1 Hz.
+    void start_and_change(PtyProgram& p) {
+        ASSERT_TRUE(p.wait_for("-Weiter im Programm"));
+        p.send(" ");
+        // The panel's last row is the last thing the main screen draws.
+        ASSERT_TRUE(p.wait_for("111111.111pf"));
+        p.take_output();
+        p.send("\x1bOA");  // Up, as xterm sends it in keypad mode
+        // Only the changed cells are sent: any output means the key has been taken.
+        ASSERT_TRUE(p.wait_for(""));
+    }
+
+    long double saved_fu() {
+        std::ifstream f(dir + "/quorvel.rem", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.size(), 146u);
+        long double v = 0;
+        if (bytes.size() >= 10) std::memcpy(&v, bytes.data(), 10);
+        return v;
+    }
+
+    std::string dir;
+};
+
+struct ShellRun {
+    int status;
+    std::string out;
+};
+
+ShellRun run_shell(const std::string& command) {
+    ShellRun r{};
+    FILE* f = popen(command.c_str(), "r");
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) r.out.append(buf, n);
+    r.status = pclose(f);
+    return r;
+}
+
+}  // namespace
+
+TEST_F(Lifecycle, EscSignalsAndAClosedTerminalAllSaveAndRestore) {
+    struct Way {
+        const char* name;
+        int signal;  // 0: the ESC key
+    } ways[] = {{"ESC", 0}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        fs::remove(dir + "/quorvel.rem");
+        PtyProgram p(dir + "/quorvel", dir);
+        start_and_change(p);
+        if (w.signal)
+            kill(p.pid, w.signal);
+        else
+            p.send("\x1b");
+        ASSERT_TRUE(p.wait_exit());
+        if (w.signal) {
+            ASSERT_TRUE(WIFSIGNALED(p.status));
+            EXPECT_EQ(WTERMSIG(p.status), w.signal);
+        } else {
+            ASSERT_TRUE(WIFEXITED(p.status));
+            EXPECT_EQ(WEXITSTATUS(p.status), 0);
+        }
+        EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
+        std::string out = p.take_output();
+        EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos) << "left the alternate screen";
+        EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << "cursor shown again";
+        EXPECT_EQ(saved_fu(), 10001.0L);
+    }
+}
+
+TEST_F(Lifecycle, TheTerminalClosingUnderTheProgramEndsItSaved) {
+    PtyProgram p(dir + "/quorvel", dir);
+    start_and_change(p);
+    p.close_terminal();
+    ASSERT_TRUE(p.wait_exit()) << "the program must not outlive its terminal";
+    double cpu = p.usage.ru_utime.tv_sec + p.usage.ru_utime.tv_usec / 1e6 + p.usage.ru_stime.tv_sec +
+                 p.usage.ru_stime.tv_usec / 1e6;
+    EXPECT_LT(cpu, 1.0) << "a program spinning on a dead terminal burns its CPU time";
+    EXPECT_EQ(saved_fu(), 10001.0L);
+}
+
+TEST_F(Lifecycle, AFatalSignalRestoresTheTerminalFirst) {
+    for (int sig : {SIGSEGV, SIGABRT, SIGFPE}) {
+        SCOPED_TRACE(strsignal(sig));
+        PtyProgram p(dir + "/quorvel", dir);
+        ASSERT_TRUE(p.wait_for("-Weiter im Programm"));
+        p.take_output();
+        kill(p.pid, sig);
+        ASSERT_TRUE(p.wait_exit());
+        ASSERT_TRUE(WIFSIGNALED(p.status));
+        EXPECT_EQ(WTERMSIG(p.status), sig);
+        EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
+        std::string out = p.take_output();
+        EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos);
+        EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);
+    }
+}
+
+TEST_F(Lifecycle, ResumedFromOutsideItRedrawsTheScreen) {
+    PtyProgram p(dir + "/quorvel", dir);
+    ASSERT_TRUE(p.wait_for("-Weiter im Programm"));
+    p.take_output();
+    kill(p.pid, SIGSTOP);
+    kill(p.pid, SIGCONT);
+    EXPECT_TRUE(p.wait_for("NF-Bandfilter-Berechnung"));
+    EXPECT_TRUE(p.wait_for("-Weiter im Programm"));
+    p.send("\x1b");
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_TRUE(WIFEXITED(p.status));
+}
+
+TEST(Options, HelpVersionAndBadArguments) {
+    const std::string bin = QUORVEL_BINARY;
+    ShellRun help = run_shell(bin + " --help 2>&1 </dev/null");
+    EXPECT_EQ(WEXITSTATUS(help.status), 0);
+    for (const char* needle : {"quorvel.rem", "ESC", "PATH", "Grenzfrequenz"})
+        EXPECT_NE(help.out.find(needle), std::string::npos) << needle;
+    EXPECT_EQ(help.out.find("\x1b"), std::string::npos) << "no terminal control in the usage text";
+
+    ShellRun version = run_shell(bin + " --version 2>&1 </dev/null");
+    EXPECT_EQ(WEXITSTATUS(version.status), 0);
+    EXPECT_EQ(version.out.rfind("quorvel ", 0), 0u);
+
+    ShellRun bad = run_shell(bin + " --colour 2>&1 >/dev/null </dev/null");
+    EXPECT_EQ(WEXITSTATUS(bad.status), 2);
+    EXPECT_NE(bad.out.find("--colour"), std::string::npos);
+    EXPECT_EQ(std::count(bad.out.begin(), bad.out.end(), '\n'), 1);
+    ShellRun bad_out = run_shell(bin + " x 2>/dev/null </dev/null");
+    EXPECT_TRUE(bad_out.out.empty());
+}

@@ -1,0 +1,40 @@
+// The real program on a pseudo-terminal of 80x25, for tests of how it starts and ends.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <termios.h>
+
+#include <string>
+
+class PtyProgram {
+public:
+    // Starts `binary` with `args` in `dir` on a fresh pty with TERM=xterm-256color.
+    PtyProgram(const std::string& binary, const std::string& dir, const char* arg = nullptr);
+    ~PtyProgram();
+
+    void send(const std::string& bytes);
+    // Reads output until it holds `text` (or the guard time passes); returns whether it came.
+    bool wait_for(const std::string& text, int guard_ms = 5000);
+    // Output read since the last call to take_output().
+    std::string take_output();
+    // Waits for the program to end; false when it has not ended within the guard time.
+    bool wait_exit(int guard_ms = 5000);
+    void close_terminal();
+
+    termios modes_at_start{};
+    termios modes() const;
+    int status = 0;
+    rusage usage{};
+    pid_t pid = -1;
+
+private:
+    void pump(int timeout_ms);
+    int master_ = -1;
+    std::string output_;
+    std::size_t taken_ = 0;
+    bool exited_ = false;
+};
+
+// The terminal modes that matter for a shell, compared field by field.
+bool same_modes(const termios& a, const termios& b);

@@ -1,0 +1,138 @@
+#include <sys/stat.h>
+
+#include <cmath>
+#include <limits>
+
+#include "fixture.h"
+#include "settings/extended.h"
+#include "settings/layout.h"
+#include "settings/settings.h"
+
+namespace {
+
+using settings::encode_extended;
+
+Bytes values(long double fu, long double fo, long double r) {
+    Bytes b;
+    for (long double v : {fu, fo, r}) {
+        auto e = encode_extended(v);
+        b.insert(b.end(), e.begin(), e.end());
+    }
+    return b;
+}
+
+Bytes full_file(long double fu, long double fo, long double r) {
+    auto f = settings::file_image(fu, fo, r);
+    return Bytes(f.begin(), f.end());
+}
+
+class Load : public ProgramDir {
+protected:
+    // What rem gives, and the values after it; they start as markers that no file holds.
+    unsigned char load() { return settings::rem(fu, fo, r); }
+    bool untouched() const { return fu == -1.0L && fo == -2.0L && r == -3.0L; }
+
+    long double fu = -1.0L, fo = -2.0L, r = -3.0L;
+};
+
+TEST_F(Load, NoFileIsNotLoaded) {
+    EXPECT_EQ(load(), 0);
+    EXPECT_TRUE(untouched());
+    EXPECT_FALSE(fs::exists(rem_path));
+}
+
+TEST_F(Load, ReadsTheThreeValues) {
+    write_bytes(rem_path, full_file(1234.5L, 500000.0L, 1.0L / 3 * 30000));
+    EXPECT_EQ(load(), 1);
+    EXPECT_EQ(fu, 1234.5L);
+    EXPECT_EQ(fo, 500000.0L);
+    EXPECT_EQ(r, 1.0L / 3 * 30000);
+}
+
+TEST_F(Load, ThirtyBytesAreEnoughAndMoreAreNotRead) {
+    Bytes b = values(100.0L, 200.0L, 300.0L);
+    write_bytes(rem_path, b);
+    EXPECT_EQ(load(), 1);
+    EXPECT_EQ(fu, 100.0L);
+
+    b.resize(4096, 0xFF);
+    write_bytes(rem_path, b);
+    fu = fo = r = 0;
+    EXPECT_EQ(load(), 1);
+    EXPECT_EQ(fu, 100.0L);
+    EXPECT_EQ(fo, 200.0L);
+    EXPECT_EQ(r, 300.0L);
+}
+
+TEST_F(Load, ValuesOutsideTheKeyBoundsLoadAsTheyAre) {
+    write_bytes(rem_path, full_file(600000.0L, 5.0L, 9999999.0L));
+    EXPECT_EQ(load(), 1);
+    EXPECT_EQ(fu, 600000.0L);
+    EXPECT_EQ(fo, 5.0L);
+    EXPECT_EQ(r, 9999999.0L);
+    write_bytes(rem_path, full_file(1.0L, 1.0L, 1.0L));
+    EXPECT_EQ(load(), 1);
+}
+
+TEST_F(Load, DamagedFilesAreNotLoadedAndStayAsTheyAre) {
+    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    const long double inf = std::numeric_limits<long double>::infinity();
+    Bytes unnormal = values(10000.0L, 8800.0L, 15000.0L);
+    unnormal[17] &= 0x7F;  // fo's integer bit
+    Bytes tail_short = values(10000.0L, 8800.0L, 15000.0L);
+    tail_short.pop_back();
+
+    const struct {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"3 bytes", {0x00, 0x00, 0x00}},
+        {"29 bytes", tail_short},
+        {"30 zero bytes", Bytes(30, 0)},
+        {"NaN", full_file(10000.0L, nan, 15000.0L)},
+        {"infinity", full_file(10000.0L, 8800.0L, inf)},
+        {"minus infinity", full_file(-inf, 8800.0L, 15000.0L)},
+        {"zero", full_file(10000.0L, 8800.0L, 0.0L)},
+        {"negative", full_file(-10000.0L, 8800.0L, 15000.0L)},
+        {"too small to show", full_file(0.5L, 8800.0L, 15000.0L)},
+        {"too large to show", full_file(10000.0L, 10000000.0L, 15000.0L)},
+        {"huge", full_file(1e300L, 8800.0L, 15000.0L)},
+        {"not an extended real", unnormal},
+    };
+    for (const auto& c : cases) {
+        write_bytes(rem_path, c.bytes);
+        struct stat before;
+        ASSERT_EQ(::stat(rem_path.c_str(), &before), 0);
+        EXPECT_EQ(load(), 0) << c.what;
+        EXPECT_TRUE(untouched()) << c.what;
+        EXPECT_EQ(read_bytes(rem_path), c.bytes) << c.what;
+        struct stat after;
+        ASSERT_EQ(::stat(rem_path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << c.what;
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << c.what;
+    }
+}
+
+// Read-only means no write bit at all, for root as well, who could open it anyway.
+TEST_F(Load, ReadOnlyFileIsNotLoaded) {
+    for (fs::perms mode : {fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                           fs::perms::owner_read, fs::perms::none}) {
+        write_bytes(rem_path, full_file(100.0L, 200.0L, 300.0L));
+        fs::permissions(rem_path, mode);
+        EXPECT_EQ(load(), 0) << static_cast<int>(mode);
+        EXPECT_TRUE(untouched());
+        fs::remove(rem_path);
+    }
+}
+
+TEST_F(Load, WhatIsNoFileIsNotLoaded) {
+    fs::create_directory(rem_path);
+    EXPECT_EQ(load(), 0);
+    fs::remove(rem_path);
+    ASSERT_EQ(::mkfifo(rem_path.c_str(), 0666), 0);
+    EXPECT_EQ(load(), 0);
+    EXPECT_TRUE(untouched());
+}
+
+}  // namespace
