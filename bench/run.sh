@@ -12,7 +12,7 @@ build=${QUORVEL_BENCH_BUILD:-$root/build-bench}
 mkdir -p "$build"
 log=$build/bench-build.log
 if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=ON &&
-       cmake --build "$build" -j "$(nproc)" --target quorvel quorvel_bench bench_bare bench_headless; } >"$log" 2>&1; then
+       cmake --build "$build" -j "$(nproc)" --target quorvel quorvel_bench bench_bare bench_headless bench_decode_keys; } >"$log" 2>&1; then
     cat "$log" >&2
     exit 1
 fi
@@ -30,3 +30,6 @@ echo "terminal: 80x25 pseudo-terminal, TERM=xterm-256color, LANG=C.UTF-8; build:
 echo
 "$build/bench/quorvel_bench" --quorvel "$build/quorvel" --bare "$build/bench/bench_bare" \
     --headless "$build/bench/bench_headless" --valgrind "$valgrind" "$@"
+echo
+echo "key decoder alone:"
+"$build/bench/bench_decode_keys"
