@@ -1,43 +1,37 @@
 #include "keymap.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
 namespace console {
 
 void SequenceTable::add(std::string_view bytes, Key key) {
-    std::uint32_t at = 0;
-    for (char ch : bytes) {
-        auto b = static_cast<unsigned char>(ch);
-        std::uint32_t found = 0;
-        for (auto [byte, node] : nodes_[at].next)
-            if (byte == b) found = node;
-        if (found == 0) {
-            found = static_cast<std::uint32_t>(nodes_.size());
-            nodes_[at].next.emplace_back(b, found);
-            nodes_.emplace_back();
-        }
-        at = found;
-    }
-    nodes_[at].key = key;
-    nodes_[at].entry = true;
+    auto at = std::lower_bound(entries_.begin(), entries_.end(), bytes,
+                               [](const Entry& e, std::string_view b) { return e.bytes < b; });
+    if (at != entries_.end() && at->bytes == bytes)
+        at->key = key;
+    else
+        entries_.insert(at, Entry{std::string(bytes), key});
 }
 
 SequenceTable::Match SequenceTable::longest(const unsigned char* s, std::size_t n) const {
+    // The entries that begin with the input read so far form one run of the sorted table;
+    // each further byte narrows it.
     Match m;
-    std::uint32_t at = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        std::uint32_t found = 0;
-        for (auto [byte, node] : nodes_[at].next)
-            if (byte == s[i]) found = node;
-        if (found == 0) return m;
-        at = found;
-        if (nodes_[at].entry) {
+    auto lo = entries_.begin(), hi = entries_.end();
+    std::size_t i = 0;
+    for (; i < n && lo != hi; ++i) {
+        if (lo->bytes.size() == i) ++lo;  // the entry just matched; the rest are longer
+        auto byte = [i](const Entry& e) { return static_cast<unsigned char>(e.bytes[i]); };
+        lo = std::partition_point(lo, hi, [&](const Entry& e) { return byte(e) < s[i]; });
+        hi = std::partition_point(lo, hi, [&](const Entry& e) { return byte(e) <= s[i]; });
+        if (lo != hi && lo->bytes.size() == i + 1) {
             m.length = i + 1;
-            m.key = nodes_[at].key;
+            m.key = lo->key;
         }
     }
-    m.more = !nodes_[at].next.empty();
+    m.more = i == n && lo != hi && (hi - lo > 1 || lo->bytes.size() > n);
     return m;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -40,12 +41,11 @@ public:
     Match longest(const unsigned char* s, std::size_t n) const;
 
 private:
-    struct Node {
-        std::vector<std::pair<unsigned char, std::uint32_t>> next;
+    struct Entry {
+        std::string bytes;
         Key key;
-        bool entry = false;
     };
-    std::vector<Node> nodes_{1};
+    std::vector<Entry> entries_;  // sorted by bytes, each bytes once
 };
 
 // The xterm, rxvt and Linux console sequences, whatever TERM says.
