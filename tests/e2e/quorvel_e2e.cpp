@@ -6,6 +6,9 @@
 #include <ostream>
 #include <sstream>
 
+#include "console/format.h"
+#include "filter/filter.h"
+
 namespace e2e {
 
 std::string profile_name(const testing::TestParamInfo<Profile>& info) {
@@ -100,6 +103,15 @@ ScreenSpec main_screen(const std::string& fu, const std::string& fo, const std::
 ScreenSpec default_main_screen() {
     return main_screen("10.000", "8.800", "15.000",
                        {"9.400", "1.200", "49.218", "0.011", "11.467", "111.111", "111111.111"});
+}
+
+ScreenSpec main_screen_of(long double fu, long double fo, long double r) {
+    using console::fixed3;
+    // As the program prints them: fields over 1000.0f, the panel's figures as it scales them.
+    const filter::Results z = filter::compute(fu, fo, r);
+    return main_screen(fixed3(fu / 1000.0f), fixed3(fo / 1000.0f), fixed3(r / 1000.0f),
+                       {fixed3(z.F / 1000.0f), fixed3(z.B / 1000.0f), fixed3(z.Q), fixed3(z.C1),
+                        fixed3(z.C1 * 1000.0f), fixed3(z.C2), fixed3(z.C2 * 1000.0f)});
 }
 
 namespace {

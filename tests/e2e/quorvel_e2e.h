@@ -19,6 +19,8 @@ struct Profile {
 
 inline constexpr Profile xterm_256color{"xterm-256color", true};
 inline constexpr Profile xterm{"xterm", false};
+inline constexpr Profile tmux_256color{"tmux-256color", true};
+inline constexpr Profile screen{"screen", false};
 
 std::string profile_name(const testing::TestParamInfo<Profile>& info);
 void PrintTo(const Profile& p, std::ostream* os);
@@ -47,6 +49,9 @@ ScreenSpec start_screen();  // title bar and information text
 ScreenSpec main_screen(const std::string& fu, const std::string& fo, const std::string& r,
                        const std::vector<std::string>& results);
 ScreenSpec default_main_screen();
+// The main screen for these parameters (Hz, ohms), its fields and panel figures worked out by
+// the program's own filter library and three-decimal conversion.
+ScreenSpec main_screen_of(long double fu, long double fo, long double r);
 
 // Every row's text exactly; every written character's foreground, bold and background; the
 // background of every blank cell tmux reports. Lists the mismatches.

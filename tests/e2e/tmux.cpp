@@ -370,7 +370,8 @@ bool Tmux::ok(const ProcessResult& r) {
 }
 
 bool Tmux::start(const std::vector<std::string>& command, const Options& o) {
-    const char* path = std::getenv("PATH");
+    const char* caller_path = std::getenv("PATH");
+    const std::string path = !o.path.empty() ? o.path : caller_path ? caller_path : "/usr/bin:/bin";
     std::vector<std::string> args = {
         "start-server", ";", "set-option", "-g", "remain-on-exit", "on", ";",
         "new-session", "-d", "-s", target_, "-x", std::to_string(o.cols), "-y", std::to_string(o.rows),
@@ -380,7 +381,7 @@ bool Tmux::start(const std::vector<std::string>& command, const Options& o) {
         args.push_back(o.cwd);
     }
     // env -i: the pane sees exactly this environment, whatever tmux or the caller has.
-    args.insert(args.end(), {"--", "env", "-i", std::string("PATH=") + (path ? path : "/usr/bin:/bin"),
+    args.insert(args.end(), {"--", "env", "-i", "PATH=" + path,
                              "HOME=" + (o.cwd.empty() ? std::string("/") : o.cwd), "LANG=C.UTF-8",
                              "TERM=" + o.term});
     args.insert(args.end(), o.env.begin(), o.env.end());
@@ -440,6 +441,16 @@ Grid Tmux::wait_for(const std::function<bool(const Grid&)>& done, std::chrono::m
         Grid g = grid(&good);
         if (!good) return g;  // the server is gone: nothing will change any more
         if (done(g) || std::chrono::steady_clock::now() >= deadline) return g;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+bool Tmux::wait_for_exit(std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        std::string dead = format("#{pane_dead}");
+        if (dead == "1") return true;
+        if (dead.empty() || std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }

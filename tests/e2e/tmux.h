@@ -92,6 +92,7 @@ public:
         int cols = 80;
         int rows = 25;
         std::vector<std::string> env;  // extra "NAME=value" for the command
+        std::string path;              // PATH for the command; empty: this process's PATH
     };
 
     // The socket name is unique to this process and object; nothing runs until start.
@@ -101,8 +102,9 @@ public:
     Tmux& operator=(const Tmux&) = delete;
 
     // Starts the server with one detached session running command (an argv, no shell) in a
-    // clean environment: PATH, HOME=cwd, LANG=C.UTF-8, TERM and options.env only. The pane stays
-    // after its command ends, so its last picture and status can still be read.
+    // clean environment: PATH, HOME=cwd, LANG=C.UTF-8, TERM and options.env only; a command
+    // without a '/' is looked up along that PATH. The pane stays after its command ends, so its
+    // last picture and status can still be read. After kill, start may be called again.
     bool start(const std::vector<std::string>& command, const Options& options);
 
     // tmux key names: "Space", "Escape", "Enter", "Up", "C-Up", "M-PPage", ...
@@ -124,6 +126,9 @@ public:
     // hang, not a measure of speed); returns the last grid either way.
     Grid wait_for(const std::function<bool(const Grid&)>& done,
                   std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+    // Polls until the pane's command has ended (true) or the timeout passes (false).
+    bool wait_for_exit(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
     const std::string& socket() const { return socket_; }
     // The last tmux error, for failure messages.

@@ -1,0 +1,142 @@
+// The settings file in use: a value changed, the program left and started again, the value
+// back; started through PATH, the file lies beside the program that PATH leads to.
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "quorvel_e2e.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const Profile& terminal = xterm_256color;
+
+std::string hex(const fs::path& file, std::size_t count) {
+    std::ifstream in(file, std::ios::binary);
+    std::string out;
+    char c;
+    for (std::size_t i = 0; i < count && in.get(c); ++i) {
+        char b[4];
+        std::snprintf(b, sizeof b, "%02X ", static_cast<unsigned char>(c));
+        out += b;
+    }
+    if (!out.empty()) out.pop_back();
+    return out;
+}
+
+std::uintmax_t size_of(const fs::path& file) {
+    std::error_code ec;
+    std::uintmax_t n = fs::file_size(file, ec);
+    return ec ? 0 : n;
+}
+
+// The first 30 bytes: fu, fo and r as 10-byte little-endian x87 extended reals.
+const std::string defaults_hex =
+    "00 00 00 00 00 00 40 9C 0C 40 "   // 10000
+    "00 00 00 00 00 00 80 89 0C 40 "   // 8800
+    "00 00 00 00 00 00 60 EA 0C 40";   // 15000
+const std::string up_once_hex =
+    "00 00 00 00 00 00 44 9C 0C 40 "   // 10001
+    "00 00 00 00 00 00 80 89 0C 40 "
+    "00 00 00 00 00 00 60 EA 0C 40";
+
+class SettingsFile : public QuorvelTest {
+protected:
+    // The program started by `command` in `cwd`, with `path` as PATH (empty: the test's own),
+    // up to its start screen.
+    void start(const std::string& command, const fs::path& cwd, const std::string& path = "") {
+        tmux_.kill();  // a run before this one
+        Tmux::Options o;
+        o.cwd = cwd.string();
+        o.term = terminal.term;
+        o.path = path;
+        ASSERT_TRUE(tmux_.start({command}, o)) << tmux_.last_error();
+        Grid g = tmux_.wait_for([](const Grid& g) { return bool(shows(g, terminal, start_screen())); });
+        ASSERT_TRUE(shows(g, terminal, start_screen()));
+    }
+
+    void expect_main_screen(long double fu, long double fo, long double r) {
+        const ScreenSpec want = main_screen_of(fu, fo, r);
+        Grid g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, terminal, want)); });
+        ASSERT_TRUE(shows(g, terminal, want));
+    }
+
+    void leave() {
+        ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
+        ASSERT_TRUE(tmux_.wait_for_exit()) << "the program did not end:\n" << tmux_.grid().dump();
+    }
+
+    // From a fresh start: Up once on the main screen, then ESC.
+    void raise_fu_and_leave() {
+        ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
+        ASSERT_NO_FATAL_FAILURE(expect_main_screen(10000.0f, 8800.0f, 15000.0f));
+        ASSERT_TRUE(tmux_.send_keys({"Up"})) << tmux_.last_error();
+        ASSERT_NO_FATAL_FAILURE(expect_main_screen(10001.0f, 8800.0f, 15000.0f));
+        ASSERT_NO_FATAL_FAILURE(leave());
+    }
+
+    void expect_raised_fu() {
+        ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
+        ASSERT_NO_FATAL_FAILURE(expect_main_screen(10001.0f, 8800.0f, 15000.0f));
+    }
+};
+
+TEST_F(SettingsFile, EscOnTheStartScreenWritesTheDefaults) {
+    ASSERT_NO_FATAL_FAILURE(start("./quorvel", dir_));
+    ASSERT_NO_FATAL_FAILURE(leave());
+    EXPECT_EQ(size_of(dir_ / "quorvel.rem"), 146u);
+    EXPECT_EQ(hex(dir_ / "quorvel.rem", 30), defaults_hex);
+}
+
+TEST_F(SettingsFile, ChangedValueComesBackAtTheNextStart) {
+    ASSERT_NO_FATAL_FAILURE(start("./quorvel", dir_));
+    ASSERT_NO_FATAL_FAILURE(raise_fu_and_leave());
+    EXPECT_EQ(size_of(dir_ / "quorvel.rem"), 146u);
+    EXPECT_EQ(hex(dir_ / "quorvel.rem", 30), up_once_hex);
+
+    ASSERT_NO_FATAL_FAILURE(start("./quorvel", dir_));
+    ASSERT_NO_FATAL_FAILURE(expect_raised_fu());
+}
+
+// How the program on PATH got there: a copy, or a link to one kept elsewhere (then the running
+// executable lies elsewhere, and only the search leads to the PATH directory).
+enum class OnPath { copy, link };
+
+void PrintTo(OnPath o, std::ostream* os) { *os << (o == OnPath::copy ? "a copy on PATH" : "a link on PATH"); }
+
+class SettingsThroughPath : public SettingsFile, public testing::WithParamInterface<OnPath> {};
+
+TEST_P(SettingsThroughPath, SettingsLieBesideTheProgramThatPathLeadsTo) {
+    const fs::path bin = dir_ / "bin", work = dir_ / "work", none = dir_ / "none", lib = dir_ / "lib";
+    for (const fs::path& d : {bin, work, none, lib}) ASSERT_TRUE(fs::create_directory(d)) << d;
+    if (GetParam() == OnPath::copy) {
+        fs::rename(dir_ / "quorvel", bin / "quorvel");
+    } else {
+        fs::rename(dir_ / "quorvel", lib / "quorvel");
+        fs::create_symlink(lib / "quorvel", bin / "quorvel");
+    }
+    // A PATH directory without the program comes first; the system's for what the program may
+    // run itself.
+    const std::string path = none.string() + ":" + bin.string() + ":/usr/bin:/bin";
+
+    ASSERT_NO_FATAL_FAILURE(start("quorvel", work, path));
+    ASSERT_NO_FATAL_FAILURE(raise_fu_and_leave());
+    EXPECT_EQ(size_of(bin / "quorvel.rem"), 146u);
+    EXPECT_EQ(hex(bin / "quorvel.rem", 30), up_once_hex);
+    for (const fs::path& d : {work, none, lib, dir_})
+        EXPECT_FALSE(fs::exists(d / "quorvel.rem")) << "a settings file in " << d;
+
+    ASSERT_NO_FATAL_FAILURE(start("quorvel", work, path));
+    ASSERT_NO_FATAL_FAILURE(expect_raised_fu());
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SettingsThroughPath, testing::Values(OnPath::copy, OnPath::link),
+                         [](const testing::TestParamInfo<OnPath>& info) {
+                             return std::string(info.param == OnPath::copy ? "Copy" : "Link");
+                         });
+
+}  // namespace
+}  // namespace e2e
