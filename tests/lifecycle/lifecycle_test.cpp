@@ -31,8 +31,9 @@ protected:
     void start_and_change(PtyProgram& p) {
         ASSERT_TRUE(p.wait_for("-Weiter im Programm"));
         p.send(" ");
-        // The panel's last row is the last thing the main screen draws.
+        // The whole main screen is drawn once its output stops.
         ASSERT_TRUE(p.wait_for("111111.111pf"));
+        p.wait_quiet();
         p.take_output();
         p.send("\x1bOA");  // Up, as xterm sends it in keypad mode
         // Only the changed cells are sent: any output means the key has been taken.

@@ -104,6 +104,19 @@ bool PtyProgram::wait_for(const std::string& text, int guard_ms) {
     return true;
 }
 
+void PtyProgram::wait_quiet(int quiet_ms, int guard_ms) {
+    auto start = clock_type::now();
+    auto last = clock_type::now();
+    std::size_t seen = output_.size();
+    while (ms_since(last) < quiet_ms && ms_since(start) < guard_ms) {
+        pump(10);
+        if (output_.size() != seen) {
+            seen = output_.size();
+            last = clock_type::now();
+        }
+    }
+}
+
 std::string PtyProgram::take_output() {
     pump(0);
     std::string s = output_.substr(taken_);

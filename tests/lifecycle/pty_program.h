@@ -16,6 +16,8 @@ public:
     void send(const std::string& bytes);
     // Reads output until it holds `text` (or the guard time passes); returns whether it came.
     bool wait_for(const std::string& text, int guard_ms = 5000);
+    // Reads output until none has come for `quiet_ms`.
+    void wait_quiet(int quiet_ms = 100, int guard_ms = 5000);
     // Output read since the last call to take_output().
     std::string take_output();
     // Waits for the program to end; false when it has not ended within the guard time.
