@@ -1,0 +1,118 @@
+// The settings loader on any file contents. A file it loads gives three values the screen can
+// show, exactly the bits the file holds; a file it refuses leaves the values as they were; it
+// never writes the file. The input is the whole file, written to one temporary file per process.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "settings/bounds.h"
+#include "settings/extended.h"
+#include "settings/file.h"
+#include "settings/layout.h"
+
+using settings::decode_extended;
+using settings::encode_extended;
+using settings::ExtendedBytes;
+
+namespace {
+
+[[noreturn]] void fail(const char* what, int line) {
+    std::fprintf(stderr, "fuzz_settings.cpp:%d: '%s' does not hold\n", line, what);
+    std::abort();
+}
+#define CHECK(cond) ((cond) ? void() : fail(#cond, __LINE__))
+
+std::string file;
+
+void remove_file() { ::unlink(file.c_str()); }
+
+void write_file(const std::uint8_t* data, std::size_t size) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) std::abort();
+    for (std::size_t done = 0; done < size;) {
+        ssize_t n = ::write(fd, data + done, size - done);
+        if (n <= 0) std::abort();
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+}
+
+std::vector<std::uint8_t> read_file() {
+    std::vector<std::uint8_t> out;
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) std::abort();
+    unsigned char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) out.insert(out.end(), buf, buf + n);
+    ::close(fd);
+    return out;
+}
+
+ExtendedBytes bytes_at(const std::uint8_t* data, std::size_t i) {
+    ExtendedBytes b;
+    std::memcpy(b.data(), data + 10 * i, b.size());
+    return b;
+}
+
+bool same_bits(long double a, long double b) { return encode_extended(a) == encode_extended(b); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const char* dir = std::getenv("TMPDIR");
+    std::string name = std::string(dir && *dir ? dir : "/tmp") + "/fuzz_settings.XXXXXX";
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        std::perror("fuzz_settings: mkstemp");
+        std::exit(1);
+    }
+    ::close(fd);
+    file = name;
+    std::atexit(remove_file);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    write_file(data, size);
+
+    // Markers that no loadable file holds.
+    const long double before[3] = {-1.0L, 0.0L, 1e4000L};
+    long double v[3] = {before[0], before[1], before[2]};
+    bool loaded = settings::load_from(file, v[0], v[1], v[2]);
+
+    // What the file holds decides, not how it is read.
+    bool loadable = size >= settings::values_size;
+    for (std::size_t i = 0; loadable && i < 3; ++i) {
+        ExtendedBytes b = bytes_at(data, i);
+        loadable = settings::well_formed(b) && settings::showable(decode_extended(b));
+    }
+    CHECK(loaded == loadable);
+
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (loaded) {
+            CHECK(std::isfinite(v[i]));
+            CHECK(v[i] >= settings::value_min && v[i] <= settings::value_max);
+            // The value is the file's bits, and they survive the next save.
+            CHECK(encode_extended(v[i]) == bytes_at(data, i));
+            CHECK(same_bits(decode_extended(encode_extended(v[i])), v[i]));
+        } else {
+            CHECK(same_bits(v[i], before[i]));
+        }
+    }
+
+    // Any ten bytes come back from the codec as they went in, whatever they encode.
+    for (std::size_t i = 0; 10 * (i + 1) <= size && i < 3; ++i) {
+        ExtendedBytes b = bytes_at(data, i);
+        CHECK(encode_extended(decode_extended(b)) == b);
+    }
+
+    CHECK(read_file() == std::vector<std::uint8_t>(data, data + size));
+    return 0;
+}

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets in build-fuzz (clang, libFuzzer, ASan, UBSan) and runs each for a
+# bounded time, default 60 seconds, on a copy of the seed corpus. Fails when either finds a
+# crash, a leak, a timeout or running out of memory; the input that did it is kept in
+# build-fuzz/findings/.
+#   bash fuzz/run.sh [seconds]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+if ! [[ $seconds =~ ^[1-9][0-9]*$ ]]; then
+    echo "usage: fuzz/run.sh [seconds]" >&2
+    exit 2
+fi
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQUORVEL_FUZZ=ON -DQUORVEL_TESTS=OFF \
+    -DQUORVEL_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j"$(nproc)" --target fuzz_keys fuzz_settings
+
+# Readable stack traces where only the versioned symbolizer is installed.
+if ! command -v llvm-symbolizer >/dev/null && [ -x /usr/lib/llvm-14/bin/llvm-symbolizer ]; then
+    export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
+fi
+export ASAN_OPTIONS=detect_leaks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+# The corpus grows in a scratch copy: the committed seeds stay as they are.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+findings=build-fuzz/findings
+rm -rf "$findings"
+mkdir -p "$findings"
+
+failed=0
+for name in keys settings; do
+    corpus="$work/$name"
+    mkdir -p "$corpus"
+    cp fuzz/corpus/"$name"/* "$corpus"/
+    log="build-fuzz/fuzz_$name.log"
+    echo "fuzz_$name: $seconds s"
+    status=0
+    # The settings target's temporary file goes into the scratch directory too.
+    TMPDIR="$work" "build-fuzz/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 \
+        -print_final_stats=1 -artifact_prefix="$findings/fuzz_$name-" "$corpus" \
+        >"$log" 2>&1 || status=$?
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+    if [ "$status" -ne 0 ]; then
+        failed=1
+        echo "fuzz_$name FAILED (status $status) after ${runs:-?} inputs; the end of $log:"
+        tail -n 60 "$log"
+        for f in "$findings/fuzz_$name-"*; do
+            [ -e "$f" ] || continue
+            echo "input $f:"
+            od -An -c "$f" | head -n 20
+        done
+    else
+        echo "fuzz_$name: $runs inputs in $seconds s ($speed per second), no findings"
+    fi
+done
+exit "$failed"
