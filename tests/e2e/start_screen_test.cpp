@@ -20,9 +20,9 @@ TEST_P(StartScreen, OtherKeysStayOnItAndSpaceStillLeadsOn) {
     Grid g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, p, start_screen())); });
     ASSERT_TRUE(shows(g, p, start_screen()));
 
-    // Plain keys, Ctrl+C and extended keys only redraw the start screen. Up comes last: had any
+    // Plain keys, Ctrl+C, Ctrl+Z and extended keys only redraw the start screen. Up comes last: had any
     // key before it opened the main screen, Up would change the lower cut-off shown there.
-    ASSERT_TRUE(tmux_.send_keys({"x", "Enter", "C-c", "F1", "BSpace", "Up"})) << tmux_.last_error();
+    ASSERT_TRUE(tmux_.send_keys({"x", "Enter", "C-c", "C-z", "F1", "BSpace", "Up"})) << tmux_.last_error();
     g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, p, start_screen())); });
     EXPECT_TRUE(shows(g, p, start_screen()));
 
