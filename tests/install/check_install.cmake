@@ -1,0 +1,22 @@
+# Installs the build into a scratch prefix and checks what lands where.
+#   cmake -DBUILD_DIR=... -DPREFIX=... -P check_install.cmake
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+                RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${rc}")
+endif()
+foreach(f bin/quorvel share/man/man1/quorvel.1)
+  if(NOT EXISTS "${PREFIX}/${f}")
+    message(FATAL_ERROR "not installed: ${f}")
+  endif()
+endforeach()
+execute_process(COMMAND "${PREFIX}/bin/quorvel" --version OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "^quorvel [0-9]")
+  message(FATAL_ERROR "the installed program does not answer --version: ${rc} ${out}")
+endif()
+file(READ "${PREFIX}/share/man/man1/quorvel.1" man)
+if(NOT man MATCHES "\\.TH QUORVEL 1" OR NOT man MATCHES "quorvel\\.rem")
+  message(FATAL_ERROR "the manual page lacks its title or the settings file")
+endif()
+file(REMOVE_RECURSE "${PREFIX}")
