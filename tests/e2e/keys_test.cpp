@@ -51,7 +51,7 @@ struct Values {
         if (k.step > 0 && v >= top) v = top;
         if (k.step < 0 && v <= 10.0f) v = 10.0f;
     }
-    ScreenSpec screen() const { return main_screen_of(fu, fo, r); }
+    ScreenPicture screen() const { return main_screen_of(fu, fo, r); }
 };
 
 class ParameterKeys : public QuorvelTest, public testing::WithParamInterface<Profile> {
@@ -68,7 +68,7 @@ protected:
     // Waits for the screen of these values; `after` names what was pressed.
     void expect_screen(const Values& v, const std::string& after) {
         const Profile& p = GetParam();
-        const ScreenSpec want = v.screen();
+        const ScreenPicture want = v.screen();
         last_ = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, p, want)); });
         ASSERT_TRUE(shows(last_, p, want)) << "after " << after;
     }

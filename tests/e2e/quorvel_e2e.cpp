@@ -29,7 +29,7 @@ int terminal_fg(const Profile& p, int pc) { return ansi_of_pc[pc & 7] + (p.sixte
 bool terminal_bold(const Profile& p, int pc) { return !p.sixteen && (pc & 8); }
 int terminal_bg(int pc) { return ansi_of_pc[pc & 7]; }
 
-ScreenSpec title_bar() {
+ScreenPicture title_bar() {
     const std::string stars = " " + std::string(78, '*');
     return {
         {1, 11, {{stars, 15}}},
@@ -38,9 +38,9 @@ ScreenSpec title_bar() {
     };
 }
 
-ScreenSpec start_screen() {
-    ScreenSpec s = title_bar();
-    const ScreenSpec body = {
+ScreenPicture start_screen() {
+    ScreenPicture s = title_bar();
+    const ScreenPicture body = {
         {4, 7, {{" ACHTUNG:", 10}}},
         {5, 7, {{" Es wurde eine Optimierungs-Eingabe verwendet. Dabei braucht man nicht alles", 0}}},
         {6, 7, {{" erneut eingeben.", 0}}},
@@ -68,11 +68,11 @@ ScreenSpec start_screen() {
     return s;
 }
 
-ScreenSpec main_screen(const std::string& fu, const std::string& fo, const std::string& r,
+ScreenPicture main_screen(const std::string& fu, const std::string& fo, const std::string& r,
                        const std::vector<std::string>& z) {
     // z: centre frequency, bandwidth, Güte, C1 nF, C1 pF, C2 nF, C2 pF, as shown.
-    ScreenSpec s = title_bar();
-    const ScreenSpec body = {
+    ScreenPicture s = title_bar();
+    const ScreenPicture body = {
         {4, 7, {{"                                   ", 0}, {"In Verbindung mit ALT / Strg Tasten", 4}}},
         {5, 7, {{"              ││ C1                ", 0}, {"in 10-/100-ten Schritten.", 4}}},
         {6, 7, {{"     ┌────────┤├─────────┐", 0}}},
@@ -100,12 +100,12 @@ ScreenSpec main_screen(const std::string& fu, const std::string& fo, const std::
     return s;
 }
 
-ScreenSpec default_main_screen() {
+ScreenPicture default_main_screen() {
     return main_screen("10.000", "8.800", "15.000",
                        {"9.400", "1.200", "49.218", "0.011", "11.467", "111.111", "111111.111"});
 }
 
-ScreenSpec main_screen_of(long double fu, long double fo, long double r) {
+ScreenPicture main_screen_of(long double fu, long double fo, long double r) {
     using console::fixed3;
     // As the program prints them: fields over 1000.0f, the panel's figures as it scales them.
     const filter::Results z = filter::compute(fu, fo, r);
@@ -125,12 +125,12 @@ std::string describe(const Cell& c) {
 
 }  // namespace
 
-testing::AssertionResult shows(const Grid& g, const Profile& p, const ScreenSpec& spec) {
+testing::AssertionResult shows(const Grid& g, const Profile& p, const ScreenPicture& picture) {
     if (g.rows() == 0) return testing::AssertionFailure() << "no pane could be captured";
     std::vector<std::string> faults;
     for (int row = 1; row <= g.rows(); ++row) {
-        const RowSpec* rs = nullptr;
-        for (const RowSpec& s : spec)
+        const RowPicture* rs = nullptr;
+        for (const RowPicture& s : picture)
             if (s.row == row) rs = &s;
         std::vector<std::string> chars;
         std::vector<int> fgs;

@@ -36,26 +36,26 @@ struct Piece {
     std::string text;
     int fg;
 };
-struct RowSpec {
+struct RowPicture {
     int row;
     int bg;  // PC background of the whole row; -1: not checked
     std::vector<Piece> pieces;
 };
 // Rows not listed must be blank.
-using ScreenSpec = std::vector<RowSpec>;
+using ScreenPicture = std::vector<RowPicture>;
 
-ScreenSpec title_bar();
-ScreenSpec start_screen();  // title bar and information text
-ScreenSpec main_screen(const std::string& fu, const std::string& fo, const std::string& r,
+ScreenPicture title_bar();
+ScreenPicture start_screen();  // title bar and information text
+ScreenPicture main_screen(const std::string& fu, const std::string& fo, const std::string& r,
                        const std::vector<std::string>& results);
-ScreenSpec default_main_screen();
+ScreenPicture default_main_screen();
 // The main screen for these parameters (Hz, ohms), its fields and panel figures worked out by
 // the program's own filter library and three-decimal conversion.
-ScreenSpec main_screen_of(long double fu, long double fo, long double r);
+ScreenPicture main_screen_of(long double fu, long double fo, long double r);
 
 // Every row's text exactly; every written character's foreground, bold and background; the
 // background of every blank cell tmux reports. Lists the mismatches.
-testing::AssertionResult shows(const Grid& g, const Profile& p, const ScreenSpec& spec);
+testing::AssertionResult shows(const Grid& g, const Profile& p, const ScreenPicture& picture);
 
 // The binary copied into a fresh directory of its own, so that whatever it writes beside itself
 // stays with one test; it runs from there as ./quorvel.

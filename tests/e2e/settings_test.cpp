@@ -59,7 +59,7 @@ protected:
     }
 
     void expect_main_screen(long double fu, long double fo, long double r) {
-        const ScreenSpec want = main_screen_of(fu, fo, r);
+        const ScreenPicture want = main_screen_of(fu, fo, r);
         Grid g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, terminal, want)); });
         ASSERT_TRUE(shows(g, terminal, want));
     }
