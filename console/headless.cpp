@@ -4,13 +4,7 @@ namespace console {
 
 HeadlessPresenter::HeadlessPresenter(std::vector<int> keys) : keys_(keys.begin(), keys.end()) {}
 
-void HeadlessPresenter::push_keys(const std::vector<int>& keys) {
-    keys_.insert(keys_.end(), keys.begin(), keys.end());
-}
-
 int HeadlessPresenter::read_key(Screen& screen) {
-    beeps += screen.take_beeps();
-    screen.take_dirty_rows();
     if (record_screens) key_reads.push_back(screen);
     if (keys_.empty()) return 27;
     int k = keys_.front();
@@ -19,8 +13,6 @@ int HeadlessPresenter::read_key(Screen& screen) {
 }
 
 void HeadlessPresenter::pause(Screen& screen, unsigned milliseconds) {
-    beeps += screen.take_beeps();
-    screen.take_dirty_rows();
     if (record_screens) pauses.push_back(screen);
     delays.push_back(milliseconds);
 }

@@ -18,13 +18,10 @@ public:
     int read_key(Screen& screen) override;
     void pause(Screen& screen, unsigned milliseconds) override;
 
-    void push_keys(const std::vector<int>& keys);
-
     // The screen as it stood at each key read, and at each pause.
     std::vector<Screen> key_reads;
     std::vector<Screen> pauses;
     std::vector<unsigned> delays;
-    int beeps = 0;
     bool record_screens = true;
 
 private:

@@ -35,7 +35,6 @@ public:
     bool cursor_visible() const { return cursor_visible_; }
     std::uint8_t attribute() const { return attr_; }
     int win_left() const { return wl_; }
-    int win_top() const { return wt_; }
     int win_right() const { return wr_; }
     int win_bottom() const { return wb_; }
 

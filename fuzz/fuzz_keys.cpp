@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "check.h"
 #include "console/keys.h"
 
 using console::ExtKey;
@@ -23,12 +24,6 @@ using console::mod_ctrl;
 using console::mod_shift;
 
 namespace {
-
-[[noreturn]] void fail(const char* what, int line) {
-    std::fprintf(stderr, "fuzz_keys.cpp:%d: '%s' does not hold\n", line, what);
-    std::abort();
-}
-#define CHECK(cond) ((cond) ? void() : fail(#cond, __LINE__))
 
 constexpr unsigned char esc = 0x1b;
 

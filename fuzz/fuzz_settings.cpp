@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "settings/bounds.h"
 #include "settings/extended.h"
 #include "settings/file.h"
@@ -23,12 +24,6 @@ using settings::encode_extended;
 using settings::ExtendedBytes;
 
 namespace {
-
-[[noreturn]] void fail(const char* what, int line) {
-    std::fprintf(stderr, "fuzz_settings.cpp:%d: '%s' does not hold\n", line, what);
-    std::abort();
-}
-#define CHECK(cond) ((cond) ? void() : fail(#cond, __LINE__))
 
 std::string file;
 

@@ -18,7 +18,6 @@ std::string row_text(const console::Screen& s, int row, int from, int to) {
 void expect_row(const console::Screen& s, int row, const std::vector<Run>& runs, std::uint8_t rest) {
     int col = 1;
     for (const Run& run : runs) {
-        int from = col;
         for (unsigned char ch : run.text) {
             ASSERT_LE(col, 80) << "row " << row << " longer than the screen";
             const console::Cell& c = s.at(col, row);
@@ -26,7 +25,6 @@ void expect_row(const console::Screen& s, int row, const std::vector<Run>& runs,
             EXPECT_EQ(int(c.attr), int(run.attr)) << "row " << row << " col " << col;
             ++col;
         }
-        (void)from;
     }
     for (; col <= 80; ++col) {
         EXPECT_EQ(s.at(col, row).ch, ' ') << "row " << row << " col " << col << ": " << row_text(s, row);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "pty_program.h"
+#include "tmux.h"
 
 namespace fs = std::filesystem;
 
@@ -51,21 +52,6 @@ protected:
 
     std::string dir;
 };
-
-struct ShellRun {
-    int status;
-    std::string out;
-};
-
-ShellRun run_shell(const std::string& command) {
-    ShellRun r{};
-    FILE* f = popen(command.c_str(), "r");
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) r.out.append(buf, n);
-    r.status = pclose(f);
-    return r;
-}
 
 }  // namespace
 
@@ -142,20 +128,27 @@ TEST_F(Lifecycle, ResumedFromOutsideItRedrawsTheScreen) {
 
 TEST(Options, HelpVersionAndBadArguments) {
     const std::string bin = QUORVEL_BINARY;
-    ShellRun help = run_shell(bin + " --help 2>&1 </dev/null");
-    EXPECT_EQ(WEXITSTATUS(help.status), 0);
+    auto run = [&](const char* arg) {
+        e2e::ProcessOptions o;
+        o.env = e2e::environment_without({});
+        return e2e::run_process({bin, arg}, o);
+    };
+    e2e::ProcessResult help = run("--help");
+    EXPECT_EQ(help.exit_code(), 0);
     for (const char* needle : {"quorvel.rem", "ESC", "PATH", "Grenzfrequenz"})
         EXPECT_NE(help.out.find(needle), std::string::npos) << needle;
-    EXPECT_EQ(help.out.find("\x1b"), std::string::npos) << "no terminal control in the usage text";
+    EXPECT_EQ((help.out + help.err).find("\x1b"), std::string::npos)
+        << "no terminal control in the usage text";
 
-    ShellRun version = run_shell(bin + " --version 2>&1 </dev/null");
-    EXPECT_EQ(WEXITSTATUS(version.status), 0);
+    e2e::ProcessResult version = run("--version");
+    EXPECT_EQ(version.exit_code(), 0);
     EXPECT_EQ(version.out.rfind("quorvel ", 0), 0u);
 
-    ShellRun bad = run_shell(bin + " --colour 2>&1 >/dev/null </dev/null");
-    EXPECT_EQ(WEXITSTATUS(bad.status), 2);
-    EXPECT_NE(bad.out.find("--colour"), std::string::npos);
-    EXPECT_EQ(std::count(bad.out.begin(), bad.out.end(), '\n'), 1);
-    ShellRun bad_out = run_shell(bin + " x 2>/dev/null </dev/null");
+    e2e::ProcessResult bad = run("--colour");
+    EXPECT_EQ(bad.exit_code(), 2);
+    EXPECT_NE(bad.err.find("--colour"), std::string::npos);
+    EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1);
+    EXPECT_TRUE(bad.out.empty());
+    e2e::ProcessResult bad_out = run("x");
     EXPECT_TRUE(bad_out.out.empty());
 }
