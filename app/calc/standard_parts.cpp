@@ -53,7 +53,7 @@ std::string deviation_text(double d) {
 // Label right-aligned to the panel's colon column, the value in a column of its own, the
 // deviation right-aligned after it.
 std::string row(std::string_view label, const std::string& value, const std::string& deviation) {
-    constexpr int colon_column = 17, value_width = 14, deviation_width = 10;
+    constexpr int colon_column = 17, value_width = 16, deviation_width = 10;
     auto blanks = [](int n) { return std::string(static_cast<std::size_t>(std::max(0, n)), ' '); };
     return blanks(colon_column - 1 - width(label)) + std::string(label) + ": " + value +
            blanks(value_width - width(value)) + blanks(deviation_width - width(deviation)) +

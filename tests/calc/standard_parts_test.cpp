@@ -133,10 +133,10 @@ TEST(StandardParts, TheDefaultsWorkedOutByHand) {
     EXPECT_NEAR(p.q_deviation, 1.589, 0.001);
     const std::vector<std::string> rows = {
         "   Normwerte E12:",
-        "              C1: 12 pF            +4.65 %",
-        "              C2: 120 nF           +8.00 %",
-        "  Frequenz-Mitte: 8.842 kHz        -5.94 %",
-        "            G\u00FCte: 50.00            +1.59 %",
+        "              C1: 12 pF              +4.65 %",
+        "              C2: 120 nF             +8.00 %",
+        "  Frequenz-Mitte: 8.842 kHz          -5.94 %",
+        "            G\u00FCte: 50.00              +1.59 %",
     };
     EXPECT_EQ(calc::standard_parts_rows(p, Series::E12), rows);
 }
@@ -153,8 +153,8 @@ TEST(StandardParts, PartsEqualToTheWantedValuesDeviateByNothing) {
         EXPECT_NEAR(p.q_deviation, 0, 1e-9);
         std::vector<std::string> rows = calc::standard_parts_rows(p, s);
         ASSERT_EQ(rows.size(), 5u);
-        EXPECT_EQ(rows[1], "              C1: 10 nF            +0.00 %");
-        EXPECT_EQ(rows[2], "              C2: 1 \u00B5F             +0.00 %");
-        EXPECT_EQ(rows[3], "  Frequenz-Mitte: 1.592 kHz        +0.00 %");
+        EXPECT_EQ(rows[1], "              C1: 10 nF              +0.00 %");
+        EXPECT_EQ(rows[2], "              C2: 1 \u00B5F               +0.00 %");
+        EXPECT_EQ(rows[3], "  Frequenz-Mitte: 1.592 kHz          +0.00 %");
     }
 }

@@ -1,0 +1,94 @@
+#include "calc_mode.h"
+
+#include <optional>
+
+#include "app/calc/standard_parts.h"
+#include "app/calc/value_argument.h"
+#include "console/cp437.h"
+#include "console/presenter.h"
+#include "filter/filter.h"
+#include "settings/extended.h"
+
+namespace app {
+
+namespace {
+
+constexpr int first_row = 18, last_row = 23;
+constexpr const char* esc_hint = "Mit (ESC) Programm beenden!";
+
+long double value_of(const calc::ExtendedParts& p) {
+    settings::ExtendedBytes b{};
+    for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(p.significand >> (8 * i));
+    unsigned word = p.biased_exponent | (p.negative ? 0x8000u : 0u);
+    b[8] = static_cast<unsigned char>(word);
+    b[9] = static_cast<unsigned char>(word >> 8);
+    return settings::decode_extended(b);
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string usage_error(const std::string& message) {
+    return "quorvel: " + message + " (siehe quorvel --help)\n";
+}
+
+}  // namespace
+
+std::vector<std::string> results_panel_rows(long double fu, long double fo, long double r) {
+    filter::Berech(fu, fo, r);
+    const console::Screen& screen = console::screen();
+    std::vector<std::string> rows;
+    for (int row = first_row; row <= last_row; ++row) {
+        std::string bytes;
+        for (int col = 1; col <= console::Screen::cols; ++col) bytes += static_cast<char>(screen.at(col, row).ch);
+        // The hint is for the screen, where ESC leaves; here there is nothing to leave.
+        if (auto hint = bytes.find(esc_hint); hint != std::string::npos) bytes.erase(hint);
+        bytes.erase(bytes.find_last_not_of(' ') + 1);
+        std::string text;
+        for (unsigned char b : bytes) append_utf8(text, console::cp437_glyphs[b]);
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+CalcOutput calc_output(const std::vector<std::string>& operands, const std::string& series) {
+    if (operands.size() != 3) {
+        return {true, usage_error("--calc braucht genau drei Werte: FU FO R"), 2};
+    }
+    std::optional<calc::Series> s = calc::series_named(series.empty() ? "E12" : series);
+    if (!s) {
+        return {true, usage_error("--series \"" + series + "\": erlaubt sind E6, E12, E24, E48, E96"), 2};
+    }
+    const char* names[] = {"FU", "FO", "R"};
+    const calc::Quantity quantities[] = {calc::Quantity::frequency, calc::Quantity::frequency,
+                                         calc::Quantity::resistance};
+    long double values[3];
+    for (int i = 0; i < 3; ++i) {
+        std::string message;
+        std::optional<calc::ExtendedParts> v = calc::parse_argument(names[i], operands[i], quantities[i], message);
+        if (!v) return {true, message + "\n", 2};
+        values[i] = value_of(*v);
+    }
+    const long double fu = values[0], fo = values[1], r = values[2];
+
+    std::string text;
+    for (const std::string& row : results_panel_rows(fu, fo, r)) text += row + "\n";
+    text += "\n";
+    const filter::Results z = filter::compute(fu, fo, r);
+    const calc::StandardParts parts = calc::standard_parts(
+        double(z.F), double(z.Q), double(z.C1) * 1e-9, double(z.C2) * 1e-9, double(r), *s);
+    for (const std::string& row : calc::standard_parts_rows(parts, *s)) text += row + "\n";
+    return {false, text, 0};
+}
+
+}  // namespace app
