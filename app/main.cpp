@@ -6,7 +6,10 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "calc_mode.h"
 #include "console/presenter.h"
 #include "console/terminal.h"
 #include "quorvel.h"
@@ -39,6 +42,20 @@ constexpr const char* usage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && (std::strcmp(argv[1], "-c") == 0 || std::strcmp(argv[1], "--calc") == 0)) {
+        std::vector<std::string> operands;
+        std::string series;
+        for (int i = 2; i < argc; ++i) {
+            if (std::strcmp(argv[i], "--series") == 0 && i + 1 < argc) {
+                series = argv[++i];
+            } else {
+                operands.emplace_back(argv[i]);
+            }
+        }
+        app::CalcOutput o = app::calc_output(operands, series);
+        std::fputs(o.text.c_str(), o.to_stderr ? stderr : stdout);
+        return std::fflush(stdout) == 0 ? o.status : 1;
+    }
     if (argc > 1) {
         if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
             std::fputs(usage, stdout);
