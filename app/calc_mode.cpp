@@ -61,13 +61,13 @@ std::vector<std::string> results_panel_rows(long double fu, long double fo, long
     return rows;
 }
 
-CalcOutput calc_output(const std::vector<std::string>& operands, const std::string& series) {
+Answer calc_output(const std::vector<std::string>& operands, const std::string& series) {
     if (operands.size() != 3) {
-        return {true, usage_error("--calc braucht genau drei Werte: FU FO R"), 2};
+        return {true, usage_error("--calc braucht genau drei Werte: FU FO R"), usage_status};
     }
     std::optional<calc::Series> s = calc::series_named(series.empty() ? "E12" : series);
     if (!s) {
-        return {true, usage_error("--series \"" + series + "\": erlaubt sind E6, E12, E24, E48, E96"), 2};
+        return {true, usage_error("--series \"" + series + "\": erlaubt sind E6, E12, E24, E48, E96"), usage_status};
     }
     const char* names[] = {"FU", "FO", "R"};
     const calc::Quantity quantities[] = {calc::Quantity::frequency, calc::Quantity::frequency,
@@ -76,7 +76,7 @@ CalcOutput calc_output(const std::vector<std::string>& operands, const std::stri
     for (int i = 0; i < 3; ++i) {
         std::string message;
         std::optional<calc::ExtendedParts> v = calc::parse_argument(names[i], operands[i], quantities[i], message);
-        if (!v) return {true, message + "\n", 2};
+        if (!v) return {true, message + "\n", usage_status};
         values[i] = value_of(*v);
     }
     const long double fu = values[0], fo = values[1], r = values[2];

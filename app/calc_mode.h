@@ -5,16 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "options.h"
+
 namespace app {
 
-struct CalcOutput {
-    bool to_stderr;    // an error: `text` is its one line
-    std::string text;  // UTF-8, each line ending in '\n'
-    int status;        // 0, or 2 for a wrong call
-};
-
 // `operands` are the values as typed; `series` the name given with --series, empty for E12.
-CalcOutput calc_output(const std::vector<std::string>& operands, const std::string& series);
+// The text is UTF-8; on a wrong call it is one line for standard error, with usage_status.
+Answer calc_output(const std::vector<std::string>& operands, const std::string& series);
 
 // The results panel's rows 18 to 23 ("Ergebnisse:" to C2) exactly as the screen shows them for
 // these values, without the ESC hint, trailing blanks trimmed, in UTF-8. Drawn by the panel's

@@ -1,0 +1,171 @@
+#include "options.h"
+
+#include <getopt.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "calc_mode.h"
+
+namespace app {
+namespace {
+
+constexpr const char* usage_text =
+    "Aufruf: quorvel [OPTION]\n"
+    "        quorvel -c FU FO R [--series REIHE]\n"
+    "\n"
+    "NF-Bandfilter-Berechnung für ein passives Bandfilter als überbrücktes T-Glied:\n"
+    "zwei gleiche Widerstände R in Reihe, C1 über beiden, C2 von ihrem\n"
+    "Verbindungspunkt nach Masse. Aus unterer und oberer Grenzfrequenz und R zeigt\n"
+    "das Programm sofort Mittenfrequenz, Bandbreite, Güte, C1 und C2.\n"
+    "\n"
+    "Optionen:\n"
+    "  -h, --help     diese Hilfe ausgeben und beenden\n"
+    "  -V, --version  die Versionsnummer ausgeben und beenden\n"
+    "  -c, --calc FU FO R\n"
+    "                 ohne Bildschirm rechnen: die sechs Zeilen der Ergebnisse, wie\n"
+    "                 das Bild sie zeigt, dann die nächsten Normwerte für C1 und C2\n"
+    "  --series REIHE Normreihe der Kondensatoren: E6, E12 (Vorgabe), E24, E48, E96\n"
+    "  --             beendet die Optionen\n"
+    "\n"
+    "Rechnen ohne Bildschirm (kein Terminal nötig, keine Einstellungsdatei):\n"
+    "  FU und FO in Hz, R in Ohm: eine Dezimalzahl mit Punkt oder Komma, wahlweise mit\n"
+    "  k oder M davor und der Einheit dahinter (Hz; Ohm oder Ω), etwa 3,4k, 10kHz,\n"
+    "  15kOhm; keine Exponenten (1e3). Grenzen wie bei den Tasten: 10 bis 500000 Hz,\n"
+    "  10 bis 1000000 Ohm. Jeder Wert wird exakt auf die nächste 80-Bit-Zahl gerundet.\n"
+    "  Normwert ist der auf logarithmischer Skala nächste Wert der Reihe. Die\n"
+    "  Mittenfrequenz und Güte, die die Normwerte mit demselben R ergeben, und alle\n"
+    "  Abweichungen in Prozent sind Schätzungen: doppelte Genauigkeit, vier gültige\n"
+    "  Ziffern.\n"
+    "  Beispiele:\n"
+    "    quorvel --calc 300 3.4k 10k\n"
+    "    quorvel -c 10kHz 8,8kHz 15kOhm --series E24\n"
+    "\n"
+    "Tasten (Terminal mit mindestens 80x25 Zeichen):\n"
+    "  Startbild:     Leertaste weiter, ESC beenden\n"
+    "  Hoch/Runter    untere Grenzfrequenz  +/- 1 Hz  (Alt: 10, Strg: 100)\n"
+    "  Rechts/Links   obere Grenzfrequenz   +/- 1 Hz  (Alt: 10, Strg: 100)\n"
+    "  Bild hoch/ab   Widerstand R          +/- 1 Ohm (Alt: 10, Strg: 1000)\n"
+    "  ESC            beenden und die Werte speichern\n"
+    "\n"
+    "Die Werte liegen in der Datei \"quorvel.rem\" im Verzeichnis des ersten\n"
+    "\"quorvel\" im aktuellen Verzeichnis und dann auf dem PATH (findet sich keins:\n"
+    "neben der gestarteten Programmdatei), wenn der Benutzer dort schreiben darf;\n"
+    "sonst in $XDG_CONFIG_HOME/quorvel/quorvel.rem (ohne XDG_CONFIG_HOME:\n"
+    "~/.config/quorvel/quorvel.rem).\n"
+    "\n"
+    "Exit-Status:\n"
+    "  0      normales Ende\n"
+    "  1      Standardein- oder -ausgabe ist kein Terminal, der Terminaltyp (TERM)\n"
+    "         ist unbekannt oder kann den Cursor nicht setzen, oder diese Hilfe,\n"
+    "         die Version bzw. die Ergebnisse von --calc ließen sich nicht ausgeben\n"
+    "  2      falscher Aufruf: unbekannte Option, überzähliges Argument oder ein\n"
+    "         falscher Wert für --calc oder --series\n"
+    "  128+n  durch das Signal n beendet\n";
+
+// What getopt_long returns for each option: its short form.
+constexpr int help_code = 'h';
+constexpr int version_code = 'V';
+constexpr int calc_code = 'c';
+constexpr int series_code = 256;  // long only
+// The leading ':' makes a missing value of --series its own case.
+constexpr const char* short_options = ":hVc";
+
+const option long_options[] = {
+    {"help", no_argument, nullptr, help_code},
+    {"version", no_argument, nullptr, version_code},
+    {"calc", no_argument, nullptr, calc_code},
+    {"series", required_argument, nullptr, series_code},
+    {nullptr, 0, nullptr, 0},
+};
+
+const char* long_name_of(int code) {
+    for (const option* o = long_options; o->name; ++o)
+        if (o->val == code) return o->name;
+    return nullptr;
+}
+
+std::string quoted(const std::string& argument) { return "\"" + argument + "\""; }
+
+CommandLine usage_error(CommandLine c, const std::string& message) {
+    c.request = Request::usage_error;
+    c.error = "quorvel: " + message + " (siehe quorvel --help)";
+    return c;
+}
+
+// The argument getopt_long just refused. It has stepped past a long option already, and past
+// a short one when that ended its word ("-x"), but not within a word ("-xh").
+CommandLine refused(const CommandLine& c, char* const argv[]) {
+    if (optopt == 0) {
+        // An unknown (or ambiguous) long option; its value, if any, is no part of its name.
+        std::string word = argv[optind - 1];
+        return usage_error(c, "unbekannte Option " + quoted(word.substr(0, word.find('='))));
+    }
+    if (const char* name = long_name_of(optopt); name && std::strncmp(argv[optind - 1], "--", 2) == 0)
+        return usage_error(c, "die Option " + quoted(std::string("--") + name) + " nimmt keinen Wert an");
+    return usage_error(c, "unbekannte Option " + quoted(std::string("-") + static_cast<char>(optopt)));
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, char* const argv[]) {
+    CommandLine c;
+    bool series_given = false;
+    // getopt_long keeps its state in globals: start afresh (0, not 1, also resets a scan
+    // left inside a word) and let nothing print on its own.
+    optind = 0;
+    opterr = 0;
+    for (;;) {
+        int code = getopt_long(argc, argv, short_options, long_options, nullptr);
+        if (code == -1) break;
+        switch (code) {
+            case help_code:
+                c.request = Request::help;
+                return c;
+            case version_code:
+                c.request = Request::version;
+                return c;
+            case calc_code:
+                c.request = Request::calc;
+                break;
+            case series_code:
+                c.series = optarg;
+                series_given = true;
+                break;
+            case ':':
+                return usage_error(c, "die Option " + quoted(argv[optind - 1]) + " braucht einen Wert");
+            default:
+                return refused(c, argv);
+        }
+    }
+    for (int i = optind; i < argc; ++i) c.operands.emplace_back(argv[i]);
+    if (c.request == Request::screens && series_given)
+        return usage_error(c, "die Option \"--series\" gilt nur mit --calc");
+    if (c.request == Request::screens && !c.operands.empty())
+        return usage_error(c, "überzähliges Argument " + quoted(c.operands.front()));
+    return c;
+}
+
+Answer answer(const CommandLine& command_line, const std::string& version) {
+    switch (command_line.request) {
+        case Request::help:
+            return {false, usage_text, 0};
+        case Request::version:
+            return {false, "quorvel " + version + "\n", 0};
+        case Request::usage_error:
+            return {true, command_line.error + "\n", usage_status};
+        case Request::calc:
+            return calc_output(command_line.operands, command_line.series);
+        case Request::screens:
+            break;
+    }
+    return {true, "", 0};
+}
+
+int write_answer(const Answer& a) {
+    std::FILE* stream = a.to_stderr ? stderr : stdout;
+    bool written = std::fputs(a.text.c_str(), stream) >= 0 && std::fflush(stream) == 0;
+    return written || a.to_stderr ? a.status : 1;
+}
+
+}  // namespace app
