@@ -50,7 +50,8 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         ProcessOptions o;
         o.cwd = dir_.string();
-        o.env = environment_without({"HOME", "XDG_CONFIG_HOME"});
+        // No terminal: standard input is /dev/null, the output a pipe, and no TERM at all.
+        o.env = environment_without({"HOME", "XDG_CONFIG_HOME", "TERM"});
         o.env.push_back("HOME=" + dir_.string());
         return run_process(argv, o);
     }
@@ -135,6 +136,20 @@ TEST_F(Calc, TheDefaultsInFull) {
               "  Frequenz-Mitte: 8.842 kHz          -5.94 %\n"
               "            G\u00FCte: 50.00              +1.59 %\n");
     expect_no_settings_file();
+}
+
+TEST_F(Calc, ASettingsFileBesideTheProgramIsNeitherReadNorWritten) {
+    const std::string without = calc({"-c", "10000", "8800", "15000"}).out;
+    // 10, 10 and 10: a panel far from that of the values asked for.
+    const std::string ten("\0\0\0\0\0\0\0\xA0\x02\x40", 10);
+    const std::string file = ten + ten + ten;
+    {
+        std::ofstream f(dir_ / "quorvel.rem", std::ios::binary);
+        f << file;
+    }
+    EXPECT_EQ(calc({"-c", "10000", "8800", "15000"}).out, without);
+    EXPECT_EQ(read_file(dir_ / "quorvel.rem"), file);
+    EXPECT_FALSE(fs::exists(dir_ / ".config"));
 }
 
 TEST_F(Calc, EverySeriesAndWhereTheOptionsStand) {
