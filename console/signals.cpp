@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -13,10 +14,14 @@ namespace {
 
 int pipe_fds[2] = {-1, -1};
 
-constexpr int forwarded[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int fatal[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
-struct sigaction old_forwarded[sizeof forwarded / sizeof *forwarded];
-struct sigaction old_fatal[sizeof fatal / sizeof *fatal];
+struct Caught {
+    int signo;
+    struct sigaction before;  // put back by uninstall()
+};
+Caught forwarded[] = {{SIGWINCH, {}}, {SIGCONT, {}}, {SIGTSTP, {}}, {SIGTERM, {}},
+                      {SIGHUP, {}},   {SIGINT, {}},  {SIGQUIT, {}}};
+Caught fatal[] = {{SIGSEGV, {}}, {SIGBUS, {}}, {SIGFPE, {}}, {SIGILL, {}},
+                  {SIGABRT, {}}, {SIGTRAP, {}}, {SIGSYS, {}}};
 bool installed = false;
 
 // Filled once before any fatal signal can need it; read only in the handler.
@@ -46,32 +51,44 @@ void die(int signo) {
 
 int install() {
     if (installed) return pipe_fds[0];
-    if (pipe(pipe_fds) == 0) {
+    bool have_pipe = pipe(pipe_fds) == 0;
+    if (have_pipe) {
         for (int fd : pipe_fds) {
             fcntl(fd, F_SETFD, FD_CLOEXEC);
             fcntl(fd, F_SETFL, O_NONBLOCK);
         }
+    } else {
+        pipe_fds[0] = pipe_fds[1] = -1;
     }
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
-    sa.sa_handler = forward;
-    sa.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < sizeof forwarded / sizeof *forwarded; ++i)
-        sigaction(forwarded[i], &sa, &old_forwarded[i]);
+    for (Caught& c : forwarded) {
+        // Without the pipe nobody would hear of a signal: SIGTERM and the rest then only give
+        // the terminal back before they end the program, and the others keep what they did.
+        bool ends = c.signo != SIGWINCH && c.signo != SIGCONT && c.signo != SIGTSTP;
+        sigaction(c.signo, nullptr, &c.before);
+        if (have_pipe) {
+            sa.sa_handler = forward;
+            sa.sa_flags = SA_RESTART;
+        } else if (ends) {
+            sa.sa_handler = die;
+            sa.sa_flags = SA_RESETHAND;
+        } else {
+            continue;
+        }
+        sigaction(c.signo, &sa, nullptr);
+    }
     sa.sa_handler = die;
     sa.sa_flags = SA_RESETHAND;
-    for (std::size_t i = 0; i < sizeof fatal / sizeof *fatal; ++i)
-        sigaction(fatal[i], &sa, &old_fatal[i]);
+    for (Caught& c : fatal) sigaction(c.signo, &sa, &c.before);
     installed = true;
     return pipe_fds[0];
 }
 
 void uninstall() {
     if (!installed) return;
-    for (std::size_t i = 0; i < sizeof forwarded / sizeof *forwarded; ++i)
-        sigaction(forwarded[i], &old_forwarded[i], nullptr);
-    for (std::size_t i = 0; i < sizeof fatal / sizeof *fatal; ++i)
-        sigaction(fatal[i], &old_fatal[i], nullptr);
+    for (Caught& c : forwarded) sigaction(c.signo, &c.before, nullptr);
+    for (Caught& c : fatal) sigaction(c.signo, &c.before, nullptr);
     for (int& fd : pipe_fds) {
         if (fd >= 0) close(fd);
         fd = -1;

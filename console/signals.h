@@ -9,7 +9,8 @@ struct termios;
 namespace console::signals {
 
 // Catches SIGWINCH, SIGCONT, SIGTSTP, SIGTERM, SIGHUP, SIGINT and SIGQUIT into the pipe and
-// the fatal signals into the emergency restore. Returns the pipe's read end.
+// the fatal signals into the emergency restore. Returns the pipe's read end, or -1 where no
+// pipe could be made: then SIGTERM, SIGHUP, SIGINT and SIGQUIT are fatal signals too.
 int install();
 
 // Puts every handler back as it was before install() and closes the pipe.
