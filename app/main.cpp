@@ -1,5 +1,6 @@
 // quorvel: the NF band filter calculator in the terminal.
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -36,6 +37,14 @@ constexpr const char* usage =
     "des ersten \"quorvel\" im aktuellen Verzeichnis oder auf dem PATH, sonst neben\n"
     "der gestarteten Programmdatei. Das Verzeichnis muss beschreibbar sein.\n";
 
+// Keys are read from standard input and the screen is drawn on standard output: with two
+// terminals, one would be left raw while the keys, ESC among them, came from the other.
+bool same_terminal(int a, int b) {
+    struct stat sa {}, sb {};
+    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && S_ISCHR(sa.st_mode) &&
+           S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,6 +62,10 @@ int main(int argc, char** argv) {
     }
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fputs("quorvel: Standardeingabe und -ausgabe müssen ein Terminal sein.\n", stderr);
+        return 1;
+    }
+    if (!same_terminal(STDIN_FILENO, STDOUT_FILENO)) {
+        std::fputs("quorvel: Standardeingabe und -ausgabe müssen dasselbe Terminal sein.\n", stderr);
         return 1;
     }
     std::unique_ptr<console::TerminalPresenter> presenter;

@@ -40,7 +40,18 @@ chtype ascii_cell(std::uint8_t ch) {
     }
 }
 
+// Beyond any real terminal, well within what ncurses handles at once.
+constexpr int max_rows = 500;
+constexpr int max_cols = 1000;
+
 }  // namespace
+
+void usable_size(int& rows, int& cols) {
+    if (rows > max_rows || cols > max_cols) {
+        rows = Screen::rows;
+        cols = Screen::cols;
+    }
+}
 
 void TerminalPresenter::Impl::set_up_colours() {
     if (!has_colors()) return;
@@ -112,8 +123,11 @@ void TerminalPresenter::Impl::draw_notice() {
 
 void TerminalPresenter::Impl::resize() {
     struct winsize ws {};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-        resize_term(ws.ws_row, ws.ws_col);
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        int rows = ws.ws_row, cols = ws.ws_col;
+        usable_size(rows, cols);
+        resize_term(rows, cols);
+    }
     too_small = LINES < Screen::rows || COLS < Screen::cols;
     erase();
     clearok(curscr, TRUE);
@@ -123,6 +137,10 @@ void TerminalPresenter::Impl::resize() {
 }
 
 void TerminalPresenter::Impl::show(Screen& screen) {
+    // While the terminal has not taken the last frame, the next one waits: it is drawn from
+    // the screen as it then stands, and a stalled terminal never makes output pile up.
+    frame_owed = out.pending();
+    if (frame_owed) return;
     std::uint32_t dirty = screen.take_dirty_rows();
     if (screen.take_beeps() > 0) beep();
     if (too_small) {
@@ -130,6 +148,7 @@ void TerminalPresenter::Impl::show(Screen& screen) {
         cursor_state = -1;
         wnoutrefresh(stdscr);
         doupdate();
+        send_output();
         return;
     }
     if (full_redraw) dirty = (1u << Screen::rows) - 1;
@@ -154,6 +173,16 @@ void TerminalPresenter::Impl::show(Screen& screen) {
     move(screen.cursor_row() - 1, screen.cursor_col() - 1);
     wnoutrefresh(stdscr);
     doupdate();
+    send_output();
+}
+
+}  // namespace console
+
+namespace console {
+
+void TerminalPresenter::Impl::send_output() {
+    // A terminal that takes no bytes at all any more has hung up.
+    if (!out.write_some()) terminal_gone = input_ended = true;
 }
 
 }  // namespace console

@@ -2,12 +2,15 @@
 #include "terminal.h"
 
 #include <langinfo.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <clocale>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -19,19 +22,73 @@
 #include "vtshift.h"
 
 namespace console {
+namespace {
+
+// How long the terminal gets to take the last output when the program is ending anyway
+// (asked to by a signal), and how long it may stall at the end of an ordinary exit.
+constexpr int ending_wait_ms = 1000;
+constexpr int exit_total_wait_ms = 30000;
+
+// An environment variable set for a while, then put back as it was.
+class TemporaryEnv {
+public:
+    TemporaryEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~TemporaryEnv() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    TemporaryEnv(const TemporaryEnv&) = delete;
+    TemporaryEnv& operator=(const TemporaryEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+SCREEN* new_screen(FILE* out) {
+    // ncurses sizes its screen from the terminal before it can be told otherwise; for an
+    // absurd size it is given the usable one through the variables it also reads.
+    struct winsize ws {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        int rows = ws.ws_row, cols = ws.ws_col;
+        usable_size(rows, cols);
+        if (rows != ws.ws_row || cols != ws.ws_col) {
+            TemporaryEnv lines("LINES", std::to_string(rows));
+            TemporaryEnv columns("COLUMNS", std::to_string(cols));
+            return newterm(nullptr, out, stdin);
+        }
+    }
+    return newterm(nullptr, out, stdin);
+}
+
+}  // namespace
 
 TerminalPresenter::Impl::Impl() {
     std::setlocale(LC_ALL, "");
     utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    tcgetattr(STDIN_FILENO, &saved_modes);
+    tcgetattr(STDIN_FILENO, &shell_modes);
+    // Before anything changes the terminal: every way out from here on gives it back, and
+    // ncurses, finding the signals taken, installs no handlers of its own.
+    signals::set_emergency_modes(shell_modes);
+    signal_fd = signals::install();
 
-    term = newterm(nullptr, stdout, stdin);
-    if (!term) throw std::runtime_error("Terminaltyp unbekannt (TERM prüfen)");
+    term = new_screen(out.curses_stream());
+    if (!term) {
+        signals::uninstall();
+        throw std::runtime_error("Terminaltyp unbekannt (TERM prüfen)");
+    }
     set_term(term);
     if (!terminfo_string("cup")) {
         endwin();
+        leave_program_modes();
         delscreen(term);
         term = nullptr;
+        signals::uninstall();
         throw std::runtime_error("das Terminal kann den Cursor nicht setzen (TERM prüfen)");
     }
     decoder = KeyDecoder(terminfo_key_sequences(), utf8);
@@ -50,24 +107,48 @@ TerminalPresenter::Impl::Impl() {
     typeahead(-1);  // the key loop itself holds output back while keys are queued
     leaveok(stdscr, FALSE);
     set_up_colours();
+    // From here on the modes are the program's business: ncurses' output goes to a pipe the
+    // key loop empties into the terminal without waiting on it.
+    tcgetattr(STDIN_FILENO, &program_modes);
+    out.divert_curses();
 
-    signal_fd = signals::install();
     // Should the program die, these give the terminal back: full-screen mode, keypad mode,
     // cursor and colours as they were.
     std::string leave;
     for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"})
         if (const char* seq = terminfo_string(cap)) leave += seq;
-    signals::set_emergency_restore(saved_modes, leave);
+    signals::set_emergency_leave(out.fd(), leave);
 
     resize();
 }
 
 TerminalPresenter::Impl::~Impl() {
     if (term) {
-        if (!isendwin()) endwin();
+        if (!isendwin()) {
+            endwin();
+            end_output();
+            leave_program_modes();
+        }
         delscreen(term);
     }
     signals::uninstall();
+}
+
+// TCSANOW: the modes change at once, whatever output still waits in the terminal; the bytes
+// already there were translated when they were written.
+void TerminalPresenter::Impl::enter_program_modes() {
+    tcsetattr(STDIN_FILENO, TCSANOW, &program_modes);
+}
+
+void TerminalPresenter::Impl::leave_program_modes() {
+    tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
+}
+
+void TerminalPresenter::Impl::end_output() {
+    if (quit_signal || terminal_gone)
+        out.drain(ending_wait_ms, ending_wait_ms);
+    else
+        out.drain(exit_total_wait_ms, ending_wait_ms);
 }
 
 TerminalPresenter::TerminalPresenter() : impl_(std::make_unique<Impl>()) {}
@@ -77,6 +158,17 @@ int TerminalPresenter::ended_by_signal() const { return impl_->quit_signal; }
 
 void TerminalPresenter::finish(const Screen& screen) {
     Impl& t = *impl_;
+    // A signal that came while the values were being saved still decides how the program
+    // ends. One that comes later stays blocked until the terminal is back and then takes its
+    // default course.
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    for (int signo = 1; signo < NSIG; ++signo)
+        if (signals::ends_program(signo)) sigaddset(&ending, signo);
+    sigprocmask(SIG_BLOCK, &ending, &before);
+    bool redraw = false;
+    while (int signo = signals::take()) t.take_signal(signo, redraw);
+
     if (!t.terminal_gone) {
         // Terminals without a separate full-screen buffer (the Linux console) would keep the
         // last picture above the lines left below; the screen is clear by now, so clear it.
@@ -85,20 +177,16 @@ void TerminalPresenter::finish(const Screen& screen) {
         refresh();
     }
     endwin();
+    t.end_output();
+    t.leave_program_modes();
     signals::uninstall();
-    if (t.terminal_gone) return;
-    // Keys typed while the program was finishing belong to it, not to the shell.
-    tcflush(STDIN_FILENO, TCIFLUSH);
-
-    std::string out = sign_off_text(screen, t.utf8);
-    std::fflush(stdout);
-    std::size_t done = 0;
-    while (done < out.size()) {
-        ssize_t n = retry_on_eintr(
-            [&] { return write(STDOUT_FILENO, out.data() + done, out.size() - done); });
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
+    if (!t.terminal_gone) {
+        // Keys typed while the program was finishing belong to it, not to the shell.
+        tcflush(STDIN_FILENO, TCIFLUSH);
+        t.out.append(sign_off_text(screen, t.utf8));
+        t.end_output();
     }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 }  // namespace console
