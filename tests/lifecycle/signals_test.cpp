@@ -16,6 +16,14 @@
 #include "lifecycle_fixture.h"
 #include "pty_program.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORVEL_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORVEL_SANITIZED 1
+#endif
+#endif
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -161,6 +169,9 @@ TEST_F(FailedSave, ATerminatingSignalEndsTheMessagePauseAtOnce) {
 }
 
 TEST_F(Lifecycle, WithoutItsSignalPipeSigtermStillGivesTheTerminalBack) {
+#ifdef QUORVEL_SANITIZED
+    GTEST_SKIP() << "the sanitizers probe memory through a pipe of their own";
+#endif
     // Descriptors 0-2, the program's own two on the terminal, and one more: enough to read the
     // terminal description and the settings, too few for a pipe.
     PtyOptions o;
