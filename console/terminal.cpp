@@ -105,7 +105,7 @@ TerminalPresenter::Impl::Impl() {
     // come in the application-mode form terminfo lists, which the decoder reads first.
     keypad(stdscr, TRUE);
     typeahead(-1);  // the key loop itself holds output back while keys are queued
-    leaveok(stdscr, FALSE);
+    leaveok(stdscr, FALSE);  // the cursor stands where the screen model has it
     set_up_colours();
     // From here on the modes are the program's business: ncurses' output goes to a pipe the
     // key loop empties into the terminal without waiting on it.
