@@ -135,3 +135,26 @@ TEST_F(Lifecycle, AnAbsurdWindowSizeStillGivesTheScreenAndItsWayOut) {
         EXPECT_EQ(saved_fu(), 10002.0L);
     }
 }
+
+TEST_F(Lifecycle, StoppedFromOutsideItStepsAsideAndComesBack) {
+    PtyProgram p(dir + "/quorvel", dir);
+    start_and_change(p);
+    p.wait_quiet();
+    p.take_output();
+    kill(p.pid, SIGTSTP);
+    // While it is stopped the shell has its terminal back.
+    ASSERT_TRUE(p.wait_for("\x1b[?1049l"));
+    int st = 0;
+    ASSERT_EQ(waitpid(p.pid, &st, WUNTRACED), p.pid);
+    ASSERT_TRUE(WIFSTOPPED(st));
+    EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
+    p.take_output();
+    kill(p.pid, SIGCONT);
+    ASSERT_TRUE(p.wait_for("Widerstand R:")) << "the main screen is drawn again";
+    EXPECT_FALSE(same_modes(p.modes(), p.modes_at_start)) << "the program's modes are back";
+    p.send("\x1b");
+    ASSERT_TRUE(p.wait_exit());
+    ASSERT_TRUE(WIFEXITED(p.status));
+    EXPECT_EQ(saved_fu(), 10001.0L);
+    EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
+}
