@@ -166,8 +166,9 @@ void TerminalPresenter::finish(const Screen& screen) {
     for (int signo = 1; signo < NSIG; ++signo)
         if (signals::ends_program(signo)) sigaddset(&ending, signo);
     sigprocmask(SIG_BLOCK, &ending, &before);
-    bool redraw = false;
-    while (int signo = signals::take()) t.take_signal(signo, redraw);
+    bool redraw = false;  // the screen is not drawn again, nor the program stopped, now
+    while (int signo = signals::take())
+        if (signo == SIGHUP || signals::ends_program(signo)) t.take_signal(signo, redraw);
 
     if (!t.terminal_gone) {
         // Terminals without a separate full-screen buffer (the Linux console) would keep the
