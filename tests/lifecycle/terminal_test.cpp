@@ -105,19 +105,23 @@ TEST(TwoTerminals, InputAndOutputOnDifferentTerminalsAreRefused) {
 }
 
 TEST_F(Lifecycle, AnAbsurdWindowSizeStillGivesTheScreenAndItsWayOut) {
-    PtyOptions huge;
-    huge.rows = 30000;
-    huge.cols = 40000;
-    {
-        SCOPED_TRACE("from the start");
-        PtyProgram p(dir + "/quorvel", dir, huge);
-        start_and_change(p);
+    // ESC leads out at once, without spinning and without memory for the whole window.
+    auto leave_quickly = [&](PtyProgram& p, long double fu) {
         p.send("\x1b");
         ASSERT_TRUE(p.wait_exit(3000));
         ASSERT_TRUE(WIFEXITED(p.status));
         EXPECT_LT(cpu_seconds(p.usage), 1.0);
         EXPECT_LT(p.usage.ru_maxrss, 100 * 1024) << "kilobytes";
-        EXPECT_EQ(saved_fu(), 10001.0L);
+        EXPECT_EQ(saved_fu(), fu);
+    };
+    {
+        SCOPED_TRACE("from the start");
+        PtyOptions huge;
+        huge.rows = 30000;
+        huge.cols = 40000;
+        PtyProgram p(dir + "/quorvel", dir, huge);
+        start_and_change(p);
+        leave_quickly(p, 10001.0L);
     }
     {
         SCOPED_TRACE("resized to it");
@@ -127,12 +131,7 @@ TEST_F(Lifecycle, AnAbsurdWindowSizeStillGivesTheScreenAndItsWayOut) {
         p.take_output();
         p.resize(65535, 65535);
         ASSERT_TRUE(p.wait_for("Widerstand R:")) << "the main screen is drawn again";
-        p.send("\x1b");
-        ASSERT_TRUE(p.wait_exit(3000));
-        ASSERT_TRUE(WIFEXITED(p.status));
-        EXPECT_LT(cpu_seconds(p.usage), 1.0);
-        EXPECT_LT(p.usage.ru_maxrss, 100 * 1024) << "kilobytes";
-        EXPECT_EQ(saved_fu(), 10002.0L);
+        leave_quickly(p, 10002.0L);
     }
 }
 
