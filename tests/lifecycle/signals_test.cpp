@@ -79,6 +79,20 @@ TEST_F(Lifecycle, ASignalIgnoredAtStartStaysIgnored) {
     EXPECT_EQ(saved_fu(), 10002.0L);
 }
 
+TEST_F(Lifecycle, SigpipeAndSigxfszAreIgnored) {
+    // A failed write says so through its error instead.
+    PtyProgram p(dir + "/quorvel", dir);
+    start_and_change(p);
+    kill(p.pid, SIGPIPE);
+    kill(p.pid, SIGXFSZ);
+    EXPECT_FALSE(p.wait_exit(300)) << "the signal ended the program";
+    p.send("\x1b");
+    ASSERT_TRUE(p.wait_exit());
+    ASSERT_TRUE(WIFEXITED(p.status));
+    EXPECT_EQ(WEXITSTATUS(p.status), 0);
+    EXPECT_EQ(saved_fu(), 10001.0L);
+}
+
 TEST_F(Lifecycle, ASignalAroundTheSaveStillEndsTheProgramByIt) {
     // ESC, then the program is stopped a moment later: before it has read the key (ESC alone
     // is known after 25 ms), in the middle of the save or after it. A SIGTERM comes while it stands still and is taken the
