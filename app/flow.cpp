@@ -1,65 +1,43 @@
+#include <optional>
+
 #include "console/console.h"
-#include "filter/filter.h"
 #include "quorvel.h"
 #include "settings/settings.h"
 
 namespace app {
 
-using namespace console;
-
-long double fu = 0;
-long double fo = 0;
-long double r = 0;
-unsigned char a = 0;
-
 namespace {
 
-void exit_sequence() {
-    _setcursortype(NORMALCURSOR);
-    window(1, 1, 80, 25);
-    textcolor(7);
-    textbackground(0);
-    clrscr();
-    settings::rems(fu, fo, r);
-    cprintf("\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
-    cprintf("            NF-Bandfilter-Berechnung beendet.\r\n");
-    cprintf("            Auf Wiedersehen!\r\n\r\n");
+Parameters load_parameters() {
+    if (std::optional<settings::Values> v = settings::load_settings()) return {v->fu, v->fo, v->r};
+    return default_parameters;
 }
 
 }  // namespace
 
-void main() {
-    // The start screen, until Space or ESC; any other key loads and draws it anew.
+Parameters run() {
+    Parameters values{};  // set on the start screen, before anything shows them
+    Screen screen = Screen::start;
     for (;;) {
-        a = 0;
-        a = settings::rem(fu, fo, r);
-        if (a == 0) {
-            fo = 8800.0f;
-            fu = 10000.0f;
-            r = 15000.0f;
+        switch (screen) {
+        case Screen::start:
+            // Every pass of the start screen loads the values anew.
+            values = load_parameters();
+            draw_start_screen();
+            screen = start_screen_key(console::getch());
+            if (screen == Screen::main) draw_main_screen(values);
+            break;
+        case Screen::main:
+            // Before every key, whatever the last one did: the panel always shows the
+            // results of the values as they stand.
+            draw_results(values);
+            screen = main_screen_key(console::getch(), values);
+            break;
+        case Screen::exit:
+            exit_sequence(values);
+            return values;
         }
-        clrscr();
-        _setcursortype(NOCURSOR);
-        title_bar();
-        bild1();
-        a = static_cast<unsigned char>(getch());
-        if (a == 27) {
-            exit_sequence();
-            return;
-        }
-        if (a == 32) break;
     }
-
-    main_screen();
-    for (;;) {
-        filter::Berech(fu, fo, r);
-        a = static_cast<unsigned char>(getch());
-        if (a != 0 && a != 27) continue;
-        if (a == 27) break;
-        a = static_cast<unsigned char>(getch());
-        taste(a);
-    }
-    exit_sequence();
 }
 
 }  // namespace app

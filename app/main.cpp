@@ -10,6 +10,7 @@
 #include "console/presenter.h"
 #include "console/terminal.h"
 #include "quorvel.h"
+#include "settings/settings.h"
 
 #ifndef QUORVEL_VERSION
 #define QUORVEL_VERSION "unknown"
@@ -17,6 +18,7 @@
 
 namespace {
 
+// The settings file's name fills the %.*s.
 constexpr const char* usage =
     "Aufruf: quorvel [--help | --version]\n"
     "\n"
@@ -32,7 +34,7 @@ constexpr const char* usage =
     "  Bild hoch/ab   Widerstand R          +/- 1 Ohm (Alt: 10, Strg: 1000)\n"
     "  ESC            beenden und die Werte speichern\n"
     "\n"
-    "Die Werte liegen in der Datei \"quorvel.rem\" neben dem Programm: im Verzeichnis\n"
+    "Die Werte liegen in der Datei \"%.*s\" neben dem Programm: im Verzeichnis\n"
     "des ersten \"quorvel\" im aktuellen Verzeichnis oder auf dem PATH, sonst neben\n"
     "der gestarteten Programmdatei. Das Verzeichnis muss beschreibbar sein.\n";
 
@@ -41,7 +43,7 @@ constexpr const char* usage =
 int main(int argc, char** argv) {
     if (argc > 1) {
         if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-            std::fputs(usage, stdout);
+            std::printf(usage, static_cast<int>(settings::settings_name.size()), settings::settings_name.data());
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
         if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
@@ -64,7 +66,7 @@ int main(int argc, char** argv) {
     }
     console::TerminalPresenter& terminal = *presenter;
     console::attach(&terminal);
-    app::main();
+    app::run();
     terminal.finish(console::screen());
     console::attach(nullptr);
     // Ended by a signal: the values are saved and the terminal is back; now let the caller
