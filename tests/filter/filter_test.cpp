@@ -52,6 +52,9 @@ TEST(Filter, PanelFigures) {
         {10, 10, 10, nullptr, "0.001", nullptr, nullptr, nullptr, "200000000.000", "200000000000.000"},
         // less than 1 Hz apart counts as 1 Hz
         {1000, 1000.5L, 1500, nullptr, "0.001", nullptr, nullptr, nullptr, nullptr, nullptr},
+        // C1 in pF lies 2.5e-13 of its value above a rounding edge: pi to full precision
+        // would show 5701070.755
+        {63, 89, 10, "0.076", "0.026", nullptr, nullptr, "5701070.756", nullptr, nullptr},
         // a difference of 1000.9 Hz is truncated, not rounded
         {10, 1010.9L, 1500, nullptr, "1.000", nullptr, nullptr, nullptr, nullptr, nullptr},
     };
