@@ -10,7 +10,8 @@
 //
 // `run` holds the parameter set and the screen the user is on, and dispatches to the screen's
 // draw and key routines below. Only this folder draws, always through console/; filter/
-// computes the results and settings/ keeps the values in their file.
+// computes the results and settings/ keeps the values in their file. main.cpp reads the
+// command line (--help, --version), checks for a terminal and runs the program on it.
 #pragma once
 
 namespace app {

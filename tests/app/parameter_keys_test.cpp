@@ -1,4 +1,4 @@
-// The key table: steps, bounds and the redrawn value field.
+// The parameter keys: steps, bounds and the redrawn value field.
 #include <gtest/gtest.h>
 
 #include <string>
