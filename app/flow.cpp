@@ -17,23 +17,24 @@ Parameters load_parameters() {
 
 Parameters run() {
     Parameters values{};  // set on the start screen, before anything shows them
-    Screen screen = Screen::start;
+    State state = State::start_screen;
     for (;;) {
-        switch (screen) {
-        case Screen::start:
+        switch (state) {
+        case State::start_screen:
             // Every pass of the start screen loads the values anew.
             values = load_parameters();
             draw_start_screen();
-            screen = start_screen_key(console::getch());
-            if (screen == Screen::main) draw_main_screen(values);
+            state = start_screen_key(console::getch());
+            // The main screen is drawn once, on the way in; later only its panel and fields.
+            if (state == State::main_screen) draw_main_screen(values);
             break;
-        case Screen::main:
+        case State::main_screen:
             // Before every key, whatever the last one did: the panel always shows the
             // results of the values as they stand.
             draw_results(values);
-            screen = main_screen_key(console::getch(), values);
+            state = main_screen_key(console::getch(), values);
             break;
-        case Screen::exit:
+        case State::exiting:
             exit_sequence(values);
             return values;
         }

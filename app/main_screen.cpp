@@ -34,12 +34,12 @@ void draw_main_screen(const Parameters& values) {
     cprintf("                                   Kommt dem Ein- und Ausgangswiderstand nahe.\r\n");
 }
 
-Screen main_screen_key(int code, Parameters& values) {
-    if (code == esc_key) return Screen::exit;
+State main_screen_key(int code, Parameters& values) {
+    if (code == esc_key) return State::exiting;
     // An extended key brings its scan code as the next code. Whatever the key, the main screen
     // stays, and the results panel is recomputed and drawn before the next key is read.
     if (code == extended_key) apply_key(console::getch(), values);
-    return Screen::main;
+    return State::main_screen;
 }
 
 }  // namespace app

@@ -8,10 +8,10 @@
 //            │                                                    ▲
 //            └────────────────────────ESC─────────────────────────┘
 //
-// `run` holds the parameter set and the screen the user is on, and dispatches to the screen's
-// draw and key routines below. Only this folder draws, always through console/; filter/
-// computes the results and settings/ keeps the values in their file. main.cpp reads the
-// command line (--help, --version), checks for a terminal and runs the program on it.
+// `run` holds the parameter set and the state (the screen the user is on) and dispatches to
+// that screen's draw and key routines below. Only this folder draws, always through console/;
+// filter/ computes the results and settings/ keeps the values in their file. main.cpp reads
+// the command line (--help, --version), checks for a terminal and runs the program on it.
 #pragma once
 
 namespace app {
@@ -33,8 +33,8 @@ inline constexpr int extended_key = 0;  // an extended key: its PC scan code com
 inline constexpr int esc_key = 27;
 inline constexpr int space_key = 32;
 
-// The screen the user is on.
-enum class Screen { start, main, exit };
+// Where the program is: which screen's draw and key routines `run` dispatches to.
+enum class State { start_screen, main_screen, exiting };
 
 // The whole program, from the first start screen to the sign-off. Gives the values it ended
 // with, those it saved.
@@ -44,14 +44,14 @@ Parameters run();
 // the cursor hidden. Its key: Space leads to the main screen, ESC to the exit, any other code
 // back to the start screen, which loads the values and is drawn anew.
 void draw_start_screen();
-Screen start_screen_key(int code);
+State start_screen_key(int code);
 
 // Main screen (main_screen.cpp): rows 4 to 15 below the title bar, the schematic, the three
 // values in their fields (columns 58 to 69 of rows 7, 10 and 13) and the key hints; drawn
 // once. Its key: ESC leads to the exit; an extended key reads its scan code and hands it to
 // apply_key; any other code does nothing. The main screen stays until ESC.
 void draw_main_screen(const Parameters& values);
-Screen main_screen_key(int code, Parameters& values);
+State main_screen_key(int code, Parameters& values);
 
 // The parameter keys (parameter_keys.cpp): the scan code of an arrow or Page key, alone, with
 // Alt or with Ctrl, changes one value by its step, clamps it toward the bound in the step's

@@ -67,13 +67,13 @@ void draw_start_screen() {
     draw_info_text();
 }
 
-Screen start_screen_key(int code) {
+State start_screen_key(int code) {
     // Plain codes only. An extended key's 0 is a key of its own here, which draws the screen
     // anew, and its scan code is then read as the next key: Alt+D (scan code 32) acts as
     // Space, and a scan code of 27 as ESC.
-    if (code == esc_key) return Screen::exit;
-    if (code == space_key) return Screen::main;
-    return Screen::start;
+    if (code == esc_key) return State::exiting;
+    if (code == space_key) return State::main_screen;
+    return State::start_screen;
 }
 
 }  // namespace app

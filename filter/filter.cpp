@@ -12,6 +12,8 @@ std::int32_t trunc32(long double x) {
     return static_cast<std::int32_t>(x);
 }
 
+// Each step in this order and grouping, with single-precision constants: together they fix the
+// rounding of every figure on screen.
 Results compute(long double fu, long double fo, long double r) {
     Results out;
     // Not pi to full precision: the figures on screen follow from this double's value.
@@ -25,7 +27,6 @@ Results compute(long double fu, long double fo, long double r) {
     // The base capacitance, in microfarads once scaled.
     long double C = 1.0f / (((2.0f * pi) * out.F) * r);
     C = C * 1000000.0f;
-    // Each step in this order and grouping: they fix the rounding of the figures.
     out.C1 = C / (2.0f * out.Q);
     out.C2 = (2.0f * C) * out.Q;
     out.C1 = out.C1 * 1000.0f;
