@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/quorvel.h"
-#include "tests/support/headless.h"
+#include "support/headless.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -9,7 +9,7 @@
 
 #include "app/quorvel.h"
 #include "console/cp437.h"
-#include "tests/support/headless.h"
+#include "support/headless.h"
 #include "screen_text.h"
 
 using testing_screen::expect_row;

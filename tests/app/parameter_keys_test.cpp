@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/quorvel.h"
-#include "tests/support/headless.h"
+#include "support/headless.h"
 #include "console/presenter.h"
 #include "screen_text.h"
 
