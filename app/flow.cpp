@@ -24,7 +24,7 @@ Parameters run() {
             // Every pass of the start screen loads the values anew.
             values = load_parameters();
             draw_start_screen();
-            state = start_screen_key(console::getch());
+            state = start_screen_key(console::read_key());
             // The main screen is drawn once, on the way in; later only its panel and fields.
             if (state == State::main_screen) draw_main_screen(values);
             break;
@@ -32,7 +32,7 @@ Parameters run() {
             // Before every key, whatever the last one did: the panel always shows the
             // results of the values as they stand.
             draw_results(values);
-            state = main_screen_key(console::getch(), values);
+            state = main_screen_key(console::read_key(), values);
             break;
         case State::exiting:
             exit_sequence(values);

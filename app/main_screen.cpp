@@ -38,7 +38,7 @@ State main_screen_key(int code, Parameters& values) {
     if (code == esc_key) return State::exiting;
     // An extended key brings its scan code as the next code. Whatever the key, the main screen
     // stays, and the results panel is recomputed and drawn before the next key is read.
-    if (code == extended_key) apply_key(console::getch(), values);
+    if (code == extended_key) apply_key(console::read_key(), values);
     return State::main_screen;
 }
 
