@@ -1,6 +1,7 @@
 // The parameter keys of the main screen: cursor keys and Page Up / Page Down, alone for steps
 // of 1, with Alt for 10, with Ctrl for 100 (1000 for R).
 #include "console/console.h"
+#include "console/scan_codes.h"
 #include "quorvel.h"
 
 namespace app {
@@ -24,26 +25,26 @@ constexpr auto fu = &Parameters::fu;
 constexpr auto fo = &Parameters::fo;
 constexpr auto r = &Parameters::r;
 
-// In ascending code order, searched from the first.
+// In ascending scan-code order (72 to 161), searched from the first.
 constexpr ParameterKey keys[] = {
-    {72, fu, +1.0f, 500000.0f, 7, khz},       // Up
-    {73, r, +1.0f, 1000000.0f, 13, kohm},     // Page Up
-    {75, fo, -1.0f, 10.0f, 10, khz},          // Left
-    {77, fo, +1.0f, 500000.0f, 10, khz},      // Right
-    {80, fu, -1.0f, 10.0f, 7, khz},           // Down
-    {81, r, -1.0f, 10.0f, 13, kohm},          // Page Down
-    {115, fo, -100.0f, 10.0f, 10, khz},       // Ctrl+Left
-    {116, fo, +100.0f, 500000.0f, 10, khz},   // Ctrl+Right
-    {118, r, -1000.0f, 10.0f, 13, kohm},      // Ctrl+Page Down
-    {132, r, +1000.0f, 1000000.0f, 13, kohm}, // Ctrl+Page Up
-    {141, fu, +100.0f, 500000.0f, 7, khz},    // Ctrl+Up
-    {145, fu, -100.0f, 10.0f, 7, khz},        // Ctrl+Down
-    {152, fu, +10.0f, 500000.0f, 7, khz},     // Alt+Up
-    {153, r, +10.0f, 1000000.0f, 13, kohm},   // Alt+Page Up
-    {155, fo, -10.0f, 10.0f, 10, khz},        // Alt+Left
-    {157, fo, +10.0f, 500000.0f, 10, khz},    // Alt+Right
-    {160, fu, -10.0f, 10.0f, 7, khz},         // Alt+Down
-    {161, r, -10.0f, 10.0f, 13, kohm},        // Alt+Page Down
+    {kbUp, fu, +1.0f, 500000.0f, 7, khz},
+    {kbPgUp, r, +1.0f, 1000000.0f, 13, kohm},
+    {kbLeft, fo, -1.0f, 10.0f, 10, khz},
+    {kbRight, fo, +1.0f, 500000.0f, 10, khz},
+    {kbDown, fu, -1.0f, 10.0f, 7, khz},
+    {kbPgDn, r, -1.0f, 10.0f, 13, kohm},
+    {kbCtrlLeft, fo, -100.0f, 10.0f, 10, khz},
+    {kbCtrlRight, fo, +100.0f, 500000.0f, 10, khz},
+    {kbCtrlPgDn, r, -1000.0f, 10.0f, 13, kohm},
+    {kbCtrlPgUp, r, +1000.0f, 1000000.0f, 13, kohm},
+    {kbCtrlUp, fu, +100.0f, 500000.0f, 7, khz},
+    {kbCtrlDown, fu, -100.0f, 10.0f, 7, khz},
+    {kbAltUp, fu, +10.0f, 500000.0f, 7, khz},
+    {kbAltPgUp, r, +10.0f, 1000000.0f, 13, kohm},
+    {kbAltLeft, fo, -10.0f, 10.0f, 10, khz},
+    {kbAltRight, fo, +10.0f, 500000.0f, 10, khz},
+    {kbAltDown, fu, -10.0f, 10.0f, 7, khz},
+    {kbAltPgDn, r, -10.0f, 10.0f, 13, kohm},
 };
 
 }  // namespace
