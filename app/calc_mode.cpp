@@ -7,6 +7,7 @@
 #include "console/cp437.h"
 #include "console/presenter.h"
 #include "filter/filter.h"
+#include "quorvel.h"
 #include "settings/extended.h"
 
 namespace app {
@@ -45,7 +46,7 @@ std::string usage_error(const std::string& message) {
 }  // namespace
 
 std::vector<std::string> results_panel_rows(long double fu, long double fo, long double r) {
-    filter::Berech(fu, fo, r);
+    draw_results(Parameters{fu, fo, r});
     const console::Screen& screen = console::screen();
     std::vector<std::string> rows;
     for (int row = first_row; row <= last_row; ++row) {
