@@ -433,8 +433,15 @@ int main(int argc, char** argv) {
         } else {
             key_problem = "the start screen did not show";
         }
-        const std::string up = c.vt.app_cursor_keys() ? "\x1bOA" : "\x1b[A";
-        up_name = c.vt.app_cursor_keys() ? "ESC O A" : "ESC [ A";
+        // Up as the terminal would send it in the mode the program left its keypad in.
+        const std::string up = c.vt.up_key();
+        for (char ch : up) {
+            if (!up_name.empty()) up_name += ' ';
+            if (ch == '\x1b')
+                up_name += "ESC";
+            else
+                up_name += ch;
+        }
         for (int k = 1; ready && k <= o.singles; ++k) {
             bench::Grid before = bench::snapshot(c.vt);
             std::size_t b0 = c.bytes;
