@@ -41,8 +41,8 @@ TEST_P(Exit, SignOffStaysAboveThePromptAndTerminalModesAreRestored) {
     ASSERT_TRUE(shows(g, p, start_screen()));
     if (GetParam().from_main_screen) {
         ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
-        g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, p, default_main_screen())); });
-        ASSERT_TRUE(shows(g, p, default_main_screen()));
+        g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, p, main_screen(default_figures))); });
+        ASSERT_TRUE(shows(g, p, main_screen(default_figures)));
     }
 
     ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
@@ -52,8 +52,8 @@ TEST_P(Exit, SignOffStaysAboveThePromptAndTerminalModesAreRestored) {
     // The shell's own screen is back, with the sign-off below the command line.
     std::vector<std::string> expected = {
         std::string(prompt) + " " + command,
-        "            NF-Bandfilter-Berechnung beendet.",
-        "            Auf Wiedersehen!",
+        support::sign_off().at(0),
+        support::sign_off().at(1),
         "",
         prompt,
     };

@@ -1,0 +1,50 @@
+// The program's screens as they should look, written out once for every test that checks a
+// screen: the headless flow tests read them against the screen model, the end-to-end tests
+// against the terminal. Texts are UTF-8 as the terminal shows them, colours PC colour numbers.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace support {
+
+// Text printed from the row's first column on, each piece in a PC foreground colour.
+struct Piece {
+    std::string text;
+    int fg;
+};
+struct RowPicture {
+    int row;
+    int bg;  // PC background of the whole row; -1: not checked
+    std::vector<Piece> pieces;
+    // The PC foreground of the blanks after the pieces: the screen model keeps it, a terminal
+    // shows only their background.
+    int rest_fg;
+};
+// Rows not listed must be blank.
+using ScreenPicture = std::vector<RowPicture>;
+
+// The figures the main screen shows for one set of values, each as printed: the three value
+// fields (kHz, kHz, kilo-ohms) and the panel's centre frequency, bandwidth, Güte, C1 in nF and
+// pF, C2 in nF and pF.
+struct Figures {
+    const char* fu;
+    const char* fo;
+    const char* r;
+    std::array<const char*, 7> panel;
+};
+
+// The defaults: 10000 Hz, 8800 Hz, 15000 ohms.
+extern const Figures default_figures;
+// The defaults after one Up: the lower cut-off at 10001 Hz.
+extern const Figures up_once_figures;
+
+ScreenPicture title_bar();
+ScreenPicture start_screen();  // title bar and information text
+ScreenPicture main_screen(const Figures& figures);
+
+// The two lines the program leaves behind, from the first column.
+const std::vector<std::string>& sign_off();
+
+}  // namespace support
