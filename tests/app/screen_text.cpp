@@ -1,11 +1,11 @@
 #include "screen_text.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <map>
+
+#include "console/cp437.h"
+#include "support/grid.h"
 
 namespace testing_screen {
 
@@ -32,17 +32,38 @@ void expect_row(const console::Screen& s, int row, const std::vector<Run>& runs,
     }
 }
 
-ProgramDir::ProgramDir() {
-    char tmpl[] = "/tmp/quorvel-test-XXXXXX";
-    path = mkdtemp(tmpl);
-    std::ofstream(path + "/quorvel").put('\n');
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(path);
+namespace {
+
+// A picture's UTF-8 text in code page 437, whose lower 32 bytes are glyphs too (arrows).
+std::string cp437(const std::string& utf8) {
+    static const std::map<std::string, char> bytes = [] {
+        std::map<std::string, char> m;
+        for (int b = 1; b < 256; ++b) m.emplace(support::utf8(console::cp437_glyphs[b]), static_cast<char>(b));
+        return m;
+    }();
+    std::string out;
+    for (const std::string& ch : support::utf8_chars(utf8)) {
+        auto it = bytes.find(ch);
+        out += it == bytes.end() ? '?' : it->second;
+    }
+    return out;
 }
 
-ProgramDir::~ProgramDir() {
-    std::filesystem::current_path(old_cwd_);
-    std::filesystem::remove_all(path);
+std::uint8_t attribute(int fg, int bg) { return static_cast<std::uint8_t>((bg & 7) << 4 | fg); }
+
+}  // namespace
+
+void expect_screen(const console::Screen& s, const support::ScreenPicture& picture) {
+    for (const support::RowPicture& row : picture) {
+        std::vector<Run> runs;
+        for (const support::Piece& piece : row.pieces) runs.push_back({cp437(piece.text), attribute(piece.fg, row.bg)});
+        expect_row(s, row.row, runs, attribute(row.rest_fg, row.bg));
+    }
+}
+
+ProgramDir::ProgramDir() {
+    support::touch(dir_ / "quorvel");
+    place_.go(dir_.path());
 }
 
 }  // namespace testing_screen

@@ -1,4 +1,5 @@
-// Helpers for reading rows of the screen model in the program's tests.
+// Reading the screen model in the program's tests: rows as text, rows and whole screens against
+// what they should show.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,8 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "support/screens.h"
+#include "support/temp_dir.h"
 
 namespace testing_screen {
 
@@ -21,16 +24,19 @@ std::string row_text(const console::Screen& s, int row, int from = 1, int to = 8
 // Expects the row to hold the runs from column 1 on, then blanks in `rest` up to column 80.
 void expect_row(const console::Screen& s, int row, const std::vector<Run>& runs, std::uint8_t rest);
 
+// Expects each row of the picture as expect_row does, its texts in code page 437 and its colours
+// as attribute bytes; rows the picture leaves out are not looked at.
+void expect_screen(const console::Screen& s, const support::ScreenPicture& picture);
+
 // A temporary directory holding an empty file named "quorvel", made the current directory for
 // the lifetime of the object, so the settings file of a test lies there.
 class ProgramDir {
 public:
     ProgramDir();
-    ~ProgramDir();
-    std::string path;
 
 private:
-    std::string old_cwd_;
+    support::TempDir dir_{"quorvel-test"};
+    support::ScopedPlace place_;
 };
 
 }  // namespace testing_screen
