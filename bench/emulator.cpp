@@ -1,16 +1,16 @@
-#include "vt.h"
+#include "emulator.h"
 
 #include <vterm.h>
 
 namespace bench {
 namespace {
 
-Vt& self(void* user) { return *static_cast<Vt*>(user); }
+TerminalEmulator& self(void* user) { return *static_cast<TerminalEmulator*>(user); }
 
 int colour(const VTermColor& c) {
-    if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
+    if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return support::default_colour;
     if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
-    return -2;  // direct colour: no program here sends it
+    return support::rgb_colour;  // no program here sends one
 }
 
 int set_property(VTermProp prop, VTermValue* value, void* user) {
@@ -60,9 +60,9 @@ const VTermParserCallbacks fallbacks = {
 
 }  // namespace
 
-void Vt::Free::operator()(VTerm* vt) const { vterm_free(vt); }
+void TerminalEmulator::Free::operator()(VTerm* vt) const { vterm_free(vt); }
 
-Vt::Vt(int rows, int cols) : vt_(vterm_new(rows, cols)), rows_(rows), cols_(cols) {
+TerminalEmulator::TerminalEmulator(int rows, int cols) : vt_(vterm_new(rows, cols)), rows_(rows), cols_(cols) {
     VTerm* vt = vt_.get();
     vterm_set_utf8(vt, 1);
     vterm_output_set_callback(vt, collect_keyboard_output, this);
@@ -73,61 +73,62 @@ Vt::Vt(int rows, int cols) : vt_(vterm_new(rows, cols)), rows_(rows), cols_(cols
     vterm_screen_reset(screen, 1);
 }
 
-Vt::~Vt() = default;
+TerminalEmulator::~TerminalEmulator() = default;
 
-void Vt::note_unknown(const std::string& what) {
+void TerminalEmulator::note_unknown(const std::string& what) {
     ++unknown_count_;
     if (unknown_.size() < 8) unknown_.push_back(what);
 }
 
-void Vt::feed(const char* data, std::size_t size) { vterm_input_write(vt_.get(), data, size); }
+void TerminalEmulator::feed(const char* data, std::size_t size) { vterm_input_write(vt_.get(), data, size); }
 
-VtCell Vt::at(int row, int col) const {
+support::Cell TerminalEmulator::cell(int col, int row) const {
     VTermScreenCell cell;
-    vterm_screen_get_cell(vterm_obtain_screen(vt_.get()), VTermPos{row, col}, &cell);
-    VtCell c;
-    c.ch = cell.chars[0] ? cell.chars[0] : U' ';
+    vterm_screen_get_cell(vterm_obtain_screen(vt_.get()), VTermPos{row - 1, col - 1}, &cell);
+    support::Cell c;
+    c.ch = support::utf8(cell.chars[0] ? cell.chars[0] : U' ');
     c.fg = colour(cell.fg);
     c.bg = colour(cell.bg);
     c.bold = cell.attrs.bold;
     c.blink = cell.attrs.blink;
     c.reverse = cell.attrs.reverse;
+    c.reported = true;
     return c;
 }
 
-int Vt::cursor_row() const {
+support::Grid TerminalEmulator::grid() const {
+    support::Grid g(cols_, rows_);
+    for (int row = 1; row <= rows_; ++row)
+        for (int col = 1; col <= cols_; ++col) g.at(col, row) = cell(col, row);
     VTermPos pos;
     vterm_state_get_cursorpos(vterm_obtain_state(vt_.get()), &pos);
-    return pos.row;
+    g.cursor_row = pos.row + 1;
+    g.cursor_col = pos.col + 1;
+    g.cursor_visible = cursor_visible_;
+    return g;
 }
 
-int Vt::cursor_col() const {
-    VTermPos pos;
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_.get()), &pos);
-    return pos.col;
-}
-
-std::string Vt::up_key() {
+std::string TerminalEmulator::up_key() {
     keyboard_output_.clear();
     vterm_keyboard_key(vt_.get(), VTERM_KEY_UP, VTERM_MOD_NONE);
     return keyboard_output_;
 }
 
-VtCell Vt::pen() const {
+support::Attributes TerminalEmulator::pen() const {
     const VTermState* state = vterm_obtain_state(vt_.get());
     VTermValue v;
-    VtCell c;
+    support::Attributes a;
     vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &v);
-    c.fg = colour(v.color);
+    a.fg = colour(v.color);
     vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &v);
-    c.bg = colour(v.color);
+    a.bg = colour(v.color);
     vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &v);
-    c.bold = v.boolean;
+    a.bold = v.boolean;
     vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &v);
-    c.blink = v.boolean;
+    a.blink = v.boolean;
     vterm_state_get_penattr(state, VTERM_ATTR_REVERSE, &v);
-    c.reverse = v.boolean;
-    return c;
+    a.reverse = v.boolean;
+    return a;
 }
 
 }  // namespace bench

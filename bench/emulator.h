@@ -8,44 +8,36 @@
 #include <string>
 #include <vector>
 
+#include "support/grid.h"
+
 struct VTerm;
 
 namespace bench {
 
-struct VtCell {
-    char32_t ch = ' ';
-    int fg = -1;  // -1: the terminal's default colour
-    int bg = -1;
-    bool bold = false;
-    bool blink = false;
-    bool reverse = false;
-    bool operator==(const VtCell&) const = default;
-};
-
-class Vt {
+class TerminalEmulator {
 public:
-    Vt(int rows, int cols);
-    ~Vt();
-    Vt(const Vt&) = delete;
-    Vt& operator=(const Vt&) = delete;
+    TerminalEmulator(int rows, int cols);
+    ~TerminalEmulator();
+    TerminalEmulator(const TerminalEmulator&) = delete;
+    TerminalEmulator& operator=(const TerminalEmulator&) = delete;
 
     void feed(const char* data, std::size_t size);
 
-    VtCell at(int row, int col) const;  // 0-based
-    int rows() const { return rows_; }
-    int cols() const { return cols_; }
-    int cursor_row() const;
-    int cursor_col() const;
+    // What the terminal shows: every cell, where the cursor is and whether it shows.
+    support::Grid grid() const;
+    // One cell of it, 1-based: cheaper when only a few are looked at.
+    support::Cell cell(int col, int row) const;
     bool cursor_visible() const { return cursor_visible_; }
     // The bytes this terminal sends for the Up key in its present mode (ESC O A once the
     // program has switched the keypad to application mode).
     std::string up_key();
     // The colours and attributes the next character would get.
-    VtCell pen() const;
+    support::Attributes pen() const;
     // Sequences the emulator does not know, as they came (at most a few kept).
     const std::vector<std::string>& unknown() const { return unknown_; }
     std::size_t unknown_count() const { return unknown_count_; }
 
+    // For libvterm's callbacks.
     void note_unknown(const std::string& what);
     void set_cursor_visible(bool visible) { cursor_visible_ = visible; }
     std::string& keyboard_output() { return keyboard_output_; }
