@@ -61,6 +61,42 @@ support::Grid bare_screen() {
     return g;
 }
 
+void report_unknown(const char* who, const bench::TerminalEmulator& vt) {
+    if (vt.unknown_count() == 0) return;
+    std::fprintf(stderr, "note: %zu sequences from %s the emulator does not know, e.g.:", vt.unknown_count(), who);
+    for (const auto& u : vt.unknown()) std::fprintf(stderr, " [%s]", u.c_str());
+    std::fputc('\n', stderr);
+}
+
+// Start-ups of one program until its first screen shows in full: how long each took, the
+// memory then, and the bytes written in the first.
+struct StartUps {
+    explicit StartUps(const char* who) : who(who) {}
+
+    const char* who;
+    std::vector<double> ms, kib;
+    std::size_t bytes = 0;
+    bool failed = false;
+
+    void run_once(const std::string& path, const std::string& dir, const support::Grid& first_screen,
+                  const std::string& quit_key) {
+        Session c(path, dir);
+        auto t = c.until_shown("", first_screen, 5000);
+        if (t) {
+            ms.push_back(ms_between(c.program.started, *t));
+            if (bytes == 0) bytes = c.program.bytes_read();
+            c.program.wait_quiet(30);
+            kib.push_back(static_cast<double>(c.program.peak_resident_kib()));
+        } else if (!failed) {
+            failed = true;
+            std::fprintf(stderr, "the first screen of %s did not complete: first difference at %s\n", who,
+                         bench::first_difference(c.terminal.grid(), first_screen).c_str());
+            report_unknown(who, c.terminal);
+        }
+        c.finish(quit_key);
+    }
+};
+
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -75,13 +111,6 @@ std::string fmt(const char* f, double x) {
 }
 
 std::string ratio(double a, double b) { return b > 0 ? fmt("%.2f×", a / b) : "–"; }
-
-void report_unknown(const char* who, const bench::TerminalEmulator& vt) {
-    if (vt.unknown_count() == 0) return;
-    std::fprintf(stderr, "note: %zu sequences from %s the emulator does not know, e.g.:", vt.unknown_count(), who);
-    for (const auto& u : vt.unknown()) std::fprintf(stderr, " [%s]", u.c_str());
-    std::fputc('\n', stderr);
-}
 
 struct Options {
     std::string quorvel, bare, headless, valgrind = "valgrind";
@@ -196,44 +225,16 @@ int main(int argc, char** argv) {
     std::vector<Row> table;
 
     // 1. Start-up, taken in turns with the bare program, and the memory at the shown screen.
-    std::vector<double> t_prog, t_bare, m_prog, m_bare;
-    std::size_t bytes_prog = 0, bytes_bare = 0;  // the start screen's, from the first run
-    bool prog_failed = false, bare_failed = false;
+    StartUps prog{"quorvel"}, bare_prog{"the bare program"};
     for (int i = 0; i < o.runs; ++i) {
-        {
-            Session c(o.bare, dir);
-            auto t = c.until_shown("", bare, 5000);
-            if (t) {
-                t_bare.push_back(ms_between(c.program.started, *t));
-                if (bytes_bare == 0) bytes_bare = c.program.bytes_read();
-                c.program.wait_quiet(30);
-                m_bare.push_back(static_cast<double>(c.program.peak_resident_kib()));
-            } else if (!bare_failed) {
-                bare_failed = true;
-                std::fprintf(stderr, "the bare program's screen did not complete: first difference at %s\n",
-                             bench::first_difference(c.terminal.grid(), bare).c_str());
-                report_unknown("the bare program", c.terminal);
-            }
-            c.finish("q");
-        }
-        {
-            std::filesystem::remove(rem);
-            Session c(o.quorvel, dir);
-            auto t = c.until_shown("", start_screen, 5000);
-            if (t) {
-                t_prog.push_back(ms_between(c.program.started, *t));
-                if (bytes_prog == 0) bytes_prog = c.program.bytes_read();
-                c.program.wait_quiet(30);
-                m_prog.push_back(static_cast<double>(c.program.peak_resident_kib()));
-            } else if (!prog_failed) {
-                prog_failed = true;
-                std::fprintf(stderr, "the start screen did not complete: first difference at %s\n",
-                             bench::first_difference(c.terminal.grid(), start_screen).c_str());
-                report_unknown("quorvel", c.terminal);
-            }
-            c.finish("\x1b");
-        }
+        bare_prog.run_once(o.bare, dir, bare, "q");
+        std::filesystem::remove(rem);
+        prog.run_once(o.quorvel, dir, start_screen, "\x1b");
     }
+    const std::vector<double>& t_prog = prog.ms;
+    const std::vector<double>& t_bare = bare_prog.ms;
+    const std::vector<double>& m_prog = prog.kib;
+    const std::vector<double>& m_bare = bare_prog.kib;
     {
         double p = median(t_prog), b = median(t_bare);
         bool ok = !t_prog.empty() && !t_bare.empty();
@@ -246,9 +247,9 @@ int main(int argc, char** argv) {
                          ok ? fmt("%.2f ms", b) + " (" + spread(t_bare) + ")" : "n/a",
                          ok ? ratio(p, b) : "–", "≤ 1.50×", ok ? yes_no(p <= 1.5 * b) : "–"});
         if (ok)
-            table.push_back({"bytes written up to the complete start screen", std::to_string(bytes_prog),
-                             std::to_string(bytes_bare),
-                             ratio(static_cast<double>(bytes_prog), static_cast<double>(bytes_bare)), "figure", ""});
+            table.push_back({"bytes written up to the complete start screen", std::to_string(prog.bytes),
+                             std::to_string(bare_prog.bytes),
+                             ratio(static_cast<double>(prog.bytes), static_cast<double>(bare_prog.bytes)), "figure", ""});
     }
 
     // 2 and 3. One session: single Up keys, each waited for, then a burst of queued ones.
