@@ -1,13 +1,11 @@
 #include "model.h"
 
 #include <algorithm>
-#include <deque>
-
-#include "support/grid.h"
 
 #include "app/quorvel.h"
 #include "console/cp437.h"
-#include "console/presenter.h"
+#include "console/headless.h"
+#include "support/grid.h"
 
 namespace bench {
 
@@ -16,37 +14,6 @@ using support::Cell;
 using support::Grid;
 
 namespace {
-
-// Keys from a script (ESC when it runs out, which leads the program out); the screen is kept
-// only at the reads asked for, so long scripts cost no memory.
-class Snapshots : public console::Presenter {
-public:
-    Snapshots(const std::vector<int>& keys, const std::vector<std::size_t>& reads)
-        : keys_(keys.begin(), keys.end()), reads_(reads), shots_(reads.size()) {}
-
-    int read_key(console::Screen& screen) override {
-        screen.take_dirty_rows();
-        screen.take_beeps();
-        for (std::size_t i = 0; i < reads_.size(); ++i)
-            if (reads_[i] == count_) shots_[i] = screen;
-        ++count_;
-        if (keys_.empty()) return 27;
-        int k = keys_.front();
-        keys_.pop_front();
-        return k;
-    }
-    void pause(console::Screen& screen, unsigned) override {
-        screen.take_dirty_rows();
-        screen.take_beeps();
-    }
-    std::vector<console::Screen> take() { return std::move(shots_); }
-
-private:
-    std::deque<int> keys_;
-    std::vector<std::size_t> reads_;
-    std::vector<console::Screen> shots_;
-    std::size_t count_ = 0;
-};
 
 // A cell as it looks: its character and its colours as seen.
 struct Look {
@@ -102,11 +69,13 @@ std::size_t sgr_length(const Attributes& from, const Attributes& to) {
 std::vector<console::Screen> program_screens(const std::vector<int>& keys,
                                              const std::vector<std::size_t>& reads) {
     console::screen() = console::Screen{};
-    Snapshots p(keys, reads);
+    console::HeadlessPresenter p(keys);
     console::attach(&p);
     app::main();
     console::attach(nullptr);
-    return p.take();
+    std::vector<console::Screen> shots;
+    for (std::size_t r : reads) shots.push_back(r < p.key_reads.size() ? p.key_reads[r] : console::Screen{});
+    return shots;
 }
 
 Grid terminal_view(const console::Screen& s) {
