@@ -61,6 +61,16 @@ const Press to_the_bounds[] = {
     {"NPage", 1, {"0.011", "8.800", "999.999", {"4.405", "8.789", "3.149", "0.006", "5.735", "0.228", "227.557"}}},
 };
 
+// From the defaults down to the lower bound of all three values, then the upper cut-off a few
+// hertz up. There C1 in pF shows eleven digits, enough to tell π to the last digit of
+// 3.141592653589: with π a digit longer the last one shows 6.
+const Press to_the_lower_bounds[] = {
+    {"C-Down", 100, {"0.010", "8.800", "15.000", {"4.405", "8.790", "3.149", "0.382", "382.486", "15.169", "15168.752"}}},
+    {"C-Left", 88, {"0.010", "0.010", "15.000", {"0.010", "0.001", "62.832", "8.443", "8443.432", "133333.333", "133333333.333"}}},
+    {"C-NPage", 15, {"0.010", "0.010", "0.010", {"0.010", "0.001", "62.832", "12665.148", "12665147.955", "200000000.000", "200000000000.000"}}},
+    {"Right", 6, {"0.010", "0.016", "0.010", {"0.013", "0.006", "13.614", "44965.022", "44965022.327", "33333333.333", "33333333333.333"}}},
+};
+
 class ParameterKeys : public QuorvelTest, public testing::WithParamInterface<Profile> {
 protected:
     void open_main_screen() {
@@ -114,6 +124,11 @@ TEST_P(ParameterKeys, StepsStopAtTheBounds) {
     EXPECT_EQ(field(13), "1000.000Kohm");
     ASSERT_NO_FATAL_FAILURE(press(to_the_bounds[2]));
     ASSERT_NO_FATAL_FAILURE(press(to_the_bounds[3]));
+}
+
+TEST_P(ParameterKeys, AllThreeStopAtTheirLowerBoundAndTheFiguresKeepEveryDigit) {
+    ASSERT_NO_FATAL_FAILURE(open_main_screen());
+    for (const Press& k : to_the_lower_bounds) ASSERT_NO_FATAL_FAILURE(press(k));
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ParameterKeys, testing::Values(tmux_256color, screen), profile_name);
