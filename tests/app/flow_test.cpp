@@ -7,14 +7,12 @@
 #include "app/quorvel.h"
 #include "console/headless.h"
 #include "screen_text.h"
+#include "support/screen_model.h"
 
-using testing_screen::expect_row;
-using testing_screen::expect_screen;
+using support::model_shows;
 using testing_screen::ProgramDir;
 
 namespace {
-
-constexpr std::uint8_t plain = 0x07;  // light grey on black
 
 class Flow : public ::testing::Test {
 protected:
@@ -32,19 +30,19 @@ protected:
 };
 
 void expect_start_screen(const console::Screen& s) {
-    expect_screen(s, support::start_screen());
+    EXPECT_TRUE(model_shows(s, support::start_screen()));
     EXPECT_FALSE(s.cursor_visible());
 }
 
 void expect_main_screen(const console::Screen& s, const support::Figures& figures) {
-    expect_screen(s, support::main_screen(figures));
+    EXPECT_TRUE(model_shows(s, support::main_screen(figures)));
 }
 
-void expect_sign_off(const console::Screen& s, int first_row) {
-    expect_row(s, first_row, {{support::sign_off().at(0), plain}}, plain);
-    expect_row(s, first_row + 1, {{support::sign_off().at(1), plain}}, plain);
+// The cleared screen with the sign-off in rows 9 and 10, the cursor two rows below it.
+void expect_sign_off(const console::Screen& s) {
+    EXPECT_TRUE(model_shows(s, support::sign_off_screen()));
     EXPECT_TRUE(s.cursor_visible());
-    EXPECT_EQ(s.cursor_row(), first_row + 3);
+    EXPECT_EQ(s.cursor_row(), 12);
     EXPECT_EQ(s.cursor_col(), 1);
 }
 
@@ -56,17 +54,14 @@ TEST_F(Flow, StartMainAndExit) {
     expect_start_screen(presenter.key_reads[0]);
     expect_main_screen(presenter.key_reads[1], support::default_figures);
 
-    const console::Screen& s = final_screen();
-    for (int row = 1; row <= 8; ++row) expect_row(s, row, {}, plain);
-    expect_sign_off(s, 9);
-    expect_row(s, 11, {}, plain);
+    expect_sign_off(final_screen());
     EXPECT_TRUE(presenter.delays.empty());
 }
 
 TEST_F(Flow, EscOnTheStartScreenSkipsTheMainScreen) {
     run({27});
     ASSERT_EQ(presenter.key_reads.size(), 1u);
-    expect_sign_off(final_screen(), 9);
+    expect_sign_off(final_screen());
 }
 
 TEST_F(Flow, OtherKeysRedrawTheSameStartScreen) {
@@ -84,7 +79,7 @@ TEST_F(Flow, ExtendedKeysOnTheStartScreenArriveAsTwoCodes) {
 
     run({0, 27});  // Alt+]: the scan code 27 leaves
     ASSERT_EQ(presenter.key_reads.size(), 2u);
-    expect_sign_off(final_screen(), 9);
+    expect_sign_off(final_screen());
 }
 
 TEST_F(Flow, EveryKeyOnTheMainScreenRedrawsThePanel) {

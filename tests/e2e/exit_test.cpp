@@ -52,8 +52,8 @@ TEST_P(Exit, SignOffStaysAboveThePromptAndTerminalModesAreRestored) {
     // The shell's own screen is back, with the sign-off below the command line.
     std::vector<std::string> expected = {
         std::string(prompt) + " " + command,
-        support::sign_off().at(0),
-        support::sign_off().at(1),
+        support::text(support::sign_off_screen(), 9),
+        support::text(support::sign_off_screen(), 10),
         "",
         prompt,
     };

@@ -48,9 +48,7 @@ testing::AssertionResult shows(const Grid& g, const Profile& p, const ScreenPict
                 chars.push_back(ch);
                 fgs.push_back(piece.fg);
             }
-        std::string want;
-        for (const std::string& ch : chars) want += ch;
-        while (!want.empty() && want.back() == ' ') want.pop_back();
+        const std::string want = support::text(picture, row);
         if (g.text(row) != want) {
             faults.push_back("row " + std::to_string(row) + ": expected \"" + want + "\"\n        got      \"" +
                              g.text(row) + "\"");

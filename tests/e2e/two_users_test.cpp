@@ -20,8 +20,6 @@ namespace fs = std::filesystem;
 const Profile& terminal = xterm_256color;
 constexpr uid_t attacker = 61001, user = 61002, root = 0;
 
-const std::string save_failed = " Datei \"quorvel.rem\" läßt sich nicht speichern!";
-
 std::string contents(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream s;
@@ -67,8 +65,8 @@ protected:
         ASSERT_TRUE(shows(g, terminal, start_screen()));
     }
 
-    void expect_main_screen(long double fu, long double fo, long double r) {
-        const ScreenPicture want = main_screen_of(fu, fo, r);
+    void expect_main_screen(const Figures& figures) {
+        const ScreenPicture want = main_screen(figures);
         Grid g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, terminal, want)); });
         ASSERT_TRUE(shows(g, terminal, want));
     }
@@ -76,11 +74,12 @@ protected:
     // ESC on the start screen, and the failure message on the cleared screen.
     void leave_and_see_the_save_fail() {
         ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
-        Grid g = tmux_.wait_for([](const Grid& g) { return g.text(8) == save_failed; });
-        ASSERT_EQ(g.text(8), save_failed) << g.dump();
+        const ScreenPicture want = support::save_failed_screen();
+        Grid g = tmux_.wait_for([&](const Grid& g) { return g.text(8) == support::text(want, 8); });
+        ASSERT_EQ(g.text(8), support::text(want, 8)) << g.dump();
         for (int row = 1; row <= 25; ++row) {
             if (row == 8) continue;
-            EXPECT_EQ(g.text(row), "") << "row " << row << "\n" << g.dump();
+            EXPECT_EQ(g.text(row), support::text(want, row)) << "row " << row << "\n" << g.dump();
         }
     }
 };
@@ -175,9 +174,9 @@ protected:
 TEST_F(SystemWideInstall, KeepsTheValuesInTheUsersOwnFile) {
     ASSERT_NO_FATAL_FAILURE(start(as(user, "quorvel"), home, path()));
     ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
-    ASSERT_NO_FATAL_FAILURE(expect_main_screen(10000.0f, 8800.0f, 15000.0f));
+    ASSERT_NO_FATAL_FAILURE(expect_main_screen(default_figures));
     ASSERT_TRUE(tmux_.send_keys({"Up"})) << tmux_.last_error();
-    ASSERT_NO_FATAL_FAILURE(expect_main_screen(10001.0f, 8800.0f, 15000.0f));
+    ASSERT_NO_FATAL_FAILURE(expect_main_screen(up_once_figures));
     ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
     ASSERT_TRUE(tmux_.wait_for_exit()) << tmux_.grid().dump();
     EXPECT_EQ(tmux_.grid().find("speichern"), 0) << tmux_.grid().dump();
@@ -192,7 +191,7 @@ TEST_F(SystemWideInstall, KeepsTheValuesInTheUsersOwnFile) {
 
     ASSERT_NO_FATAL_FAILURE(start(as(user, "quorvel"), home, path()));
     ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
-    ASSERT_NO_FATAL_FAILURE(expect_main_screen(10001.0f, 8800.0f, 15000.0f));
+    ASSERT_NO_FATAL_FAILURE(expect_main_screen(up_once_figures));
 }
 
 class WithoutHome : public SystemWideInstall, public testing::WithParamInterface<const char*> {};

@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "console/headless.h"
 #include "console/screen.h"
+#include "support/screen_model.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -37,20 +38,7 @@ using support::touch;
 // The failure message as the save leaves it: a cleared light grey on black screen, the text
 // from column 1 of row 8, nothing else.
 inline ::testing::AssertionResult shows_save_message(const console::Screen& s) {
-    // ä and ß as code page 437 bytes 132 and 225.
-    std::string text = " Datei \"quorvel.rem\" l\x84\xE1t sich nicht speichern!";
-    for (int row = 1; row <= console::Screen::rows; ++row)
-        for (int col = 1; col <= console::Screen::cols; ++col) {
-            unsigned char want = ' ';
-            if (row == 8 && col <= static_cast<int>(text.size()))
-                want = static_cast<unsigned char>(text[col - 1]);
-            const console::Cell& c = s.at(col, row);
-            if (c.ch != want || c.attr != 0x07)
-                return ::testing::AssertionFailure()
-                       << "cell " << col << "," << row << " is " << int(c.ch) << "/" << int(c.attr)
-                       << ", expected " << int(want) << "/7";
-        }
-    return ::testing::AssertionSuccess();
+    return support::model_shows(s, support::save_failed_screen());
 }
 
 // The program file "quorvel" in a directory of its own, which is the current one, and a PATH

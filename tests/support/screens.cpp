@@ -79,12 +79,37 @@ ScreenPicture main_screen(const Figures& figures) {
     return s;
 }
 
-const std::vector<std::string>& sign_off() {
-    static const std::vector<std::string> lines = {
-        "            NF-Bandfilter-Berechnung beendet.",
-        "            Auf Wiedersehen!",
-    };
-    return lines;
+namespace {
+
+// Rows `from` to `to` blank, light grey on black.
+ScreenPicture blank_rows(int from, int to) {
+    ScreenPicture s;
+    for (int row = from; row <= to; ++row) s.push_back({row, 0, {}, 7});
+    return s;
+}
+
+}  // namespace
+
+ScreenPicture save_failed_screen() {
+    ScreenPicture s = blank_rows(1, 25);
+    s[7].pieces = {{" Datei \"quorvel.rem\" läßt sich nicht speichern!", 7}};
+    return s;
+}
+
+ScreenPicture sign_off_screen() {
+    ScreenPicture s = blank_rows(1, 11);
+    s[8].pieces = {{"            NF-Bandfilter-Berechnung beendet.", 7}};
+    s[9].pieces = {{"            Auf Wiedersehen!", 7}};
+    return s;
+}
+
+std::string text(const ScreenPicture& picture, int row) {
+    std::string t;
+    for (const RowPicture& r : picture)
+        if (r.row == row)
+            for (const Piece& piece : r.pieces) t += piece.text;
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
 }
 
 }  // namespace support

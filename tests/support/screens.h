@@ -44,7 +44,13 @@ ScreenPicture title_bar();
 ScreenPicture start_screen();  // title bar and information text
 ScreenPicture main_screen(const Figures& figures);
 
-// The two lines the program leaves behind, from the first column.
-const std::vector<std::string>& sign_off();
+// The failed save's message alone on the cleared screen, light grey on black.
+ScreenPicture save_failed_screen();
+// What the program leaves on the cleared screen at its end, down to the line after it: the
+// sign-off in rows 9 and 10.
+ScreenPicture sign_off_screen();
+
+// A row's text as the terminal shows it, without trailing blanks; empty for a row not listed.
+std::string text(const ScreenPicture& picture, int row);
 
 }  // namespace support
