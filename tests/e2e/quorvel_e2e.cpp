@@ -122,6 +122,25 @@ void QuorvelTest::start_program(const Profile& p, int cols, int rows) {
     ASSERT_TRUE(tmux_.start({"./quorvel"}, o)) << tmux_.last_error();
 }
 
+void QuorvelTest::start_command(const std::vector<std::string>& command, const std::filesystem::path& cwd,
+                                const std::string& path, const std::vector<std::string>& env) {
+    tmux_.kill();
+    Tmux::Options o;
+    o.cwd = cwd.string();
+    o.term = xterm_256color.term;
+    o.path = path;
+    o.env = env;
+    ASSERT_TRUE(tmux_.start(command, o)) << tmux_.last_error();
+    Grid g = tmux_.wait_for([](const Grid& g) { return bool(shows(g, xterm_256color, start_screen())); });
+    ASSERT_TRUE(shows(g, xterm_256color, start_screen()));
+}
+
+void QuorvelTest::expect_main_screen(const Figures& figures) {
+    const ScreenPicture want = main_screen(figures);
+    Grid g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, xterm_256color, want)); });
+    ASSERT_TRUE(shows(g, xterm_256color, want));
+}
+
 void QuorvelTest::start_shell(const Profile& p) {
     Tmux::Options o;
     o.cwd = dir_.string();

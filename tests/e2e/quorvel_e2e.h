@@ -52,6 +52,12 @@ protected:
 
     // The program alone in the pane.
     void start_program(const Profile& p, int cols = 80, int rows = 25);
+    // `command` in `cwd` on xterm-256color, with `path` as PATH (empty: the test's own) and `env`
+    // besides, up to its start screen; a run before it is ended first.
+    void start_command(const std::vector<std::string>& command, const std::filesystem::path& cwd,
+                       const std::string& path = "", const std::vector<std::string>& env = {});
+    // Waits for the main screen with these figures on xterm-256color.
+    void expect_main_screen(const Figures& figures);
     // An interactive shell in the pane, prompt "e2e$ ", ready for a command line.
     void start_shell(const Profile& p);
     // Types a command line into the shell and presses Enter.

@@ -17,7 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const Profile& terminal = xterm_256color;
 constexpr uid_t attacker = 61001, user = 61002, root = 0;
 
 std::string contents(const fs::path& file) {
@@ -50,25 +49,6 @@ protected:
         if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
         QuorvelTest::SetUp();
         ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);  // the users must reach what lies below
-    }
-
-    void start(const std::vector<std::string>& command, const fs::path& cwd, const std::string& path,
-               const std::vector<std::string>& env = {}) {
-        tmux_.kill();
-        Tmux::Options o;
-        o.cwd = cwd.string();
-        o.term = terminal.term;
-        o.path = path;
-        o.env = env;
-        ASSERT_TRUE(tmux_.start(command, o)) << tmux_.last_error();
-        Grid g = tmux_.wait_for([](const Grid& g) { return bool(shows(g, terminal, start_screen())); });
-        ASSERT_TRUE(shows(g, terminal, start_screen()));
-    }
-
-    void expect_main_screen(const Figures& figures) {
-        const ScreenPicture want = main_screen(figures);
-        Grid g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, terminal, want)); });
-        ASSERT_TRUE(shows(g, terminal, want));
     }
 
     // ESC on the start screen, and the failure message on the cleared screen.
@@ -115,7 +95,7 @@ TEST_P(LinkInSharedDirectory, LeavesTheTargetAloneAndTheSaveFails) {
     fs::create_symlink(target, shared / "quorvel.rem");
     ASSERT_EQ(::lchown((shared / "quorvel.rem").c_str(), attacker, attacker), 0);
 
-    ASSERT_NO_FATAL_FAILURE(start(as(a.runs_it, "./quorvel"), shared, "/usr/bin:/bin",
+    ASSERT_NO_FATAL_FAILURE(start_command(as(a.runs_it, "./quorvel"), shared, "/usr/bin:/bin",
                                   {"HOME=" + home.string()}));
     ASSERT_NO_FATAL_FAILURE(leave_and_see_the_save_fail());
 
@@ -146,7 +126,7 @@ TEST_F(TwoUsers, OwnLinkInOwnDirectoryIsFollowed) {
     fs::create_symlink("keep/values.rem", home / "quorvel.rem");
     ASSERT_EQ(::lchown((home / "quorvel.rem").c_str(), user, user), 0);
 
-    ASSERT_NO_FATAL_FAILURE(start(as(user, "./quorvel"), home, "/usr/bin:/bin"));
+    ASSERT_NO_FATAL_FAILURE(start_command(as(user, "./quorvel"), home, "/usr/bin:/bin"));
     ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
     ASSERT_TRUE(tmux_.wait_for_exit()) << tmux_.grid().dump();
     EXPECT_EQ(tmux_.grid().find("speichern"), 0) << tmux_.grid().dump();
@@ -172,7 +152,7 @@ protected:
 // Installed in a directory of root's and started from PATH by an ordinary user: the values go
 // to ~/.config/quorvel/quorvel.rem and come back from there at the next start.
 TEST_F(SystemWideInstall, KeepsTheValuesInTheUsersOwnFile) {
-    ASSERT_NO_FATAL_FAILURE(start(as(user, "quorvel"), home, path()));
+    ASSERT_NO_FATAL_FAILURE(start_command(as(user, "quorvel"), home, path()));
     ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
     ASSERT_NO_FATAL_FAILURE(expect_main_screen(default_figures));
     ASSERT_TRUE(tmux_.send_keys({"Up"})) << tmux_.last_error();
@@ -189,7 +169,7 @@ TEST_F(SystemWideInstall, KeepsTheValuesInTheUsersOwnFile) {
     EXPECT_EQ(st.st_uid, user);
     EXPECT_FALSE(fs::exists(bin / "quorvel.rem"));
 
-    ASSERT_NO_FATAL_FAILURE(start(as(user, "quorvel"), home, path()));
+    ASSERT_NO_FATAL_FAILURE(start_command(as(user, "quorvel"), home, path()));
     ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
     ASSERT_NO_FATAL_FAILURE(expect_main_screen(up_once_figures));
 }
@@ -198,7 +178,7 @@ class WithoutHome : public SystemWideInstall, public testing::WithParamInterface
 
 // No home to keep the values in: the save fails with its message, and nothing is written.
 TEST_P(WithoutHome, TheSaveFailsWithItsMessage) {
-    ASSERT_NO_FATAL_FAILURE(start(as(user, "quorvel"), home, path(), {std::string("HOME=") + GetParam()}));
+    ASSERT_NO_FATAL_FAILURE(start_command(as(user, "quorvel"), home, path(), {std::string("HOME=") + GetParam()}));
     ASSERT_NO_FATAL_FAILURE(leave_and_see_the_save_fail());
     EXPECT_FALSE(fs::exists(bin / "quorvel.rem"));
     EXPECT_TRUE(fs::is_empty(home));
