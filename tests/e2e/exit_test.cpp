@@ -1,8 +1,5 @@
 // ESC: the program ends, its sign-off stays in the shell above the next prompt, and the
 // terminal is left in the modes it was found in.
-#include <fstream>
-#include <sstream>
-
 #include "quorvel_e2e.h"
 
 namespace e2e {
@@ -21,13 +18,6 @@ void PrintTo(const ExitCase& c, std::ostream* os) {
 std::string case_name(const testing::TestParamInfo<ExitCase>& info) {
     return profile_name({info.param.profile, info.index}) +
            (info.param.from_main_screen ? "_MainScreen" : "_StartScreen");
-}
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 class Exit : public QuorvelTest, public testing::WithParamInterface<ExitCase> {};
@@ -64,8 +54,8 @@ TEST_P(Exit, SignOffStaysAboveThePromptAndTerminalModesAreRestored) {
     EXPECT_EQ(tmux_.format("#{alternate_on} #{cursor_flag} #{cursor_x},#{cursor_y}"), "0 1 5,4")
         << "expected the normal screen, a visible cursor after the prompt";
 
-    const std::string before = read_file(dir_ / "before.txt");
-    const std::string after = read_file(dir_ / "after.txt");
+    const std::string before = support::read_file(dir_ / "before.txt");
+    const std::string after = support::read_file(dir_ / "after.txt");
     EXPECT_FALSE(before.empty()) << "stty -g wrote nothing";
     EXPECT_EQ(before, after) << "terminal modes differ after the program";
 }

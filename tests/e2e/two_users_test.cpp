@@ -5,9 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "quorvel_e2e.h"
@@ -18,17 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uid_t attacker = 61001, user = 61002, root = 0;
-
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(const fs::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
 
 void make_dir(const fs::path& p, uid_t owner, mode_t mode) {
     ASSERT_TRUE(p.is_absolute() && fs::create_directories(p)) << p;
@@ -89,7 +76,7 @@ TEST_P(LinkInSharedDirectory, LeavesTheTargetAloneAndTheSaveFails) {
     const fs::path target = home / (a.target_exists ? ".profile" : ".bash_login");
     const std::string profile = "PATH=$HOME/bin:$PATH\n";
     if (a.target_exists) {
-        write_file(target, profile);
+        support::write_file(target, profile);
         ASSERT_EQ(::chown(target.c_str(), a.runs_it, a.runs_it), 0);
     }
     fs::create_symlink(target, shared / "quorvel.rem");
@@ -101,7 +88,7 @@ TEST_P(LinkInSharedDirectory, LeavesTheTargetAloneAndTheSaveFails) {
 
     EXPECT_EQ(fs::read_symlink(shared / "quorvel.rem"), target);
     if (a.target_exists)
-        EXPECT_EQ(contents(target), profile);
+        EXPECT_EQ(support::read_file(target), profile);
     else
         EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
     std::set<std::string> names;

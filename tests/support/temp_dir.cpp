@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace support {
@@ -46,6 +47,15 @@ void ScopedPlace::go(const fs::path& cwd, const std::string& path_list) {
     ::setenv("PATH", path_list.c_str(), 1);
 }
 
-void touch(const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::trunc); }
+void touch(const fs::path& p) { write_file(p, ""); }
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
 
 }  // namespace support

@@ -1,4 +1,5 @@
-// A temporary directory per test, and the current directory and PATH put back afterwards.
+// A temporary directory per test, the current directory and PATH put back afterwards, and
+// whole files.
 #pragma once
 
 #include <filesystem>
@@ -41,5 +42,8 @@ private:
 
 // An empty file.
 void touch(const std::filesystem::path& p);
+// A whole file as bytes (empty when it cannot be read), and a file made of `bytes`.
+std::string read_file(const std::filesystem::path& p);
+void write_file(const std::filesystem::path& p, const std::string& bytes);
 
 }  // namespace support
