@@ -229,7 +229,7 @@ PtyProgram::~PtyProgram() {
 }
 
 void PtyProgram::pump(int timeout_ms) {
-    if (master_ < 0 || closed_) return;
+    if (closed_) return;
     pollfd fd{master_, POLLIN, 0};
     if (poll(&fd, 1, timeout_ms) <= 0) return;
     char buf[65536];
@@ -253,7 +253,7 @@ std::optional<PtyProgram::Clock::time_point> PtyProgram::send_until(const std::s
     std::size_t sent = 0;
     for (;;) {
         if (sent == input.size() && done()) return Clock::now();
-        if (master_ < 0 || closed_) return std::nullopt;
+        if (closed_) return std::nullopt;
         const int left = ms_until(deadline);
         if (left <= 0) return std::nullopt;
         // Reading and writing in one wait: a program that stops reading while its output is
@@ -321,6 +321,7 @@ bool PtyProgram::wait_exit(int guard_ms) {
 void PtyProgram::close_terminal() {
     close(master_);
     master_ = -1;
+    closed_ = true;
 }
 
 long PtyProgram::peak_resident_kib() const {

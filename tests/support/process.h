@@ -94,7 +94,7 @@ private:
     std::string output_;
     std::size_t taken_ = 0;
     bool exited_ = false;
-    bool closed_ = false;  // the terminal gave end of file: every slave side is shut
+    bool closed_ = false;  // closed here, or end of file: every slave side is shut
 };
 
 // The terminal modes that matter for a shell, compared field by field.
