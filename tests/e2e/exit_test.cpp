@@ -42,8 +42,8 @@ TEST_P(Exit, SignOffStaysAboveThePromptAndTerminalModesAreRestored) {
     // The shell's own screen is back, with the sign-off below the command line.
     std::vector<std::string> expected = {
         std::string(prompt) + " " + command,
-        support::text(support::sign_off_screen(), 9),
-        support::text(support::sign_off_screen(), 10),
+        support::text(support::sign_off(), 9),
+        support::text(support::sign_off(), 10),
         "",
         prompt,
     };

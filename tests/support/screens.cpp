@@ -96,10 +96,17 @@ ScreenPicture save_failed_screen() {
     return s;
 }
 
+ScreenPicture sign_off(int first_row) {
+    ScreenPicture s = blank_rows(first_row, first_row + 2);
+    s[0].pieces = {{"            NF-Bandfilter-Berechnung beendet.", 7}};
+    s[1].pieces = {{"            Auf Wiedersehen!", 7}};
+    return s;
+}
+
 ScreenPicture sign_off_screen() {
-    ScreenPicture s = blank_rows(1, 11);
-    s[8].pieces = {{"            NF-Bandfilter-Berechnung beendet.", 7}};
-    s[9].pieces = {{"            Auf Wiedersehen!", 7}};
+    ScreenPicture s = blank_rows(1, 8);
+    const ScreenPicture lines = sign_off(9);
+    s.insert(s.end(), lines.begin(), lines.end());
     return s;
 }
 

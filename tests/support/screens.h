@@ -46,8 +46,10 @@ ScreenPicture main_screen(const Figures& figures);
 
 // The failed save's message alone on the cleared screen, light grey on black.
 ScreenPicture save_failed_screen();
-// What the program leaves on the cleared screen at its end, down to the line after it: the
-// sign-off in rows 9 and 10.
+// The sign-off the program leaves at its end, from row `first_row` on, and the blank row after
+// it; rows 9 and 10 on a screen it has cleared.
+ScreenPicture sign_off(int first_row = 9);
+// The cleared screen at the end: blank down to the sign-off in rows 9 and 10, and after it.
 ScreenPicture sign_off_screen();
 
 // A row's text as the terminal shows it, without trailing blanks; empty for a row not listed.
