@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -174,9 +176,20 @@ int ms_until(PtyProgram::Clock::time_point t) {
 }  // namespace
 
 PtyProgram::PtyProgram(const std::string& binary, const std::string& dir, const char* arg) {
+    PtyOptions options;
+    options.arg = arg;
+    launch(binary, dir, options);
+}
+
+PtyProgram::PtyProgram(const std::string& binary, const std::string& dir, const PtyOptions& options) {
+    launch(binary, dir, options);
+}
+
+void PtyProgram::launch(const std::string& binary, const std::string& dir, const PtyOptions& options) {
+    const char* arg = options.arg;
     winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
+    ws.ws_row = options.rows;
+    ws.ws_col = options.cols;
     // A cooked terminal as a shell leaves it.
     termios t{};
     cfmakeraw(&t);
@@ -210,6 +223,14 @@ PtyProgram::PtyProgram(const std::string& binary, const std::string& dir, const 
         setenv("LANG", "C.UTF-8", 1);
         setenv("PATH", "/usr/bin:/bin", 1);
         for (const char* v : {"LC_ALL", "LC_CTYPE", "LINES", "COLUMNS", "TERMINFO", "ESCDELAY"}) unsetenv(v);
+        // Only the terminal open, as a shell starts it: descriptors the test runner leaves open
+        // would count against a descriptor limit.
+        for (int fd = 3; fd < 1024; ++fd) close(fd);
+        for (int sig : options.ignored_signals) signal(sig, SIG_IGN);
+        for (auto [resource, value] : options.limits) {
+            rlimit limit{value, value};
+            if (setrlimit(resource, &limit) != 0) _exit(125);
+        }
         if (arg)
             execl(binary.c_str(), binary.c_str(), arg, static_cast<char*>(nullptr));
         else
@@ -300,7 +321,7 @@ std::string PtyProgram::take_output() {
     return s;
 }
 
-bool PtyProgram::wait_exit(int guard_ms) {
+bool PtyProgram::wait_exit(int guard_ms, bool read_output) {
     const auto guard = Clock::now() + std::chrono::milliseconds(guard_ms);
     while (!exited_) {
         pid_t r = wait4(pid, &status, WNOHANG, &usage);
@@ -309,13 +330,30 @@ bool PtyProgram::wait_exit(int guard_ms) {
             break;
         }
         if (ms_until(guard) <= 0) return false;
-        if (closed_)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        else
+        if (read_output && !closed_)
             pump(10);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    pump(0);
+    if (read_output) pump(0);
     return true;
+}
+
+bool PtyProgram::stop() {
+    ::kill(pid, SIGSTOP);
+    int st = 0;
+    if (wait4(pid, &st, WUNTRACED, &usage) != pid) return false;
+    if (WIFSTOPPED(st)) return true;
+    exited_ = true;
+    status = st;
+    return false;
+}
+
+void PtyProgram::resize(unsigned short rows, unsigned short cols) {
+    winsize ws{};
+    ws.ws_row = rows;
+    ws.ws_col = cols;
+    ioctl(master_, TIOCSWINSZ, &ws);
 }
 
 void PtyProgram::close_terminal() {

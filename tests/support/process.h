@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace support {
@@ -43,15 +44,24 @@ std::vector<std::string> environment_without(const std::vector<std::string>& nam
 
 // ---- a program on a pseudo-terminal ----
 
-// The program on a fresh 80x25 pty in cooked mode, as a shell leaves it, with
-// TERM=xterm-256color, LANG=C.UTF-8 and PATH=/usr/bin:/bin, and no variable that would
-// change its terminal (LC_ALL, LINES, TERMINFO, ESCDELAY, ...).
+// How the program is started on its pty, beyond the defaults.
+struct PtyOptions {
+    const char* arg = nullptr;  // its one argument, if any
+    unsigned short rows = 25, cols = 80;
+    std::vector<int> ignored_signals;            // SIG_IGN when it starts
+    std::vector<std::pair<int, rlim_t>> limits;  // setrlimit, soft and hard
+};
+
+// The program on a fresh pty in cooked mode, as a shell leaves it, with TERM=xterm-256color,
+// LANG=C.UTF-8 and PATH=/usr/bin:/bin, no variable that would change its terminal (LC_ALL,
+// LINES, TERMINFO, ESCDELAY, ...) and no descriptor open but the terminal.
 class PtyProgram {
 public:
     using Clock = std::chrono::steady_clock;
 
     // Starts `binary` with `arg` (if any) in `dir`.
     PtyProgram(const std::string& binary, const std::string& dir, const char* arg = nullptr);
+    PtyProgram(const std::string& binary, const std::string& dir, const PtyOptions& options);
     ~PtyProgram();
     PtyProgram(const PtyProgram&) = delete;
     PtyProgram& operator=(const PtyProgram&) = delete;
@@ -70,8 +80,13 @@ public:
     std::string take_output();
     // All the bytes read so far.
     std::size_t bytes_read() const { return output_.size(); }
-    // Waits for the program to end; false when it has not ended within the guard time.
-    bool wait_exit(int guard_ms = 5000);
+    // Waits for the program to end; false when it has not ended within the guard time. Without
+    // `read_output` the terminal takes none of its output meanwhile.
+    bool wait_exit(int guard_ms = 5000, bool read_output = true);
+    // Stops the program (SIGSTOP) and waits until it is; false when it had ended first.
+    bool stop();
+    // Sets the window size, as a terminal emulator does: the kernel sends SIGWINCH.
+    void resize(unsigned short rows, unsigned short cols);
     void close_terminal();
     // The peak resident set so far, in KiB (-1 once the program is gone). Read from /proc:
     // a forked child's getrusage maxrss starts from its parent's.
@@ -88,6 +103,7 @@ public:
     pid_t pid = -1;
 
 private:
+    void launch(const std::string& binary, const std::string& dir, const PtyOptions& options);
     // Waits up to `timeout_ms` for output and reads what there is.
     void pump(int timeout_ms);
     int master_ = -1;
