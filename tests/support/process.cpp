@@ -290,7 +290,17 @@ std::optional<PtyProgram::Clock::time_point> PtyProgram::send_until(const std::s
 }
 
 void PtyProgram::send(const std::string& bytes) {
-    send_until(bytes, [] { return true; });
+    // Output is read only while the input cannot go in: a test may leave the terminal unread
+    // on purpose.
+    const auto guard = Clock::now() + std::chrono::seconds(5);
+    std::size_t done = 0;
+    while (done < bytes.size() && master_ >= 0 && ms_until(guard) > 0) {
+        ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else
+            pump(10);
+    }
 }
 
 bool PtyProgram::wait_for(const std::string& text, int guard_ms) {

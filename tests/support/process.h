@@ -66,7 +66,7 @@ public:
     PtyProgram(const PtyProgram&) = delete;
     PtyProgram& operator=(const PtyProgram&) = delete;
 
-    // Writes all of `bytes`, reading output meanwhile so the program never blocks on it.
+    // Writes all of `bytes`; output is read only while they cannot go in.
     void send(const std::string& bytes);
     // Writes `input` while reading the output, and returns the moment `done` first held once
     // the last input byte was out; nothing when the guard time passed or the terminal closed.
