@@ -1,0 +1,53 @@
+// A directory of its own with a copy of the program, which keeps its settings there, and the
+// steps most tests of its ways out begin with.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+using support::PtyOptions;
+using support::PtyProgram;
+using support::same_modes;
+
+class Lifecycle : public ::testing::Test {
+protected:
+    // The program found in the current directory keeps its settings there.
+    void SetUp() override { std::filesystem::copy_file(QUORVEL_BINARY, dir + "/quorvel"); }
+
+    // Starts the program, opens the main screen and raises the lower cut-off by 1 Hz. The
+    // main screen has come once `drawn` is seen (the default: the last figure the default
+    // values give).
+    void start_and_change(PtyProgram& p, const char* drawn = "111111.111pf") {
+        ASSERT_TRUE(p.wait_for("-Weiter im Programm"));
+        p.send(" ");
+        // The whole main screen is drawn once its output stops.
+        ASSERT_TRUE(p.wait_for(drawn));
+        p.wait_quiet();
+        p.take_output();
+        p.send("\x1bOA");  // Up, as xterm sends it in keypad mode
+        // Only the changed cells are sent: any output means the key has been taken.
+        ASSERT_TRUE(p.wait_for(""));
+    }
+
+    std::string saved_bytes() { return support::read_file(dir + "/quorvel.rem"); }
+
+    long double saved_fu() {
+        std::string bytes = saved_bytes();
+        EXPECT_EQ(bytes.size(), 146u);
+        long double v = 0;
+        if (bytes.size() >= 10) std::memcpy(&v, bytes.data(), 10);
+        return v;
+    }
+
+    support::TempDir tmp{"quorvel-life"};
+    const std::string dir = tmp.path().string();
+};
+
+// What every main screen shows, whatever the values.
+inline constexpr const char* main_screen_text = "Programm beenden!";
