@@ -4,7 +4,7 @@
 
 #include "app/quorvel.h"
 #include "console/cp437.h"
-#include "console/headless.h"
+#include "support/headless.h"
 #include "support/grid.h"
 
 namespace bench {
@@ -71,7 +71,7 @@ std::vector<console::Screen> program_screens(const std::vector<int>& keys,
     console::screen() = console::Screen{};
     console::HeadlessPresenter p(keys);
     console::attach(&p);
-    app::main();
+    app::run();
     console::attach(nullptr);
     std::vector<console::Screen> shots;
     for (std::size_t r : reads) shots.push_back(r < p.key_reads.size() ? p.key_reads[r] : console::Screen{});

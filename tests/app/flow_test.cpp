@@ -1,12 +1,15 @@
 // The whole program on the headless presenter: start screen, main screen, exit.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/quorvel.h"
-#include "console/headless.h"
 #include "screen_text.h"
+#include "support/headless.h"
 #include "support/screen_model.h"
 
 using support::model_shows;
@@ -20,7 +23,7 @@ protected:
         console::screen() = console::Screen{};
         presenter = console::HeadlessPresenter(std::move(keys));
         console::attach(&presenter);
-        app::main();
+        app::run();
         console::attach(nullptr);
     }
     const console::Screen& final_screen() { return console::screen(); }
@@ -38,11 +41,11 @@ void expect_main_screen(const console::Screen& s, const support::Figures& figure
     EXPECT_TRUE(model_shows(s, support::main_screen(figures)));
 }
 
-// The cleared screen with the sign-off in rows 9 and 10, the cursor two rows below it.
-void expect_sign_off(const console::Screen& s) {
-    EXPECT_TRUE(model_shows(s, support::sign_off_screen()));
+// The sign-off from `first_row` on and the blank row after it, the cursor below that.
+void expect_sign_off(const console::Screen& s, int first_row) {
+    EXPECT_TRUE(model_shows(s, support::sign_off(first_row)));
     EXPECT_TRUE(s.cursor_visible());
-    EXPECT_EQ(s.cursor_row(), 12);
+    EXPECT_EQ(s.cursor_row(), first_row + 3);
     EXPECT_EQ(s.cursor_col(), 1);
 }
 
@@ -54,14 +57,15 @@ TEST_F(Flow, StartMainAndExit) {
     expect_start_screen(presenter.key_reads[0]);
     expect_main_screen(presenter.key_reads[1], support::default_figures);
 
-    expect_sign_off(final_screen());
+    EXPECT_TRUE(model_shows(final_screen(), support::sign_off_screen()));
+    expect_sign_off(final_screen(), 9);
     EXPECT_TRUE(presenter.delays.empty());
 }
 
 TEST_F(Flow, EscOnTheStartScreenSkipsTheMainScreen) {
     run({27});
     ASSERT_EQ(presenter.key_reads.size(), 1u);
-    expect_sign_off(final_screen());
+    expect_sign_off(final_screen(), 9);
 }
 
 TEST_F(Flow, OtherKeysRedrawTheSameStartScreen) {
@@ -79,7 +83,7 @@ TEST_F(Flow, ExtendedKeysOnTheStartScreenArriveAsTwoCodes) {
 
     run({0, 27});  // Alt+]: the scan code 27 leaves
     ASSERT_EQ(presenter.key_reads.size(), 2u);
-    expect_sign_off(final_screen());
+    expect_sign_off(final_screen(), 9);
 }
 
 TEST_F(Flow, EveryKeyOnTheMainScreenRedrawsThePanel) {
@@ -91,4 +95,26 @@ TEST_F(Flow, EveryKeyOnTheMainScreenRedrawsThePanel) {
     }
     // Up: the lower cut-off is one hertz higher, and the panel follows.
     expect_main_screen(presenter.key_reads[7], support::up_once_figures);
+}
+
+TEST_F(Flow, AFailedSaveShowsItsMessageForFiveSecondsAndSignsOffBelowIt) {
+    const std::string rem = dir.path() + "/quorvel.rem";
+    // A read-only file (no write bit, so also for root), and a directory in the file's place.
+    for (bool read_only_file : {true, false}) {
+        if (read_only_file) {
+            std::ofstream(rem) << "old";
+            ASSERT_EQ(::chmod(rem.c_str(), 0444), 0);
+        } else {
+            std::filesystem::create_directory(rem);
+        }
+        run({27});
+        EXPECT_EQ(presenter.delays, std::vector<unsigned>{5000});
+        ASSERT_EQ(presenter.pauses.size(), 1u);
+        EXPECT_TRUE(model_shows(presenter.pauses[0], support::save_failed_screen()));
+        // The message stays in row 8 above the sign-off.
+        const console::Screen& s = final_screen();
+        EXPECT_TRUE(model_shows(s, {support::save_failed_screen().at(7)}));
+        expect_sign_off(s, 16);
+        std::filesystem::remove(rem);
+    }
 }

@@ -16,6 +16,7 @@ std::string row_text(const console::Screen& s, int row, int from = 1, int to = 8
 class ProgramDir {
 public:
     ProgramDir();
+    std::string path() const { return dir_.path().string(); }
 
 private:
     support::TempDir dir_{"quorvel-test"};

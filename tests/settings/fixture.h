@@ -11,10 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/console.h"
-#include "console/headless.h"
-#include "console/screen.h"
-#include "support/screen_model.h"
+#include "settings/settings.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -35,14 +32,8 @@ using support::ScopedPlace;
 using support::TempDir;
 using support::touch;
 
-// The failure message as the save leaves it: a cleared light grey on black screen, the text
-// from column 1 of row 8, nothing else.
-inline ::testing::AssertionResult shows_save_message(const console::Screen& s) {
-    return support::model_shows(s, support::save_failed_screen());
-}
-
 // The program file "quorvel" in a directory of its own, which is the current one, and a PATH
-// that holds nothing: the settings file is `rem_path`. The console runs headless.
+// that holds nothing: the settings file is `rem_path`.
 class ProgramDir : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -50,17 +41,14 @@ protected:
         fs::create_directory(tmp / "empty");
         touch(prog / "quorvel");
         place.go(prog, (tmp / "empty").string());
-        console::attach(&screen);
-        console::window(1, 1, 80, 25);
-        console::textcolor(7);
-        console::textbackground(0);
-        console::clrscr();
     }
-    void TearDown() override { console::attach(nullptr); }
 
     TempDir tmp;
     ScopedPlace place;
-    console::HeadlessPresenter screen;
     fs::path prog = tmp / "prog";
     fs::path rem_path = prog / "quorvel.rem";
 };
+
+inline bool save(long double fu, long double fo, long double r) {
+    return settings::save_settings({fu, fo, r});
+}
