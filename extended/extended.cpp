@@ -74,42 +74,52 @@ Real infinity(bool negative) { return Real::from_parts(negative, top_exponent, i
 
 Real zero(bool negative) { return Real::from_parts(negative, 0, 0); }
 
-// Rounds (hi:lo) * 2^(exponent - bias - 127), with sticky standing for any non-zero bits
-// below lo, to 64 bits, nearest with ties to even; hi has its top bit set. Below the normal
-// range the value is denormalized first and rounded there (the masked underflow); above it
-// the result is an infinity (the masked overflow).
-Real round_and_pack(bool negative, int exponent, std::uint64_t hi, std::uint64_t lo,
-                    bool sticky) {
-    if (exponent < 1) {
-        // Shift right by 1 - exponent, everything shifted out folding into sticky.
-        const int shift = 1 - exponent;
-        if (shift >= 128) {
-            sticky = sticky || hi != 0 || lo != 0;
-            hi = lo = 0;
-        } else if (shift >= 64) {
-            sticky = sticky || lo != 0 || (shift > 64 && (hi << (128 - shift)) != 0);
-            lo = shift == 64 ? hi : hi >> (shift - 64);
-            hi = 0;
-        } else {
-            sticky = sticky || (lo << (64 - shift)) != 0;
-            lo = (lo >> shift) | (hi << (64 - shift));
-            hi >>= shift;
-        }
-        exponent = 0;
+// The masked underflow: a result below the normal range is denormalized first, by shifting
+// right to exponent 0 with everything shifted out folding into sticky, and rounded there.
+[[gnu::noinline]] Real round_below_normal(bool negative, int exponent, std::uint64_t hi,
+                                          std::uint64_t lo, bool sticky) {
+    const int shift = 1 - exponent;
+    if (shift >= 128) {
+        sticky = sticky || hi != 0 || lo != 0;
+        hi = lo = 0;
+    } else if (shift >= 64) {
+        sticky = sticky || lo != 0 || (shift > 64 && (hi << (128 - shift)) != 0);
+        lo = shift == 64 ? hi : hi >> (shift - 64);
+        hi = 0;
+    } else {
+        sticky = sticky || (lo << (64 - shift)) != 0;
+        lo = (lo >> shift) | (hi << (64 - shift));
+        hi >>= shift;
     }
     const bool round = (lo >> 63) != 0;
     sticky = sticky || (lo << 1) != 0;
-    if (round && (sticky || (hi & 1))) {
-        ++hi;
-        if (hi == 0) {  // carried out of the top: 1.000... at the next exponent
+    if (round && (sticky || (hi & 1))) ++hi;  // cannot carry out: the top bit was clear
+    // Rounded up into the integer bit, the denormal has become the smallest normal number.
+    return Real::from_parts(negative, (hi & integer_bit) ? 1 : 0, hi);
+}
+
+// Rounds (hi:lo) * 2^(exponent - bias - 127), with sticky standing for any non-zero bits
+// below lo, to 64 bits, nearest with ties to even; hi has its top bit set. Above the normal
+// range the result is an infinity (the masked overflow).
+inline Real round_and_pack(bool negative, int exponent, std::uint64_t hi, std::uint64_t lo,
+                           bool sticky) {
+    if (exponent < 1) [[unlikely]]
+        return round_below_normal(negative, exponent, hi, lo, sticky);
+    if ((lo >> 63) && (sticky || (lo << 1) != 0 || (hi & 1))) {
+        if (++hi == 0) {  // carried out of the top: 1.000... at the next exponent
             hi = integer_bit;
             ++exponent;
-        } else if (exponent == 0 && (hi & integer_bit)) {
-            exponent = 1;  // a denormal rounded up into the normal range
         }
     }
-    if (exponent >= top_exponent) return infinity(negative);
+    if (exponent >= top_exponent) [[unlikely]]
+        return infinity(negative);
     return Real::from_parts(negative, static_cast<std::uint16_t>(exponent), hi);
+}
+
+// Normal, the common case: exponent 1 to 32766 and the integer bit set.
+inline bool is_normal(Real x) {
+    return static_cast<unsigned>(x.biased_exponent() - 1) < top_exponent - 1u &&
+           (x.significand() & integer_bit) != 0;
 }
 
 Real add_magnitudes_or_difference(Unpacked a, Unpacked b) {
@@ -172,44 +182,29 @@ Real add_magnitudes_or_difference(Unpacked a, Unpacked b) {
     return round_and_pack(a.negative, exponent - lead, hi, lo, sticky);
 }
 
-}  // namespace
-
-Real operator+(Real a, Real b) {
-    if (is_invalid(a) || is_invalid(b)) return default_nan;
-    if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
-    const Unpacked ua = unpack(a), ub = unpack(b);
-    if (ua.kind == Kind::infinite || ub.kind == Kind::infinite) {
-        if (ua.kind == Kind::infinite && ub.kind == Kind::infinite && ua.negative != ub.negative)
+Real sum(Unpacked a, Unpacked b) {
+    if (a.kind == Kind::infinite || b.kind == Kind::infinite) {
+        if (a.kind == Kind::infinite && b.kind == Kind::infinite && a.negative != b.negative)
             return default_nan;
-        return ua.kind == Kind::infinite ? a : b;
+        return infinity(a.kind == Kind::infinite ? a.negative : b.negative);
     }
-    if (ua.kind == Kind::zero && ub.kind == Kind::zero) return zero(ua.negative && ub.negative);
+    if (a.kind == Kind::zero && b.kind == Kind::zero) return zero(a.negative && b.negative);
     // Packed anew, so that a pseudo-denormal comes back as the normal number it is.
-    if (ua.kind == Kind::zero) return round_and_pack(ub.negative, ub.exponent, ub.m, 0, false);
-    if (ub.kind == Kind::zero) return round_and_pack(ua.negative, ua.exponent, ua.m, 0, false);
-    return add_magnitudes_or_difference(ua, ub);
+    if (a.kind == Kind::zero) return round_and_pack(b.negative, b.exponent, b.m, 0, false);
+    if (b.kind == Kind::zero) return round_and_pack(a.negative, a.exponent, a.m, 0, false);
+    return add_magnitudes_or_difference(a, b);
 }
 
-Real operator-(Real a, Real b) {
-    // Negating a NaN would change which sign comes back, so NaNs go through unchanged.
-    if (is_invalid(a) || is_invalid(b)) return default_nan;
-    if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
-    return a + -b;
-}
-
-Real operator*(Real a, Real b) {
-    if (is_invalid(a) || is_invalid(b)) return default_nan;
-    if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
-    const Unpacked ua = unpack(a), ub = unpack(b);
-    const bool negative = ua.negative != ub.negative;
-    if (ua.kind == Kind::infinite || ub.kind == Kind::infinite) {
-        if (ua.kind == Kind::zero || ub.kind == Kind::zero) return default_nan;
+Real product(Unpacked a, Unpacked b) {
+    const bool negative = a.negative != b.negative;
+    if (a.kind == Kind::infinite || b.kind == Kind::infinite) {
+        if (a.kind == Kind::zero || b.kind == Kind::zero) return default_nan;
         return infinity(negative);
     }
-    if (ua.kind == Kind::zero || ub.kind == Kind::zero) return zero(negative);
+    if (a.kind == Kind::zero || b.kind == Kind::zero) return zero(negative);
 
-    wide::U128 p = wide::multiply(ua.m, ub.m);  // in [2^126, 2^128)
-    int exponent = ua.exponent + ub.exponent - bias + 1;
+    wide::U128 p = wide::multiply(a.m, b.m);  // in [2^126, 2^128)
+    int exponent = a.exponent + b.exponent - bias + 1;
     if (!(p.hi & integer_bit)) {
         p.hi = (p.hi << 1) | (p.lo >> 63);
         p.lo <<= 1;
@@ -218,30 +213,62 @@ Real operator*(Real a, Real b) {
     return round_and_pack(negative, exponent, p.hi, p.lo, false);
 }
 
-Real operator/(Real a, Real b) {
-    if (is_invalid(a) || is_invalid(b)) return default_nan;
-    if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
-    const Unpacked ua = unpack(a), ub = unpack(b);
-    const bool negative = ua.negative != ub.negative;
-    if (ua.kind == Kind::infinite) return ub.kind == Kind::infinite ? default_nan : infinity(negative);
-    if (ub.kind == Kind::infinite) return zero(negative);
-    if (ub.kind == Kind::zero) return ua.kind == Kind::zero ? default_nan : infinity(negative);
-    if (ua.kind == Kind::zero) return zero(negative);
+Real quotient(Unpacked a, Unpacked b) {
+    const bool negative = a.negative != b.negative;
+    if (a.kind == Kind::infinite) return b.kind == Kind::infinite ? default_nan : infinity(negative);
+    if (b.kind == Kind::infinite) return zero(negative);
+    if (b.kind == Kind::zero) return a.kind == Kind::zero ? default_nan : infinity(negative);
+    if (a.kind == Kind::zero) return zero(negative);
 
     // 64 quotient bits with the top one set, then 64 more from the remainder; whatever is
     // left marks sticky.
-    int exponent = ua.exponent - ub.exponent + bias;
+    int exponent = a.exponent - b.exponent + bias;
     std::uint64_t remainder;
     std::uint64_t hi;
-    if (ua.m >= ub.m) {
-        hi = wide::divide(ua.m >> 1, ua.m << 63, ub.m, remainder);
+    if (a.m >= b.m) {
+        hi = wide::divide(a.m >> 1, a.m << 63, b.m, remainder);
     } else {
-        hi = wide::divide(ua.m, 0, ub.m, remainder);
+        hi = wide::divide(a.m, 0, b.m, remainder);
         --exponent;
     }
-    const std::uint64_t lo = wide::divide(remainder, 0, ub.m, remainder);
+    const std::uint64_t lo = wide::divide(remainder, 0, b.m, remainder);
     return round_and_pack(negative, exponent, hi, lo, remainder != 0);
 }
+
+// Two normal operands go straight to the arithmetic; anything else is sorted out first.
+inline Unpacked unpack_normal(Real x) {
+    return {Kind::finite, x.negative(), x.biased_exponent(), x.significand()};
+}
+
+template <Real (*op)(Unpacked, Unpacked)>
+Real apply(Real a, Real b) {
+    if (is_normal(a) && is_normal(b)) [[likely]]
+        return op(unpack_normal(a), unpack_normal(b));
+    if (is_invalid(a) || is_invalid(b)) return default_nan;
+    if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
+    return op(unpack(a), unpack(b));
+}
+
+}  // namespace
+
+Real operator+(Real a, Real b) { return apply<sum>(a, b); }
+
+// Negating a NaN would change which one comes back, so b's sign flips only after the NaN
+// checks, inside the sum.
+Real operator-(Real a, Real b) {
+    if (is_normal(a) && is_normal(b)) [[likely]] {
+        Unpacked ub = unpack_normal(b);
+        ub.negative = !ub.negative;
+        return sum(unpack_normal(a), ub);
+    }
+    if (is_invalid(a) || is_invalid(b)) return default_nan;
+    if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
+    return a + -b;
+}
+
+Real operator*(Real a, Real b) { return apply<product>(a, b); }
+
+Real operator/(Real a, Real b) { return apply<quotient>(a, b); }
 
 bool operator==(Real a, Real b) { return (a <=> b) == std::partial_ordering::equivalent; }
 

@@ -60,6 +60,14 @@ std::string decimal(Whole n) {
     return s;
 }
 
+// Thousandths in decimal digits to the three-decimal text.
+std::string with_point(std::string digits, bool negative) {
+    if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
+    digits.insert(digits.size() - 3, 1, '.');
+    if (negative) digits.insert(0, 1, '-');
+    return digits;
+}
+
 }  // namespace
 
 std::string fixed3(Real x) {
@@ -72,14 +80,22 @@ std::string fixed3(Real x) {
         Real::from_parts(false, x.biased_exponent(), x.significand() & ~std::uint64_t{0xF});
     constexpr Real thousand = Real::from_float(1000.0f);
     const Real scaled = magnitude * thousand;
+    const bool negative = x.negative() && !magnitude.is_zero();
     // Only near the top of the range does the product overflow; the value is whole there.
-    std::string digits =
-        scaled.is_infinite() ? decimal(round_to_whole(magnitude)) + "000"
-                             : decimal(round_to_whole(scaled));
-    if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
-    digits.insert(digits.size() - 3, 1, '.');
-    if (x.negative() && !magnitude.is_zero()) digits.insert(0, 1, '-');
-    return digits;
+    if (scaled.is_infinite()) return with_point(decimal(round_to_whole(magnitude)) + "000", negative);
+    const Whole n = round_to_whole(scaled);
+    if (n.shift != 0) return with_point(decimal(n), negative);
+
+    // Below 2^64 thousandths, the common case, written straight from the back.
+    char text[32];
+    char* p = text + sizeof text;
+    std::uint64_t v = n.m;
+    for (int i = 0; i < 3; ++i, v /= 10) *--p = static_cast<char>('0' + v % 10);
+    *--p = '.';
+    do *--p = static_cast<char>('0' + v % 10);
+    while ((v /= 10) != 0);
+    if (negative) *--p = '-';
+    return std::string(p, text + sizeof text);
 }
 
 }  // namespace extended

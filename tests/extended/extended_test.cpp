@@ -161,3 +161,30 @@ TEST(ExtendedFixed3, KeepsEveryDigit) {
     EXPECT_EQ(digits.substr(0, 10), "1189731495");
     EXPECT_EQ(digits.substr(digits.size() - 12), "75321600.000");  // of 2^16384 - 2^16324, exact
 }
+
+#ifdef __SIZEOF_INT128__
+#include <random>
+
+#include "extended/wide.h"
+
+// The 32-bit-halves product is what i386 runs; here it is checked against the compiler's own.
+TEST(WideIntegers, ProductAndQuotientAgainstTheCompilersInt128) {
+    __extension__ typedef unsigned __int128 u128;
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 200000; ++i) {
+        const std::uint64_t a = rng() >> (rng() % 64), b = rng() >> (rng() % 64);
+        const u128 p = static_cast<u128>(a) * b;
+        const auto halves = extended::wide::multiply_by_halves(a, b);
+        ASSERT_EQ(halves.hi, static_cast<std::uint64_t>(p >> 64)) << a << " * " << b;
+        ASSERT_EQ(halves.lo, static_cast<std::uint64_t>(p)) << a << " * " << b;
+
+        const std::uint64_t d = rng() | (std::uint64_t{1} << 63);
+        const std::uint64_t hi = i % 3 == 0 ? d - 1 : rng() % d, lo = rng();
+        const u128 n = (static_cast<u128>(hi) << 64) | lo;
+        std::uint64_t rem;
+        const std::uint64_t q = extended::wide::divide(hi, lo, d, rem);
+        ASSERT_EQ(q, static_cast<std::uint64_t>(n / d)) << hi << ":" << lo << " / " << d;
+        ASSERT_EQ(rem, static_cast<std::uint64_t>(n % d));
+    }
+}
+#endif
