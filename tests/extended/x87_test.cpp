@@ -6,6 +6,7 @@
 
 #ifdef QUORVEL_HAVE_X87
 
+#include <bit>
 #include <cinttypes>
 #include <cstdio>
 #include <functional>
@@ -218,6 +219,28 @@ TEST(AgainstTheX87, Multiplication) {
 
 TEST(AgainstTheX87, Division) {
     check_operation('d', "/", [](Real a, Real b) { return a / b; }, hw_div, 4);
+}
+
+TEST(AgainstTheX87, ConversionsFromFloatDoubleAndInteger) {
+    x87::set_extended_precision();
+    std::mt19937_64 rng(8);
+    Mismatches bad;
+    for (int i = 0; i < operand_pairs; ++i) {
+        const std::uint64_t bits = rng();
+        // Every class of encoding turns up: exponent fields drawn small, large and anywhere.
+        const auto f = std::bit_cast<float>(static_cast<std::uint32_t>(
+            i % 3 == 0 ? bits & 0x807FFFFFu : i % 3 == 1 ? bits | 0x7F800000u : bits));
+        const auto d = std::bit_cast<double>(
+            i % 3 == 0 ? bits & 0x800FFFFFFFFFFFFFu : i % 3 == 1 ? bits | 0x7FF0000000000000u : bits);
+        const auto n = static_cast<std::int64_t>(bits) >> (rng() % 64);
+        if (Real::from_float(f).bytes() != x87::from_hardware(f).bytes())
+            bad.add("float " + std::to_string(bits & 0xFFFFFFFFu));
+        if (Real::from_double(d).bytes() != x87::from_hardware(d).bytes())
+            bad.add("double " + std::to_string(bits));
+        if (Real::from_int(n).bytes() != x87::from_hardware(static_cast<long double>(n)).bytes())
+            bad.add("integer " + std::to_string(n));
+    }
+    EXPECT_EQ(bad.count, 0) << bad.first;
 }
 
 TEST(AgainstTheX87, Comparisons) {
