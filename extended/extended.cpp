@@ -220,8 +220,8 @@ Real quotient(Unpacked a, Unpacked b) {
     if (b.kind == Kind::zero) return a.kind == Kind::zero ? default_nan : infinity(negative);
     if (a.kind == Kind::zero) return zero(negative);
 
-    // 64 quotient bits with the top one set, then 64 more from the remainder; whatever is
-    // left marks sticky.
+    // 64 quotient bits with the top one set; the remainder tells the rest: whether it is half
+    // the divisor or more (the round bit) and whether anything else is left (sticky).
     int exponent = a.exponent - b.exponent + bias;
     std::uint64_t remainder;
     std::uint64_t hi;
@@ -231,8 +231,10 @@ Real quotient(Unpacked a, Unpacked b) {
         hi = wide::divide(a.m, 0, b.m, remainder);
         --exponent;
     }
-    const std::uint64_t lo = wide::divide(remainder, 0, b.m, remainder);
-    return round_and_pack(negative, exponent, hi, lo, remainder != 0);
+    const bool half_or_more = remainder >= b.m - remainder;
+    const bool beyond_half = remainder != 0 && remainder != b.m - remainder;
+    const std::uint64_t lo = (half_or_more ? integer_bit : 0) | (beyond_half ? 1 : 0);
+    return round_and_pack(negative, exponent, hi, lo, false);
 }
 
 // Two normal operands go straight to the arithmetic; anything else is sorted out first.
