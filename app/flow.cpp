@@ -7,9 +7,9 @@ namespace app {
 
 using namespace console;
 
-long double fu = 0;
-long double fo = 0;
-long double r = 0;
+extended::Real fu;
+extended::Real fo;
+extended::Real r;
 unsigned char a = 0;
 
 namespace {
@@ -34,9 +34,9 @@ void main() {
         a = 0;
         a = settings::rem(fu, fo, r);
         if (a == 0) {
-            fo = 8800.0f;
-            fu = 10000.0f;
-            r = 15000.0f;
+            fo = extended::Real::from_float(8800.0f);
+            fu = extended::Real::from_float(10000.0f);
+            r = extended::Real::from_float(15000.0f);
         }
         clrscr();
         _setcursortype(NOCURSOR);

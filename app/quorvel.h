@@ -1,13 +1,15 @@
 // The program: its parameter set, its screens and its control loop.
 #pragma once
 
+#include "extended/extended.h"
+
 namespace app {
 
 // The parameter set, program-wide for the whole run: lower and upper cut-off frequency (Hz)
 // and the resistance R (ohms).
-extern long double fu;
-extern long double fo;
-extern long double r;
+extern extended::Real fu;
+extern extended::Real fo;
+extern extended::Real r;
 // The last key code read.
 extern unsigned char a;
 

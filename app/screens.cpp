@@ -17,6 +17,7 @@ void title_bar() {
 }
 
 void main_screen() {
+    constexpr extended::Real thousand = extended::Real::from_float(1000.0f);
     window(1, 4, 80, 25);
     textcolor(0);
     textbackground(7);
@@ -30,13 +31,13 @@ void main_screen() {
     cprintf("in 10-/100-ten Schritten.\r\n");
     textcolor(0);
     cprintf("     ┌────────┤├─────────┐         \r\n"_cp);
-    cprintf("     │        ││         │         Untere Grenzfrequenz: %.3LfKhz\r\n"_cp, fu / 1000.0f);
+    cprintf("     │        ││         │         Untere Grenzfrequenz: %.3LfKhz\r\n"_cp, fu / thousand);
     cprintf("     │  ┌────┐   ┌────┐  │         Mit %c und %c verändern!\r\n"_cp, 24, 25);
     cprintf("   ──┴──┤ R  ├─┬─┤ R  ├──┴──       \r\n"_cp);
-    cprintf("        └────┘ │ └────┘            Obere  Grenzfrequenz: %.3LfKhz\r\n"_cp, fo / 1000.0f);
+    cprintf("        └────┘ │ └────┘            Obere  Grenzfrequenz: %.3LfKhz\r\n"_cp, fo / thousand);
     cprintf("             ──┴──                 Mit %c und %c verändern!\r\n"_cp, 26, 27);
     cprintf("             ──┬──                 \r\n"_cp);
-    cprintf("               │   C2                      Widerstand R: %.3LfKohm\r\n"_cp, r / 1000.0f);
+    cprintf("               │   C2                      Widerstand R: %.3LfKohm\r\n"_cp, r / thousand);
     cprintf("           ────┴────               Mit Bild%c und Bild%c verändern!\r\n"_cp, 24, 25);
     cprintf("                                   Kommt dem Ein- und Ausgangswiderstand nahe.\r\n");
 }

@@ -44,6 +44,14 @@ public:
         return x;
     }
 
+    // The special values by name, as std::numeric_limits gives them for the x87's long double.
+    static constexpr Real infinity() { return from_parts(false, max_biased_exponent, integer_bit); }
+    static constexpr Real quiet_nan() {
+        return from_parts(false, max_biased_exponent, integer_bit | integer_bit >> 1);
+    }
+    static constexpr Real largest() { return from_parts(false, max_biased_exponent - 1, ~std::uint64_t{0}); }
+    static constexpr Real smallest_denormal() { return from_parts(false, 0, 1); }
+
     constexpr bool negative() const { return (sign_exponent_ & 0x8000u) != 0; }
     constexpr std::uint16_t biased_exponent() const {
         return static_cast<std::uint16_t>(sign_exponent_ & 0x7FFFu);

@@ -6,7 +6,8 @@ namespace filter {
 
 using namespace console;
 
-void Berech(long double FU, long double FO, long double R) {
+void Berech(Real FU, Real FO, Real R) {
+    constexpr Real thousand = Real::from_float(1000.0f);
     Results z = compute(FU, FO, R);
 
     window(1, 17, 80, 25);
@@ -15,15 +16,15 @@ void Berech(long double FU, long double FO, long double R) {
     textcolor(2);
     cprintf("      Ergebnisse:\r\n");
     textcolor(0);
-    cprintf("  Frequenz-Mitte: %.3LfKhz                 Mit ", z.F / 1000.0f);
+    cprintf("  Frequenz-Mitte: %.3LfKhz                 Mit ", z.F / thousand);
     textcolor(4);
     cprintf("(ESC)");
     textcolor(0);
     cprintf(" Programm beenden!\r\n");
-    cprintf("      Bandbreite: %.3LfKhz\r\n", z.B / 1000.0f);
+    cprintf("      Bandbreite: %.3LfKhz\r\n", z.B / thousand);
     cprintf("            Güte: %.3Lf\r\n"_cp, z.Q);
-    cprintf("              C1: %.3Lfnf  oder %.3Lfpf\r\n", z.C1, z.C1 * 1000.0f);
-    cprintf("              C2: %.3Lfnf  oder %.3Lfpf\r\n", z.C2, z.C2 * 1000.0f);
+    cprintf("              C1: %.3Lfnf  oder %.3Lfpf\r\n", z.C1, z.C1 * thousand);
+    cprintf("              C2: %.3Lfnf  oder %.3Lfpf\r\n", z.C2, z.C2 * thousand);
 }
 
 }  // namespace filter

@@ -7,13 +7,13 @@
 
 namespace settings {
 
-unsigned char rem(long double& fu, long double& fo, long double& r) {
+unsigned char rem(extended::Real& fu, extended::Real& fo, extended::Real& r) {
     std::filesystem::path g = settings_path();
     if (g.empty()) return 0;
     return load_from(g, fu, fo, r) ? 1 : 0;
 }
 
-void rems(long double fu, long double fo, long double r) {
+void rems(extended::Real fu, extended::Real fo, extended::Real r) {
     if (save_to(settings_path(), fu, fo, r)) return;
     console::clrscr();
     console::cprintf("\r\n\r\n\r\n\r\n\r\n\r\n\r\n Datei \"quorvel.rem\" läßt sich nicht speichern!"_cp);

@@ -40,16 +40,18 @@ const Key& key(const std::string& name) {
 // What the program should hold: the defaults, moved by keys and clamped toward the bound the
 // step heads for.
 struct Values {
-    long double fu = 10000.0f;
-    long double fo = 8800.0f;
-    long double r = 15000.0f;
+    extended::Real fu = extended::Real::from_float(10000.0f);
+    extended::Real fo = extended::Real::from_float(8800.0f);
+    extended::Real r = extended::Real::from_float(15000.0f);
 
     void press(const Key& k) {
-        long double& v = k.param == Param::fu ? fu : k.param == Param::fo ? fo : r;
-        const float top = k.param == Param::r ? 1000000.0f : 500000.0f;
-        v = v + k.step;
+        using extended::Real;
+        Real& v = k.param == Param::fu ? fu : k.param == Param::fo ? fo : r;
+        const Real top = Real::from_float(k.param == Param::r ? 1000000.0f : 500000.0f);
+        const Real bottom = Real::from_float(10.0f);
+        v = v + Real::from_float(k.step);
         if (k.step > 0 && v >= top) v = top;
-        if (k.step < 0 && v <= 10.0f) v = 10.0f;
+        if (k.step < 0 && v <= bottom) v = bottom;
     }
     ScreenPicture screen() const { return main_screen_of(fu, fo, r); }
 };

@@ -6,7 +6,6 @@
 #include <ostream>
 #include <sstream>
 
-#include "console/format.h"
 #include "filter/filter.h"
 
 namespace e2e {
@@ -105,13 +104,14 @@ ScreenPicture default_main_screen() {
                        {"9.400", "1.200", "49.218", "0.011", "11.467", "111.111", "111111.111"});
 }
 
-ScreenPicture main_screen_of(long double fu, long double fo, long double r) {
-    using console::fixed3;
+ScreenPicture main_screen_of(extended::Real fu, extended::Real fo, extended::Real r) {
+    using extended::fixed3;
     // As the program prints them: fields over 1000.0f, the panel's figures as it scales them.
+    const extended::Real thousand = extended::Real::from_float(1000.0f);
     const filter::Results z = filter::compute(fu, fo, r);
-    return main_screen(fixed3(fu / 1000.0f), fixed3(fo / 1000.0f), fixed3(r / 1000.0f),
-                       {fixed3(z.F / 1000.0f), fixed3(z.B / 1000.0f), fixed3(z.Q), fixed3(z.C1),
-                        fixed3(z.C1 * 1000.0f), fixed3(z.C2), fixed3(z.C2 * 1000.0f)});
+    return main_screen(fixed3(fu / thousand), fixed3(fo / thousand), fixed3(r / thousand),
+                       {fixed3(z.F / thousand), fixed3(z.B / thousand), fixed3(z.Q), fixed3(z.C1),
+                        fixed3(z.C1 * thousand), fixed3(z.C2), fixed3(z.C2 * thousand)});
 }
 
 namespace {

@@ -1,6 +1,8 @@
 // What the quorvel binary should show in a terminal, and a fixture that runs it there.
 #pragma once
 
+#include "extended/extended.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,7 +53,7 @@ ScreenPicture main_screen(const std::string& fu, const std::string& fo, const st
 ScreenPicture default_main_screen();
 // The main screen for these parameters (Hz, ohms), its fields and panel figures worked out by
 // the program's own filter library and three-decimal conversion.
-ScreenPicture main_screen_of(long double fu, long double fo, long double r);
+ScreenPicture main_screen_of(extended::Real fu, extended::Real fo, extended::Real r);
 
 // Every row's text exactly; every written character's foreground, bold and background; the
 // background of every blank cell tmux reports. Lists the mismatches.

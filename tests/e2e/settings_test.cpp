@@ -6,6 +6,7 @@
 #include <string>
 
 #include "quorvel_e2e.h"
+#include "tests/extended/literal.h"
 
 namespace e2e {
 namespace {
@@ -58,7 +59,7 @@ protected:
         ASSERT_TRUE(shows(g, terminal, start_screen()));
     }
 
-    void expect_main_screen(long double fu, long double fo, long double r) {
+    void expect_main_screen(extended::Real fu, extended::Real fo, extended::Real r) {
         const ScreenPicture want = main_screen_of(fu, fo, r);
         Grid g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, terminal, want)); });
         ASSERT_TRUE(shows(g, terminal, want));
@@ -72,15 +73,15 @@ protected:
     // From a fresh start: Up once on the main screen, then ESC.
     void raise_fu_and_leave() {
         ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
-        ASSERT_NO_FATAL_FAILURE(expect_main_screen(10000.0f, 8800.0f, 15000.0f));
+        ASSERT_NO_FATAL_FAILURE(expect_main_screen(10000_ext, 8800_ext, 15000_ext));
         ASSERT_TRUE(tmux_.send_keys({"Up"})) << tmux_.last_error();
-        ASSERT_NO_FATAL_FAILURE(expect_main_screen(10001.0f, 8800.0f, 15000.0f));
+        ASSERT_NO_FATAL_FAILURE(expect_main_screen(10001_ext, 8800_ext, 15000_ext));
         ASSERT_NO_FATAL_FAILURE(leave());
     }
 
     void expect_raised_fu() {
         ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
-        ASSERT_NO_FATAL_FAILURE(expect_main_screen(10001.0f, 8800.0f, 15000.0f));
+        ASSERT_NO_FATAL_FAILURE(expect_main_screen(10001_ext, 8800_ext, 15000_ext));
     }
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "quorvel_e2e.h"
+#include "tests/extended/literal.h"
 
 namespace e2e {
 namespace {
@@ -67,7 +68,7 @@ protected:
         ASSERT_TRUE(shows(g, terminal, start_screen()));
     }
 
-    void expect_main_screen(long double fu, long double fo, long double r) {
+    void expect_main_screen(extended::Real fu, extended::Real fo, extended::Real r) {
         const ScreenPicture want = main_screen_of(fu, fo, r);
         Grid g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, terminal, want)); });
         ASSERT_TRUE(shows(g, terminal, want));
@@ -175,9 +176,9 @@ protected:
 TEST_F(SystemWideInstall, KeepsTheValuesInTheUsersOwnFile) {
     ASSERT_NO_FATAL_FAILURE(start(as(user, "quorvel"), home, path()));
     ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
-    ASSERT_NO_FATAL_FAILURE(expect_main_screen(10000.0f, 8800.0f, 15000.0f));
+    ASSERT_NO_FATAL_FAILURE(expect_main_screen(10000_ext, 8800_ext, 15000_ext));
     ASSERT_TRUE(tmux_.send_keys({"Up"})) << tmux_.last_error();
-    ASSERT_NO_FATAL_FAILURE(expect_main_screen(10001.0f, 8800.0f, 15000.0f));
+    ASSERT_NO_FATAL_FAILURE(expect_main_screen(10001_ext, 8800_ext, 15000_ext));
     ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
     ASSERT_TRUE(tmux_.wait_for_exit()) << tmux_.grid().dump();
     EXPECT_EQ(tmux_.grid().find("speichern"), 0) << tmux_.grid().dump();
@@ -192,7 +193,7 @@ TEST_F(SystemWideInstall, KeepsTheValuesInTheUsersOwnFile) {
 
     ASSERT_NO_FATAL_FAILURE(start(as(user, "quorvel"), home, path()));
     ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
-    ASSERT_NO_FATAL_FAILURE(expect_main_screen(10001.0f, 8800.0f, 15000.0f));
+    ASSERT_NO_FATAL_FAILURE(expect_main_screen(10001_ext, 8800_ext, 15000_ext));
 }
 
 class WithoutHome : public SystemWideInstall, public testing::WithParamInterface<const char*> {};

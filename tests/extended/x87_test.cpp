@@ -13,6 +13,7 @@
 #include <random>
 
 #include "extended/wide.h"
+#include "filter/filter.h"
 
 using extended::Real;
 
@@ -303,6 +304,43 @@ TEST(AgainstTheX87, ThreeDecimals) {
         if (i % 20000 == 9) x = gen.normal(gen.uniform(top - 40, top - 1));
         const std::string mine = extended::fixed3(x), hw = x87::fixed3(x87::to_hardware(x));
         if (mine != hw) bad.add(hex(x) + ": " + mine + ", x87 " + hw);
+    }
+    EXPECT_EQ(bad.count, 0) << bad.first;
+}
+
+// The whole calculation and the seven figures of the results panel, for values a key can reach
+// and values a settings file can bring.
+TEST(AgainstTheX87, ResultsPanel) {
+    x87::set_extended_precision();
+    Operands gen(9);
+    Mismatches bad;
+    const Real thousand = Real::from_float(1000.0f);
+    for (int i = 0; i < operand_pairs / 4; ++i) {
+        Real v[3];
+        for (int k = 0; k < 3; ++k) {
+            const int top = k == 2 ? 1000000 : 500000;
+            switch (gen.uniform(0, 3)) {
+                case 0: v[k] = Real::from_int(gen.uniform(10, 200)); break;
+                case 1: v[k] = Real::from_int(gen.uniform(10, top)); break;
+                case 2: v[k] = Real::from_int(gen.uniform(10, top)) + Real::from_float(0.5f); break;
+                default: v[k] = Real::from_parts(false, static_cast<std::uint16_t>(gen.uniform(bias, bias + 23)),
+                                                 gen.bits() | Real::integer_bit);
+            }
+        }
+        const filter::Results z = filter::compute(v[0], v[1], v[2]);
+        const x87::Results h =
+            x87::compute(x87::to_hardware(v[0]), x87::to_hardware(v[1]), x87::to_hardware(v[2]));
+        const Real mine[] = {z.B, z.F, z.Q, z.C1, z.C2};
+        const long double hw[] = {h.B, h.F, h.Q, h.C1, h.C2};
+        bool same = true;
+        for (int k = 0; k < 5; ++k) same &= mine[k].bytes() == x87::from_hardware(hw[k]).bytes();
+        const std::array<std::string, 7> figures = {
+            extended::fixed3(z.F / thousand), extended::fixed3(z.B / thousand), extended::fixed3(z.Q),
+            extended::fixed3(z.C1), extended::fixed3(z.C1 * thousand), extended::fixed3(z.C2),
+            extended::fixed3(z.C2 * thousand)};
+        same &= figures == x87::panel_figures(x87::to_hardware(v[0]), x87::to_hardware(v[1]),
+                                              x87::to_hardware(v[2]));
+        if (!same) bad.add(hex(v[0]) + " " + hex(v[1]) + " " + hex(v[2]));
     }
     EXPECT_EQ(bad.count, 0) << bad.first;
 }

@@ -64,11 +64,7 @@ std::vector<Case> read_cases() {
     return cases;
 }
 
-long double value(const Bytes& b) {
-    long double x = 0;
-    std::memcpy(&x, b.data(), b.size());
-    return x;
-}
+extended::Real value(const Bytes& b) { return extended::Real::from_bytes(b); }
 
 std::string trimmed(std::string s) {
     s.erase(s.find_last_not_of(' ') + 1);

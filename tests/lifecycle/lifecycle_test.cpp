@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,8 @@
 
 #include "pty_program.h"
 #include "tmux.h"
+#include "extended/extended.h"
+#include "tests/extended/literal.h"
 
 namespace fs = std::filesystem;
 
@@ -41,13 +44,13 @@ protected:
         ASSERT_TRUE(p.wait_for(""));
     }
 
-    long double saved_fu() {
+    extended::Real saved_fu() {
         std::ifstream f(dir + "/quorvel.rem", std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
         EXPECT_EQ(bytes.size(), 146u);
-        long double v = 0;
-        if (bytes.size() >= 10) std::memcpy(&v, bytes.data(), 10);
-        return v;
+        std::array<unsigned char, 10> b{};
+        if (bytes.size() >= 10) std::memcpy(b.data(), bytes.data(), 10);
+        return extended::Real::from_bytes(b);
     }
 
     std::string dir;
@@ -81,7 +84,7 @@ TEST_F(Lifecycle, EscSignalsAndAClosedTerminalAllSaveAndRestore) {
         std::string out = p.take_output();
         EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos) << "left the alternate screen";
         EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << "cursor shown again";
-        EXPECT_EQ(saved_fu(), 10001.0L);
+        EXPECT_EQ(saved_fu(), 10001.0_ext);
     }
 }
 
@@ -93,7 +96,7 @@ TEST_F(Lifecycle, TheTerminalClosingUnderTheProgramEndsItSaved) {
     double cpu = p.usage.ru_utime.tv_sec + p.usage.ru_utime.tv_usec / 1e6 + p.usage.ru_stime.tv_sec +
                  p.usage.ru_stime.tv_usec / 1e6;
     EXPECT_LT(cpu, 1.0) << "a program spinning on a dead terminal burns its CPU time";
-    EXPECT_EQ(saved_fu(), 10001.0L);
+    EXPECT_EQ(saved_fu(), 10001.0_ext);
 }
 
 TEST_F(Lifecycle, AFatalSignalRestoresTheTerminalFirst) {

@@ -12,6 +12,7 @@
 #include "settings/extended.h"
 #include "settings/file.h"
 #include "settings/settings.h"
+#include "tests/extended/literal.h"
 
 namespace {
 
@@ -75,11 +76,11 @@ protected:
         }
         return true;
     }
-    void write_old() { ASSERT_TRUE(settings::save_to(rem_path, 1111.0L, 2222.0L, 3333.0L)); }
+    void write_old() { ASSERT_TRUE(settings::save_to(rem_path, 1111.0_ext, 2222.0_ext, 3333.0_ext)); }
 };
 
 TEST_F(Save, FirstSaveWritesTheDefaultsInTheFileLayout) {
-    rems(10000.0f, 8800.0f, 15000.0f);
+    rems(10000_ext, 8800_ext, 15000_ext);
     EXPECT_FALSE(failed());
     Bytes want = default_file();
     ASSERT_EQ(want.size(), 146u);
@@ -90,19 +91,19 @@ TEST_F(Save, FirstSaveWritesTheDefaultsInTheFileLayout) {
 TEST_F(Save, ValuesTravelBitForBit) {
     // Values the screen shows rounded. 1/3 itself lies below what a load takes (bounds.h), so
     // it is followed into the file only, and its repeating significand comes back in 1 1/3.
-    for (long double v : {10.5L, 1.0L / 3, 499999.5L, 1.0L + 1.0L / 3, 10000.0L / 3}) {
-        const long double fu0 = v, fo0 = v * 3, r0 = v + 0.0001L;
+    for (extended::Real v : {10.5_ext, 1.0_ext / 3_ext, 499999.5_ext, 1.0_ext + 1.0_ext / 3_ext, 10000.0_ext / 3_ext}) {
+        const extended::Real fu0 = v, fo0 = v * 3_ext, r0 = v + 0.0001_ext;
         rems(fu0, fo0, r0);
         Bytes file = read_bytes(rem_path);
         ASSERT_EQ(file.size(), 146u);
         for (int i = 0; i < 3; ++i) {
             auto want = settings::encode_extended(i == 0 ? fu0 : i == 1 ? fo0 : r0);
             EXPECT_TRUE(std::equal(want.begin(), want.end(), file.begin() + 10 * i))
-                << static_cast<double>(v) << " value " << i;
+                << v.to_double() << " value " << i;
         }
-        if (v < 1) continue;
-        long double fu = 0, fo = 0, r = 0;
-        ASSERT_EQ(rem(fu, fo, r), 1) << static_cast<double>(v);
+        if (v < 1_ext) continue;
+        extended::Real fu, fo, r;
+        ASSERT_EQ(rem(fu, fo, r), 1) << v.to_double();
         EXPECT_EQ(settings::encode_extended(fu), settings::encode_extended(fu0));
         EXPECT_EQ(settings::encode_extended(fo), settings::encode_extended(fo0));
         EXPECT_EQ(settings::encode_extended(r), settings::encode_extended(r0));
@@ -112,13 +113,13 @@ TEST_F(Save, ValuesTravelBitForBit) {
 
 TEST_F(Save, LongerFileLoadsAndComesBackAs146Bytes) {
     Bytes longer = default_file();
-    auto v = settings::encode_extended(4321.0L);
+    auto v = settings::encode_extended(4321.0_ext);
     std::copy(v.begin(), v.end(), longer.begin());
     longer.resize(5000, 'x');
     write_bytes(rem_path, longer);
-    long double fu = 0, fo = 0, r = 0;
+    extended::Real fu, fo, r;
     ASSERT_EQ(rem(fu, fo, r), 1);
-    EXPECT_EQ(fu, 4321.0L);
+    EXPECT_EQ(fu, 4321.0_ext);
     rems(fu, fo, r);
     Bytes back = read_bytes(rem_path);
     ASSERT_EQ(back.size(), 146u);
@@ -131,32 +132,32 @@ TEST_F(Save, KeepsPermissionBitsAndLinks) {
     const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write |
                            fs::perms::group_read | fs::perms::group_write;
     fs::permissions(rem_path, mode);
-    rems(10.0L, 20.0L, 30.0L);
+    rems(10.0_ext, 20.0_ext, 30.0_ext);
     EXPECT_EQ(mode_of(rem_path), mode);
 
     // The link stays a link; its target, relative and in another directory, is replaced.
     fs::create_directory(tmp / "data");
     fs::remove(rem_path);
     fs::create_symlink("../data/real.rem", rem_path);
-    rems(40.0L, 50.0L, 60.0L);
+    rems(40.0_ext, 50.0_ext, 60.0_ext);
     EXPECT_TRUE(fs::is_symlink(rem_path));
     EXPECT_EQ(fs::read_symlink(rem_path), "../data/real.rem");
     EXPECT_EQ(fs::file_size(tmp / "data" / "real.rem"), 146u);
-    long double fu = 0, fo = 0, r = 0;
+    extended::Real fu, fo, r;
     ASSERT_EQ(rem(fu, fo, r), 1);
-    EXPECT_EQ(fu, 40.0L);
+    EXPECT_EQ(fu, 40.0_ext);
 
-    rems(70.0L, 80.0L, 90.0L);
+    rems(70.0_ext, 80.0_ext, 90.0_ext);
     EXPECT_TRUE(fs::is_symlink(rem_path));
     ASSERT_EQ(rem(fu, fo, r), 1);
-    EXPECT_EQ(fu, 70.0L);
+    EXPECT_EQ(fu, 70.0_ext);
     EXPECT_EQ(names_in(tmp / "data"), std::set<std::string>{"real.rem"});
     EXPECT_FALSE(failed());
 }
 
 TEST_F(Save, NewFileTakesTheUmask) {
     mode_t old = ::umask(027);
-    rems(10.0L, 20.0L, 30.0L);
+    rems(10.0_ext, 20.0_ext, 30.0_ext);
     ::umask(old);
     EXPECT_EQ(mode_of(rem_path), fs::perms::owner_read | fs::perms::owner_write |
                                      fs::perms::group_read);
@@ -167,7 +168,7 @@ TEST_F(Save, ReadOnlyFileFailsAndKeepsItsContent) {
     write_old();
     Bytes old = read_bytes(rem_path);
     fs::permissions(rem_path, fs::perms::owner_read | fs::perms::group_read);
-    rems(10.0L, 20.0L, 30.0L);
+    rems(10.0_ext, 20.0_ext, 30.0_ext);
     EXPECT_TRUE(failed());
     EXPECT_EQ(read_bytes(rem_path), old);
     EXPECT_EQ(names_in(prog), (std::set<std::string>{"quorvel", "quorvel.rem"}));
@@ -176,18 +177,18 @@ TEST_F(Save, ReadOnlyFileFailsAndKeepsItsContent) {
 TEST_F(Save, WhatCannotBeCreatedFails) {
     // A link into a directory that does not exist, and one below a plain file.
     fs::create_symlink(tmp / "missing" / "quorvel.rem", rem_path);
-    rems(10.0L, 20.0L, 30.0L);
+    rems(10.0_ext, 20.0_ext, 30.0_ext);
     EXPECT_TRUE(failed());
     EXPECT_FALSE(fs::exists(tmp / "missing"));
 
-    EXPECT_FALSE(settings::save_to(prog / "quorvel" / "quorvel.rem", 1.0L, 2.0L, 3.0L));
-    EXPECT_FALSE(settings::save_to(tmp / "missing" / "quorvel.rem", 1.0L, 2.0L, 3.0L));
+    EXPECT_FALSE(settings::save_to(prog / "quorvel" / "quorvel.rem", 1.0_ext, 2.0_ext, 3.0_ext));
+    EXPECT_FALSE(settings::save_to(tmp / "missing" / "quorvel.rem", 1.0_ext, 2.0_ext, 3.0_ext));
     fs::remove(rem_path);
     fs::create_directory(rem_path);
-    EXPECT_FALSE(settings::save_to(rem_path, 1.0L, 2.0L, 3.0L));
+    EXPECT_FALSE(settings::save_to(rem_path, 1.0_ext, 2.0_ext, 3.0_ext));
     fs::remove(rem_path);
     fs::create_symlink("quorvel.rem", rem_path);  // a loop
-    EXPECT_FALSE(settings::save_to(rem_path, 1.0L, 2.0L, 3.0L));
+    EXPECT_FALSE(settings::save_to(rem_path, 1.0_ext, 2.0_ext, 3.0_ext));
 }
 
 TEST_F(Save, ShortWriteFailsAndKeepsTheOldFile) {
@@ -197,7 +198,7 @@ TEST_F(Save, ShortWriteFailsAndKeepsTheOldFile) {
         ::signal(SIGXFSZ, SIG_IGN);
         struct rlimit small = {100, 100};
         ::setrlimit(RLIMIT_FSIZE, &small);
-        rems(10.0L, 20.0L, 30.0L);
+        rems(10.0_ext, 20.0_ext, 30.0_ext);
         bool shown = screen.delays == std::vector<unsigned>{5000} &&
                      shows_save_message(screen.pauses.at(0));
         return shown ? child_ok : child_no_message;

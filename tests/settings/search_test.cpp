@@ -4,6 +4,7 @@
 #include "fixture.h"
 #include "settings/search.h"
 #include "settings/settings.h"
+#include "tests/extended/literal.h"
 
 namespace {
 
@@ -101,17 +102,17 @@ TEST(Search, SettingsTravelWithTheProgramOnPath) {
     place.go(tmp / "elsewhere", (tmp / "bin1").string() + ":" + (tmp / "bin2").string());
     console::HeadlessPresenter screen;
     console::attach(&screen);
-    settings::rems(12345.0f, 23456.0f, 34567.0f);
-    long double fu = 0, fo = 0, r = 0;
+    settings::rems(12345_ext, 23456_ext, 34567_ext);
+    extended::Real fu, fo, r;
     EXPECT_EQ(settings::rem(fu, fo, r), 1);
     console::attach(nullptr);
     EXPECT_TRUE(screen.delays.empty());
     EXPECT_EQ(fs::file_size(tmp / "bin1" / "quorvel.rem"), 146u);
     EXPECT_FALSE(fs::exists(tmp / "bin2" / "quorvel.rem"));
     EXPECT_FALSE(fs::exists(tmp / "elsewhere" / "quorvel.rem"));
-    EXPECT_EQ(fu, 12345.0L);
-    EXPECT_EQ(fo, 23456.0L);
-    EXPECT_EQ(r, 34567.0L);
+    EXPECT_EQ(fu, 12345.0_ext);
+    EXPECT_EQ(fo, 23456.0_ext);
+    EXPECT_EQ(r, 34567.0_ext);
 }
 
 TEST(Search, PathsOfAnyLength) {
@@ -124,10 +125,10 @@ TEST(Search, PathsOfAnyLength) {
     touch(deep / "quorvel");
     place.go(tmp.path(), deep.string());
     EXPECT_EQ(settings_path(), deep / "quorvel.rem");
-    settings::rems(10.5L, 11.0L, 12.0L);
-    long double fu = 0, fo = 0, r = 0;
+    settings::rems(10.5_ext, 11.0_ext, 12.0_ext);
+    extended::Real fu, fo, r;
     EXPECT_EQ(settings::rem(fu, fo, r), 1);
-    EXPECT_EQ(fu, 10.5L);
+    EXPECT_EQ(fu, 10.5_ext);
 }
 
 }  // namespace
