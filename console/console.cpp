@@ -46,7 +46,7 @@ void print_formatted(const char* format, std::initializer_list<PrintArg> args) {
     }
 }
 
-int getch() { return the_presenter ? the_presenter->read_key(the_screen) : 27; }
+int read_key() { return the_presenter ? the_presenter->read_key(the_screen) : 27; }
 
 void delay(unsigned milliseconds) {
     if (the_presenter) the_presenter->pause(the_screen, milliseconds);

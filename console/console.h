@@ -45,8 +45,9 @@ template <class... Args>
 void cprintf(const char* format, const Args&... args) {
     print_formatted(format, {PrintArg(args)...});
 }
-// One key code 0-255; an extended key gives 0, then its PC scan code on the next call.
-int getch();
+// Waits for a key and gives its code 0-255; an extended key gives 0, then its PC scan code
+// (scan_codes.h) on the next call. The PC console calls this getch, which curses.h takes.
+int read_key();
 void _setcursortype(int t);
 // Returns after the given time and reads no keys.
 void delay(unsigned milliseconds);
