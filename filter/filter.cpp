@@ -6,7 +6,7 @@ namespace filter {
 
 namespace {
 
-// The constants enter the arithmetic as single-precision values, pi as the double's.
+// The constants enter the arithmetic as single-precision values.
 constexpr Real one = Real::from_float(1.0f);
 constexpr Real two = Real::from_float(2.0f);
 constexpr Real thousand = Real::from_float(1000.0f);
@@ -14,22 +14,26 @@ constexpr Real million = Real::from_float(1000000.0f);
 
 }  // namespace
 
-Results compute(Real FU, Real FO, Real R) {
-    Results z;
+// Each step in this order and grouping, with single-precision constants: together they fix the
+// rounding of every figure on screen.
+Results compute(Real fu, Real fo, Real r) {
+    Results out;
+    // Not pi to full precision: the figures on screen follow from this double's value.
     const Real pi = Real::from_double(3.141592653589);
     // The absolute value is taken in 64 bits, so that the indefinite stays non-negative.
-    std::int64_t b = extended::trunc32(FO - FU);
-    z.B = Real::from_int(b < 0 ? -b : b);
-    if (z.B == Real{}) z.B = one;
-    z.F = (FU + FO) / two;
-    z.Q = ((two * pi) * z.F) / z.B;
-    Real C = one / (((two * pi) * z.F) * R);
+    std::int64_t b = extended::trunc32(fo - fu);
+    out.B = Real::from_int(b < 0 ? -b : b);
+    if (out.B == Real{}) out.B = one;
+    out.F = (fu + fo) / two;
+    out.Q = ((two * pi) * out.F) / out.B;
+    // The base capacitance, in microfarads once scaled.
+    Real C = one / (((two * pi) * out.F) * r);
     C = C * million;
-    z.C1 = C / (two * z.Q);
-    z.C2 = (two * C) * z.Q;
-    z.C1 = z.C1 * thousand;
-    z.C2 = z.C2 * thousand;
-    return z;
+    out.C1 = C / (two * out.Q);
+    out.C2 = (two * C) * out.Q;
+    out.C1 = out.C1 * thousand;
+    out.C2 = out.C2 * thousand;
+    return out;
 }
 
 }  // namespace filter

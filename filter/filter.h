@@ -1,5 +1,5 @@
-// The bridged-T band filter: from the two cut-off frequencies and R to the design values, and
-// the results panel that shows them.
+// The bridged-T band filter: from the two cut-off frequencies and R to the design values.
+// Pure arithmetic; showing the results is the program's business.
 #pragma once
 
 #include "extended/extended.h"
@@ -16,9 +16,8 @@ struct Results {
     Real C2;  // shunt capacitor, nF
 };
 
-Results compute(Real FU, Real FO, Real R);
-
-// Computes and prints the results panel in rows 17 to 25 (leaves that window, foreground 0).
-void Berech(Real FU, Real FO, Real R);
+// fu and fo are the lower and upper cut-off frequencies (Hz, in either order), r the resistance
+// (ohms).
+Results compute(Real fu, Real fo, Real r);
 
 }  // namespace filter

@@ -1,5 +1,5 @@
 // Decimal constants for the tests as extended reals, written like long double literals:
-// 1234.5_ext is the extended real nearest 1234.5, on every machine. Up to 18 significant
+// 1234.5_ext is the extended real nearest 1234.5, on every machine. Up to 19 significant
 // digits and 10^27 either way the value is exact to the last bit (one correctly rounded
 // multiplication or division of two exact operands); beyond, it is only close, which the
 // tests need for "huge" and "tiny" alone.
@@ -38,7 +38,7 @@ inline extended::Real operator""_ext(const char* text) {
             continue;
         }
         if (*p < '0' || *p > '9') throw std::invalid_argument(text);
-        if (significant < 18) {
+        if (significant < 19) {
             digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
             if (digits != 0) ++significant;
             if (point) --exponent10;
@@ -54,7 +54,9 @@ inline extended::Real operator""_ext(const char* text) {
         for (; *p; ++p) e = e * 10 + (*p - '0');
         exponent10 += minus ? -e : e;
     }
-    Real x = Real::from_int(static_cast<std::int64_t>(digits));
+    // Below 10^19, so within 64 bits: exact as twice its half plus its last bit.
+    Real x = Real::from_int(static_cast<std::int64_t>(digits >> 1)) * Real::from_int(2) +
+             Real::from_int(static_cast<std::int64_t>(digits & 1));
     for (; exponent10 > 27; exponent10 -= 27) x = x * extended_literal::power_of_ten(27);
     for (; exponent10 < -27; exponent10 += 27) x = x / extended_literal::power_of_ten(27);
     return exponent10 >= 0 ? x * extended_literal::power_of_ten(exponent10)

@@ -13,14 +13,14 @@ using extended::Real;
 namespace {
 
 struct Panel {
-    extended::Real FU, FO, R;
+    Real FU, FO, R;
     // Each figure as the panel shows it; nullptr where a case does not care.
     const char *F, *B, *Q, *C1nf, *C1pf, *C2nf, *C2pf;
 };
 
 void expect_panel(const Panel& p) {
     filter::Results z = filter::compute(p.FU, p.FO, p.R);
-    auto check = [&](const char* want, extended::Real value, const char* what) {
+    auto check = [&](const char* want, Real value, const char* what) {
         if (want) {
             EXPECT_EQ(fixed3(value), want)
                 << what << " for " << p.FU.to_double() << "/" << p.FO.to_double() << "/" << p.R.to_double();
@@ -34,6 +34,11 @@ void expect_panel(const Panel& p) {
     check(p.C2nf, z.C2, "C2 nF");
     check(p.C2pf, z.C2 * 1000.0_ext, "C2 pF");
 }
+
+Real magnitude(Real x) { return x.negative() ? -x : x; }
+
+// The whole number toward zero, for the small values here.
+Real whole_part(Real x) { return Real::from_int(extended::trunc32(x)); }
 
 }  // namespace
 
@@ -51,6 +56,9 @@ TEST(Filter, PanelFigures) {
         {10_ext, 10_ext, 10_ext, nullptr, "0.001", nullptr, nullptr, nullptr, "200000000.000", "200000000000.000"},
         // less than 1 Hz apart counts as 1 Hz
         {1000_ext, 1000.5_ext, 1500_ext, nullptr, "0.001", nullptr, nullptr, nullptr, nullptr, nullptr},
+        // C1 in pF lies 2.5e-13 of its value above a rounding edge: pi to full precision
+        // would show 5701070.755
+        {63_ext, 89_ext, 10_ext, "0.076", "0.026", nullptr, nullptr, "5701070.756", nullptr, nullptr},
         // a difference of 1000.9 Hz is truncated, not rounded
         {10_ext, 1010.9_ext, 1500_ext, nullptr, "1.000", nullptr, nullptr, nullptr, nullptr, nullptr},
     };
@@ -61,29 +69,71 @@ TEST(Filter, BandwidthIsTruncatedWhileTheCentreKeepsItsFraction) {
     filter::Results z = filter::compute(10_ext, 1010.9_ext, 1500_ext);
     EXPECT_EQ(z.B, 1000.0_ext);
     EXPECT_EQ(z.F, (10_ext + 1010.9_ext) / 2_ext);
-    EXPECT_NE(z.F, Real::from_int(extended::trunc32(z.F)));
+    EXPECT_NE(z.F, whole_part(z.F));
 }
 
-TEST(Filter, FollowsTheStepsInExtendedPrecision) {
-    // The same steps written out, with pi from the double and single-precision constants.
-    const Real two = Real::from_float(2.0f), thousand = Real::from_float(1000.0f);
-    Real FU = 1234.5_ext, FO = 5678.25_ext, R = 2200_ext;
-    Real pi = Real::from_double(3.141592653589);
-    Real B = 4443_ext, F = (FU + FO) / two;
-    Real Q = ((two * pi) * F) / B;
-    Real C = Real::from_float(1.0f) / (((two * pi) * F) * R) * Real::from_float(1000000.0f);
-    filter::Results z = filter::compute(FU, FO, R);
-    EXPECT_EQ(z.B, B);
-    EXPECT_EQ(z.Q, Q);
-    EXPECT_EQ(z.C1, C / (two * Q) * thousand);
-    EXPECT_EQ(z.C2, (two * C) * Q * thousand);
-    EXPECT_NE(z.Q, ((2_ext * 3.14159265358979323846_ext) * F) / B) << "pi must be the double's value";
+// Within the rounding of a dozen extended-precision steps, about 1e-18 of the value.
+::testing::AssertionResult close_to(Real got, Real want) {
+    if (magnitude(got - want) <= magnitude(want) * 1e-17_ext) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << ::testing::PrintToString(got) << " instead of "
+                                         << ::testing::PrintToString(want);
+}
+
+// Worked out apart from the code, in exact rational arithmetic with pi as the double
+// 3.141592653589: Q = 2 pi F / B, C1 = B / (8 pi^2 F^2 R) and C2 = 2 / (R B), both in nF. pi
+// to full precision would move Q and C1 by about 1e-12 of their value.
+TEST(Filter, FiguresBeyondTheThreeDecimals) {
+    struct Case {
+        Real fu, fo, r;
+        Real B, F, Q, C1, C2;
+    } cases[] = {
+        {1234.5_ext, 5678.25_ext, 2200_ext, 4443_ext, 3456.375_ext, 4.88792361379638972790_ext,
+         2.14102722424348121695_ext, 204.611953430319399259_ext},
+        {10000_ext, 8800_ext, 15000_ext, 1200_ext, 9400_ext, 49.2182849062276662385_ext, 0.0114668609826153168314_ext,
+         111.111111111111111111_ext},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fu.to_double());
+        filter::Results z = filter::compute(c.fu, c.fo, c.r);
+        EXPECT_EQ(z.B, c.B);
+        EXPECT_EQ(z.F, c.F);
+        EXPECT_TRUE(close_to(z.Q, c.Q));
+        EXPECT_TRUE(close_to(z.C1, c.C1));
+        EXPECT_TRUE(close_to(z.C2, c.C2));
+    }
+    Real F = 3456.375_ext, B = 4443_ext;
+    EXPECT_NE(filter::compute(1234.5_ext, 5678.25_ext, 2200_ext).Q, ((2_ext * 3.14159265358979323846_ext) * F) / B)
+        << "pi must be the double's value";
+}
+
+// What holds for any values within the key bounds: the order of the cut-off frequencies does
+// not matter to the last bit, C2 R B is 2e9 whatever the centre frequency, and C1 / C2 is
+// 1 / (4 Q^2).
+TEST(Filter, PropertiesOfTheDesign) {
+    const Real values[][3] = {
+        {10_ext, 11_ext, 10_ext}, {10_ext, 30_ext, 10_ext}, {440.25_ext, 3300.75_ext, 1200_ext}, {9999.5_ext, 10000_ext, 47000_ext},
+        {123456.7_ext, 500000_ext, 1000000_ext}, {500000_ext, 500000_ext, 1000000_ext},
+    };
+    for (const auto& v : values) {
+        SCOPED_TRACE(v[0].to_double());
+        filter::Results z = filter::compute(v[0], v[1], v[2]);
+        filter::Results swapped = filter::compute(v[1], v[0], v[2]);
+        EXPECT_EQ(swapped.B, z.B);
+        EXPECT_EQ(swapped.F, z.F);
+        EXPECT_EQ(swapped.Q, z.Q);
+        EXPECT_EQ(swapped.C1, z.C1);
+        EXPECT_EQ(swapped.C2, z.C2);
+        EXPECT_GE(z.B, 1_ext);
+        EXPECT_EQ(z.B, whole_part(z.B));
+        EXPECT_TRUE(close_to(z.C2 * v[2] * z.B, 2e9_ext));
+        EXPECT_TRUE(close_to(z.C1 / z.C2 * (4_ext * z.Q * z.Q), 1_ext));
+    }
 }
 
 TEST(Filter, Trunc32GivesTheIndefiniteOutOfRange) {
     constexpr std::int32_t indefinite = std::numeric_limits<std::int32_t>::min();
     struct Case {
-        extended::Real x;
+        Real x;
         std::int32_t want;
     } cases[] = {
         {1000.9_ext, 1000},
@@ -93,8 +143,8 @@ TEST(Filter, Trunc32GivesTheIndefiniteOutOfRange) {
         {2147483648.0_ext, indefinite},
         {-2147483649.0_ext, indefinite},
         {3e9_ext, indefinite},
-        {extended::Real::infinity(), indefinite},
-        {extended::Real::quiet_nan(), indefinite},
+        {Real::infinity(), indefinite},
+        {Real::quiet_nan(), indefinite},
     };
     for (const auto& c : cases) EXPECT_EQ(extended::trunc32(c.x), c.want) << c.x.to_double();
 }

@@ -14,7 +14,6 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/presenter.h"
-#include "filter/filter.h"
 #include "settings/layout.h"
 #include "../app/screen_text.h"
 
@@ -79,14 +78,12 @@ TEST(GoldenCases, TheProgramShowsAndSavesWhatTheX87Gave) {
     int failed = 0;
     for (const Case& c : cases) {
         console::screen() = console::Screen{};
-        app::fu = value(c.before[0]);
-        app::fo = value(c.before[1]);
-        app::r = value(c.before[2]);
-        app::main_screen();
-        if (c.key != 0) app::taste(static_cast<unsigned char>(c.key));
-        filter::Berech(app::fu, app::fo, app::r);
+        app::Parameters values{value(c.before[0]), value(c.before[1]), value(c.before[2])};
+        app::draw_main_screen(values);
+        if (c.key != 0) app::apply_key(c.key, values);
+        app::draw_results(values);
 
-        const auto image = settings::file_image(app::fu, app::fo, app::r);
+        const auto image = settings::file_image(values.fu, values.fo, values.r);
         const console::Screen& s = console::screen();
         const std::string shown[] = {
             trimmed(row_text(s, 7, 58, 69)), trimmed(row_text(s, 10, 58, 69)),

@@ -29,22 +29,31 @@ Bytes full_file(extended::Real fu, extended::Real fo, extended::Real r) {
 
 class Load : public ProgramDir {
 protected:
-    // What rem gives, and the values after it; they start as markers that no file holds.
-    unsigned char load() { return settings::rem(fu, fo, r); }
+    // Whether the load gave values, and the values after it; they start as markers that no
+    // file holds.
+    bool load() {
+        std::optional<settings::Values> v = settings::load_settings();
+        if (v) {
+            fu = v->fu;
+            fo = v->fo;
+            r = v->r;
+        }
+        return v.has_value();
+    }
     bool untouched() const { return fu == -1.0_ext && fo == -2.0_ext && r == -3.0_ext; }
 
     extended::Real fu = -1.0_ext, fo = -2.0_ext, r = -3.0_ext;
 };
 
 TEST_F(Load, NoFileIsNotLoaded) {
-    EXPECT_EQ(load(), 0);
+    EXPECT_FALSE(load());
     EXPECT_TRUE(untouched());
     EXPECT_FALSE(fs::exists(rem_path));
 }
 
 TEST_F(Load, ReadsTheThreeValues) {
     write_bytes(rem_path, full_file(1234.5_ext, 500000.0_ext, 1.0_ext / 3_ext * 30000_ext));
-    EXPECT_EQ(load(), 1);
+    EXPECT_TRUE(load());
     EXPECT_EQ(fu, 1234.5_ext);
     EXPECT_EQ(fo, 500000.0_ext);
     EXPECT_EQ(r, 1.0_ext / 3_ext * 30000_ext);
@@ -53,13 +62,13 @@ TEST_F(Load, ReadsTheThreeValues) {
 TEST_F(Load, ThirtyBytesAreEnoughAndMoreAreNotRead) {
     Bytes b = values(100.0_ext, 200.0_ext, 300.0_ext);
     write_bytes(rem_path, b);
-    EXPECT_EQ(load(), 1);
+    EXPECT_TRUE(load());
     EXPECT_EQ(fu, 100.0_ext);
 
     b.resize(4096, 0xFF);
     write_bytes(rem_path, b);
     fu = fo = r = 0_ext;
-    EXPECT_EQ(load(), 1);
+    EXPECT_TRUE(load());
     EXPECT_EQ(fu, 100.0_ext);
     EXPECT_EQ(fo, 200.0_ext);
     EXPECT_EQ(r, 300.0_ext);
@@ -67,12 +76,12 @@ TEST_F(Load, ThirtyBytesAreEnoughAndMoreAreNotRead) {
 
 TEST_F(Load, ValuesOutsideTheKeyBoundsLoadAsTheyAre) {
     write_bytes(rem_path, full_file(600000.0_ext, 5.0_ext, 9999999.0_ext));
-    EXPECT_EQ(load(), 1);
+    EXPECT_TRUE(load());
     EXPECT_EQ(fu, 600000.0_ext);
     EXPECT_EQ(fo, 5.0_ext);
     EXPECT_EQ(r, 9999999.0_ext);
     write_bytes(rem_path, full_file(1.0_ext, 1.0_ext, 1.0_ext));
-    EXPECT_EQ(load(), 1);
+    EXPECT_TRUE(load());
 }
 
 TEST_F(Load, DamagedFilesAreNotLoadedAndStayAsTheyAre) {
@@ -105,7 +114,7 @@ TEST_F(Load, DamagedFilesAreNotLoadedAndStayAsTheyAre) {
         write_bytes(rem_path, c.bytes);
         struct stat before;
         ASSERT_EQ(::stat(rem_path.c_str(), &before), 0);
-        EXPECT_EQ(load(), 0) << c.what;
+        EXPECT_FALSE(load()) << c.what;
         EXPECT_TRUE(untouched()) << c.what;
         EXPECT_EQ(read_bytes(rem_path), c.bytes) << c.what;
         struct stat after;
@@ -121,7 +130,7 @@ TEST_F(Load, ReadOnlyFileIsNotLoaded) {
                            fs::perms::owner_read, fs::perms::none}) {
         write_bytes(rem_path, full_file(100.0_ext, 200.0_ext, 300.0_ext));
         fs::permissions(rem_path, mode);
-        EXPECT_EQ(load(), 0) << static_cast<int>(mode);
+        EXPECT_FALSE(load()) << static_cast<int>(mode);
         EXPECT_TRUE(untouched());
         fs::remove(rem_path);
     }
@@ -129,10 +138,10 @@ TEST_F(Load, ReadOnlyFileIsNotLoaded) {
 
 TEST_F(Load, WhatIsNoFileIsNotLoaded) {
     fs::create_directory(rem_path);
-    EXPECT_EQ(load(), 0);
+    EXPECT_FALSE(load());
     fs::remove(rem_path);
     ASSERT_EQ(::mkfifo(rem_path.c_str(), 0666), 0);
-    EXPECT_EQ(load(), 0);
+    EXPECT_FALSE(load());
     EXPECT_TRUE(untouched());
 }
 
