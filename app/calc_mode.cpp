@@ -8,7 +8,6 @@
 #include "console/presenter.h"
 #include "filter/filter.h"
 #include "quorvel.h"
-#include "settings/extended.h"
 
 namespace app {
 
@@ -17,13 +16,8 @@ namespace {
 constexpr int first_row = 18, last_row = 23;
 constexpr const char* esc_hint = "Mit (ESC) Programm beenden!";
 
-long double value_of(const calc::ExtendedParts& p) {
-    settings::ExtendedBytes b{};
-    for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(p.significand >> (8 * i));
-    unsigned word = p.biased_exponent | (p.negative ? 0x8000u : 0u);
-    b[8] = static_cast<unsigned char>(word);
-    b[9] = static_cast<unsigned char>(word >> 8);
-    return settings::decode_extended(b);
+extended::Real value_of(const calc::ExtendedParts& p) {
+    return extended::Real::from_parts(p.negative, p.biased_exponent, p.significand);
 }
 
 void append_utf8(std::string& out, char32_t c) {
@@ -45,7 +39,7 @@ std::string usage_error(const std::string& message) {
 
 }  // namespace
 
-std::vector<std::string> results_panel_rows(long double fu, long double fo, long double r) {
+std::vector<std::string> results_panel_rows(extended::Real fu, extended::Real fo, extended::Real r) {
     draw_results(Parameters{fu, fo, r});
     const console::Screen& screen = console::screen();
     std::vector<std::string> rows;
@@ -73,21 +67,22 @@ Answer calc_output(const std::vector<std::string>& operands, const std::string& 
     const char* names[] = {"FU", "FO", "R"};
     const calc::Quantity quantities[] = {calc::Quantity::frequency, calc::Quantity::frequency,
                                          calc::Quantity::resistance};
-    long double values[3];
+    extended::Real values[3];
     for (int i = 0; i < 3; ++i) {
         std::string message;
         std::optional<calc::ExtendedParts> v = calc::parse_argument(names[i], operands[i], quantities[i], message);
         if (!v) return {true, message + "\n", usage_status};
         values[i] = value_of(*v);
     }
-    const long double fu = values[0], fo = values[1], r = values[2];
+    const extended::Real fu = values[0], fo = values[1], r = values[2];
 
     std::string text;
     for (const std::string& row : results_panel_rows(fu, fo, r)) text += row + "\n";
     text += "\n";
     const filter::Results z = filter::compute(fu, fo, r);
     const calc::StandardParts parts = calc::standard_parts(
-        double(z.F), double(z.Q), double(z.C1) * 1e-9, double(z.C2) * 1e-9, double(r), *s);
+        z.F.to_double(), z.Q.to_double(), z.C1.to_double() * 1e-9, z.C2.to_double() * 1e-9,
+        r.to_double(), *s);
     for (const std::string& row : calc::standard_parts_rows(parts, *s)) text += row + "\n";
     return {false, text, 0};
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "extended/extended.h"
 #include "options.h"
 
 namespace app {
@@ -16,6 +17,6 @@ Answer calc_output(const std::vector<std::string>& operands, const std::string& 
 // The results panel's rows 18 to 23 ("Ergebnisse:" to C2) exactly as the screen shows them for
 // these values, without the ESC hint, trailing blanks trimmed, in UTF-8. Drawn by the panel's
 // own routine into the screen model, so the text cannot drift from the screen.
-std::vector<std::string> results_panel_rows(long double fu, long double fo, long double r);
+std::vector<std::string> results_panel_rows(extended::Real fu, extended::Real fo, extended::Real r);
 
 }  // namespace app
