@@ -2,10 +2,13 @@
 // x87 format on x86: same sign, exponent and significand for every case.
 #include "app/calc/nearest_extended.h"
 
+#include "extended/extended.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -55,6 +58,21 @@ TEST(NearestExtended, Ordering) {
     EXPECT_FALSE(calc::less_magnitude(read("10"), read("10")));
     EXPECT_TRUE(calc::less_magnitude(read("0"), read("0.0001")));
     EXPECT_TRUE(calc::less_magnitude(read("500000"), read("500000.00000000001")));
+}
+
+TEST(NearestExtended, EveryDoubleWrittenOutInFullIsReadBackExactly) {
+    // A double's exact decimal expansion names an extended real exactly; on every machine.
+    std::mt19937_64 rng(1222);
+    std::uniform_real_distribution<double> within(9.0, 1100000.0);
+    for (int n = 0; n < 2000; ++n) {
+        double d = n % 2 ? within(rng) : std::ldexp(within(rng), -40);
+        char buf[256];
+        std::snprintf(buf, sizeof buf, "%.120f", d);  // every bit of these: places to 2^-100
+        extended::Real want = extended::Real::from_double(d);
+        EXPECT_EQ(read(buf), (ExtendedParts{want.negative(), want.biased_exponent(), want.significand()}))
+            << buf;
+        if (HasFailure()) break;
+    }
 }
 
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
