@@ -20,19 +20,6 @@ extended::Real value_of(const calc::ExtendedParts& p) {
     return extended::Real::from_parts(p.negative, p.biased_exponent, p.significand);
 }
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 std::string usage_error(const std::string& message) {
     return "quorvel: " + message + " (siehe quorvel --help)\n";
 }
@@ -50,7 +37,7 @@ std::vector<std::string> results_panel_rows(extended::Real fu, extended::Real fo
         if (auto hint = bytes.find(esc_hint); hint != std::string::npos) bytes.erase(hint);
         bytes.erase(bytes.find_last_not_of(' ') + 1);
         std::string text;
-        for (unsigned char b : bytes) append_utf8(text, console::cp437_glyphs[b]);
+        for (unsigned char b : bytes) console::append_utf8(text, b);
         rows.push_back(text);
     }
     return rows;
