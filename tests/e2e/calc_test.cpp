@@ -1,8 +1,6 @@
 // quorvel --calc: the six rows of the results panel exactly as the screen shows them for the
 // same values, then the standard parts; a wrong call gets one line and status 2. No terminal
 // needed, no settings file read or written.
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 
@@ -22,11 +20,6 @@ std::vector<std::string> lines_of(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
-}
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The 10 bytes of a value in the settings file, lowest first, from the value as typed.
@@ -86,12 +79,9 @@ TEST_P(CalcAgainstScreen, SixRowsAsTheScreenShowsThem) {
     std::string file = extended_bytes(v.fu, calc::Quantity::frequency) +
                        extended_bytes(v.fo, calc::Quantity::frequency) +
                        extended_bytes(v.r, calc::Quantity::resistance);
-    {
-        std::ofstream f(dir_ / "quorvel.rem", std::ios::binary);
-        f << file;
-    }
+    support::write_file(dir_ / "quorvel.rem", file);
     ASSERT_EQ(calc({"--calc", v.fu, v.fo, v.r}).out, r.out);
-    EXPECT_EQ(read_file(dir_ / "quorvel.rem"), file) << "--calc touched the settings file";
+    EXPECT_EQ(support::read_file(dir_ / "quorvel.rem"), file) << "--calc touched the settings file";
 
     start_program(terminal);
     Grid g = tmux_.wait_for([](const Grid& g) { return bool(shows(g, terminal, start_screen())); });
@@ -143,12 +133,9 @@ TEST_F(Calc, ASettingsFileBesideTheProgramIsNeitherReadNorWritten) {
     // 10, 10 and 10: a panel far from that of the values asked for.
     const std::string ten("\0\0\0\0\0\0\0\xA0\x02\x40", 10);
     const std::string file = ten + ten + ten;
-    {
-        std::ofstream f(dir_ / "quorvel.rem", std::ios::binary);
-        f << file;
-    }
+    support::write_file(dir_ / "quorvel.rem", file);
     EXPECT_EQ(calc({"-c", "10000", "8800", "15000"}).out, without);
-    EXPECT_EQ(read_file(dir_ / "quorvel.rem"), file);
+    EXPECT_EQ(support::read_file(dir_ / "quorvel.rem"), file);
     EXPECT_FALSE(fs::exists(dir_ / ".config"));
 }
 
