@@ -25,7 +25,8 @@ std::optional<std::filesystem::path> searchpath(std::string_view name,
 std::filesystem::path settings_path(const std::filesystem::path& cwd, std::string_view path_list,
                                     const std::filesystem::path& exe);
 
-// The same for this process: its current directory, its PATH and /proc/self/exe.
+// The same for this process: its current directory, its PATH and its executable as the system
+// reports it (/proc/self/exe on Linux).
 std::filesystem::path settings_path();
 
 }  // namespace settings
