@@ -3,54 +3,22 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <memory>
 
 #include "console/presenter.h"
 #include "console/terminal.h"
+#include "options.h"
 #include "quorvel.h"
 
 #ifndef QUORVEL_VERSION
 #define QUORVEL_VERSION "unknown"
 #endif
 
-namespace {
-
-constexpr const char* usage =
-    "Aufruf: quorvel [--help | --version]\n"
-    "\n"
-    "NF-Bandfilter-Berechnung: ein passives Überbrückte-T-Bandfilter (zwei gleiche\n"
-    "Widerstände R in Reihe, C1 über beiden, C2 von ihrer Mitte nach Masse).\n"
-    "Aus unterer und oberer Grenzfrequenz und R zeigt das Programm sofort\n"
-    "Mittenfrequenz, Bandbreite, Güte, C1 und C2.\n"
-    "\n"
-    "Tasten (Terminal mit mindestens 80x25 Zeichen):\n"
-    "  Startbild:     Leertaste weiter, ESC beenden\n"
-    "  Hoch/Runter    untere Grenzfrequenz  +/- 1 Hz  (Alt: 10, Strg: 100)\n"
-    "  Rechts/Links   obere Grenzfrequenz   +/- 1 Hz  (Alt: 10, Strg: 100)\n"
-    "  Bild hoch/ab   Widerstand R          +/- 1 Ohm (Alt: 10, Strg: 1000)\n"
-    "  ESC            beenden und die Werte speichern\n"
-    "\n"
-    "Die Werte liegen in der Datei \"quorvel.rem\" neben dem Programm: im Verzeichnis\n"
-    "des ersten \"quorvel\" im aktuellen Verzeichnis oder auf dem PATH, sonst neben\n"
-    "der gestarteten Programmdatei. Das Verzeichnis muss beschreibbar sein.\n";
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-            std::fputs(usage, stdout);
-            return std::fflush(stdout) == 0 ? 0 : 1;
-        }
-        if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-            std::fputs("quorvel " QUORVEL_VERSION "\n", stdout);
-            return std::fflush(stdout) == 0 ? 0 : 1;
-        }
-        std::fprintf(stderr, "quorvel: unbekanntes Argument \"%s\" (siehe quorvel --help)\n", argv[1]);
-        return 2;
-    }
+    app::CommandLine command_line = app::parse_command_line(argc, argv);
+    if (command_line.request != app::Request::screens)
+        return app::write_answer(app::answer(command_line, QUORVEL_VERSION));
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fputs("quorvel: Standardeingabe und -ausgabe müssen ein Terminal sein.\n", stderr);
         return 1;

@@ -1,0 +1,44 @@
+// The command line: what it asks for, and the answer to every request but the screens.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+enum class Request {
+    screens,      // no option: the interactive program
+    help,         // -h, --help
+    version,      // -V, --version
+    usage_error,  // an unknown option or an argument nobody asked for
+};
+
+struct CommandLine {
+    Request request = Request::screens;
+    // usage_error: what was wrong, naming the argument; the one line printed on standard error.
+    std::string error;
+    // The words after the options (or after "--"), in order. Only a request that takes values
+    // may leave any here; the others turn them into a usage_error.
+    std::vector<std::string> operands;
+};
+
+// Reads argv the way getopt_long does (options may follow other words; "--" ends them). The
+// first of --help and --version decides; anything after it is not looked at.
+CommandLine parse_command_line(int argc, char* const argv[]);
+
+// What the program prints and returns instead of starting the screens.
+struct Answer {
+    bool to_stderr;
+    std::string text;
+    int status;
+};
+
+inline constexpr int usage_status = 2;
+
+// The answer to help, version and usage_error; `version` is the program's version number.
+Answer answer(const CommandLine& command_line, const std::string& version);
+
+// Writes the answer to its stream; its status, or 1 when the text could not be written.
+int write_answer(const Answer& answer);
+
+}  // namespace app

@@ -1,0 +1,91 @@
+// The command line: each argument list against where the answer goes, its first line and the
+// exit status.
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Case {
+    std::vector<std::string> args;  // after the program name
+    bool starts_screens;
+    bool to_stderr;
+    std::string first_line;
+    int status;
+};
+
+std::string joined(const std::vector<std::string>& args) {
+    std::string s;
+    for (const std::string& a : args) s += (s.empty() ? "" : " ") + a;
+    return s.empty() ? "(none)" : s;
+}
+
+app::CommandLine parse(const std::vector<std::string>& args) {
+    // getopt_long may reorder argv, so it gets copies it can write to.
+    std::vector<std::string> words{"quorvel"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    return app::parse_command_line(static_cast<int>(words.size()), argv.data());
+}
+
+const char* const help_line = "Aufruf: quorvel [OPTION]";
+const char* const version_line = "quorvel 9.8.7";
+
+TEST(CommandLine, EachArgumentListGetsItsAnswer) {
+    const Case cases[] = {
+        {{}, true, false, "", 0},
+        {{"--"}, true, false, "", 0},
+        {{"-h"}, false, false, help_line, 0},
+        {{"--help"}, false, false, help_line, 0},
+        {{"--he"}, false, false, help_line, 0},
+        {{"-V"}, false, false, version_line, 0},
+        {{"--version"}, false, false, version_line, 0},
+        {{"--help", "--version"}, false, false, help_line, 0},
+        {{"--version", "--help"}, false, false, version_line, 0},
+        {{"-Vh"}, false, false, version_line, 0},
+        {{"-hV"}, false, false, help_line, 0},
+        {{"--", "--help"}, false, true, "quorvel: überzähliges Argument \"--help\" (siehe quorvel --help)", 2},
+        {{"--colour"}, false, true, "quorvel: unbekannte Option \"--colour\" (siehe quorvel --help)", 2},
+        {{"--colour=red"}, false, true, "quorvel: unbekannte Option \"--colour\" (siehe quorvel --help)", 2},
+        {{"-x"}, false, true, "quorvel: unbekannte Option \"-x\" (siehe quorvel --help)", 2},
+        {{"-xh"}, false, true, "quorvel: unbekannte Option \"-x\" (siehe quorvel --help)", 2},
+        {{"--help=all"}, false, true, "quorvel: die Option \"--help\" nimmt keinen Wert an (siehe quorvel --help)", 2},
+        {{"fu"}, false, true, "quorvel: überzähliges Argument \"fu\" (siehe quorvel --help)", 2},
+        {{"-"}, false, true, "quorvel: überzähliges Argument \"-\" (siehe quorvel --help)", 2},
+        // Options may follow other words, as with GNU tools; the first request still decides.
+        {{"fu", "--version"}, false, false, version_line, 0},
+        {{"--colour", "--help"}, false, true, "quorvel: unbekannte Option \"--colour\" (siehe quorvel --help)", 2},
+        {{"--help", "--colour"}, false, false, help_line, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        app::CommandLine command_line = parse(c.args);
+        EXPECT_EQ(command_line.request == app::Request::screens, c.starts_screens);
+        if (c.starts_screens) continue;
+        app::Answer a = app::answer(command_line, "9.8.7");
+        EXPECT_EQ(a.to_stderr, c.to_stderr);
+        EXPECT_EQ(a.text.substr(0, a.text.find('\n')), c.first_line);
+        EXPECT_EQ(a.status, c.status);
+        ASSERT_FALSE(a.text.empty());
+        EXPECT_EQ(a.text.back(), '\n');
+        // A mistake gets exactly one line.
+        if (c.to_stderr) {
+            EXPECT_EQ(a.text.find('\n'), a.text.size() - 1);
+        }
+    }
+}
+
+TEST(CommandLine, WordsAfterTheOptionsAreKeptInOrder) {
+    // Nothing takes them yet, but the error names the first of them.
+    app::CommandLine c = parse({"a", "--", "-b", "c"});
+    EXPECT_EQ(c.operands, (std::vector<std::string>{"a", "-b", "c"}));
+    EXPECT_EQ(c.request, app::Request::usage_error);
+    EXPECT_NE(c.error.find("\"a\""), std::string::npos);
+}
+
+}  // namespace
