@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "bounds.h"
+#include "entry.h"
 #include "extended.h"
 #include "file.h"
 #include "layout.h"
@@ -29,8 +30,13 @@ std::size_t read_some(int fd, unsigned char* buf, std::size_t size) {
 
 bool load_from(const std::filesystem::path& path, long double& fu, long double& fo,
                long double& r) {
+    // A link is followed only as a save would follow it, so that a load never reads what the
+    // save would not replace.
+    Entry entry;
+    if (path.empty() || !reach_entry(path, entry) || !entry.exists) return false;
     // Opened for writing too, although only read: a read-only settings file is not loaded.
-    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::openat(entry.dir, entry.name.c_str(),
+                      O_RDWR | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
     bool usable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0;

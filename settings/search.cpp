@@ -1,5 +1,7 @@
 #include "search.h"
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -24,7 +26,27 @@ bool has_entry(const fs::path& dir, std::string_view name) {
     return fs::exists(fs::symlink_status(dir / name, ec));
 }
 
+// The file beside the program where its directory is the user's to write (whatever it holds:
+// a read-only file there still counts as the user's file), else the per-user one.
+fs::path for_this_user(const fs::path& beside_program) {
+    if (beside_program.empty()) return {};
+    fs::path dir = beside_program.parent_path();
+    if (::access(dir.empty() ? "." : dir.c_str(), W_OK) == 0) return beside_program;
+    return per_user_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+}
+
 }  // namespace
+
+fs::path per_user_path(const char* config_home, const char* home) {
+    fs::path base;
+    if (config_home && fs::path(config_home).is_absolute())
+        base = config_home;
+    else if (home && fs::path(home).is_absolute())
+        base = fs::path(home) / ".config";
+    else
+        return {};
+    return base / program_name / settings_name;
+}
 
 std::optional<fs::path> searchpath(std::string_view name, const fs::path& cwd,
                                    std::string_view path_list) {
@@ -82,7 +104,7 @@ fs::path settings_path() {
     exe = fs::read_symlink("/proc/self/exe", ec);
 #endif
     if (ec) exe.clear();
-    return settings_path(cwd, path_list ? path_list : "", exe);
+    return for_this_user(settings_path(cwd, path_list ? path_list : "", exe));
 }
 
 }  // namespace settings

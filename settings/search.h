@@ -1,5 +1,6 @@
 // Where the settings file lies: beside the program file that a search for "quorvel" finds in
-// the current directory and then along PATH, as a shell would have found it.
+// the current directory and then along PATH, as a shell would have found it; for a user who
+// may not write there, in the user's own configuration directory.
 #pragma once
 
 #include <filesystem>
@@ -25,8 +26,15 @@ std::optional<std::filesystem::path> searchpath(std::string_view name,
 std::filesystem::path settings_path(const std::filesystem::path& cwd, std::string_view path_list,
                                     const std::filesystem::path& exe);
 
+// Where a user keeps the values who may not write the program's directory:
+// `config_home`/quorvel/quorvel.rem (XDG_CONFIG_HOME), or `home`/.config/quorvel/quorvel.rem
+// when `config_home` is missing or not absolute. Empty when `home` is not absolute either.
+std::filesystem::path per_user_path(const char* config_home, const char* home);
+
 // The same for this process: its current directory, its PATH and its executable as the system
-// reports it (/proc/self/exe on Linux).
+// reports it (/proc/self/exe on Linux). Where the real user may not write in the directory
+// found (a system-wide install), the per-user file of XDG_CONFIG_HOME and HOME instead, empty
+// without a usable home.
 std::filesystem::path settings_path();
 
 }  // namespace settings

@@ -1,4 +1,3 @@
-#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -62,7 +61,7 @@ int in_child(const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-constexpr int child_ok = 0, child_no_message = 1, child_loaded_wrong = 2, child_cannot_drop = 77;
+constexpr int child_ok = 0, child_no_message = 1;
 
 class Save : public ProgramDir {
 protected:
@@ -189,32 +188,6 @@ TEST_F(Save, WhatCannotBeCreatedFails) {
     fs::remove(rem_path);
     fs::create_symlink("quorvel.rem", rem_path);  // a loop
     EXPECT_FALSE(settings::save_to(rem_path, 1.0L, 2.0L, 3.0L));
-}
-
-// A directory's permission does not stop root; the save then runs as "nobody".
-TEST_F(Save, UnwritableDirectoryFailsAndKeepsTheOldFile) {
-    write_old();
-    Bytes old = read_bytes(rem_path);
-    fs::permissions(rem_path, fs::perms::all);  // the file itself is writable for anyone
-    fs::permissions(tmp.path(), fs::perms::all);
-    fs::permissions(prog, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                              fs::perms::group_exec | fs::perms::others_read |
-                              fs::perms::others_exec);
-    int rc = in_child([&] {
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-            return child_cannot_drop;
-        long double fu = 0, fo = 0, r = 0;
-        if (rem(fu, fo, r) != 1 || fu != 1111.0L) return child_loaded_wrong;
-        rems(10.0L, 20.0L, 30.0L);
-        bool shown = screen.delays == std::vector<unsigned>{5000} &&
-                     shows_save_message(screen.pauses.at(0));
-        return shown ? child_ok : child_no_message;
-    });
-    if (rc == child_cannot_drop) GTEST_SKIP() << "cannot run the save as a user without rights";
-    EXPECT_EQ(rc, child_ok);
-    EXPECT_EQ(read_bytes(rem_path), old);
-    EXPECT_EQ(names_in(prog), (std::set<std::string>{"quorvel", "quorvel.rem"}));
 }
 
 TEST_F(Save, ShortWriteFailsAndKeepsTheOldFile) {

@@ -85,7 +85,11 @@ TEST(Search, NotFoundMeansBesideTheRunningExecutable) {
     ScopedPlace place;
     place.go(tmp.path(), tmp.path().string());
     fs::path exe = fs::read_symlink("/proc/self/exe");
-    EXPECT_EQ(settings_path(), exe.parent_path() / "quorvel.rem");
+    // Run by a user who may not write beside the test program, the per-user file stands in.
+    fs::path want = ::access(exe.parent_path().c_str(), W_OK) == 0
+                        ? exe.parent_path() / "quorvel.rem"
+                        : settings::per_user_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    EXPECT_EQ(settings_path(), want);
 }
 
 TEST(Search, SettingsTravelWithTheProgramOnPath) {

@@ -1,0 +1,72 @@
+#include "temporary.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace settings {
+
+namespace {
+
+constexpr std::string_view name_chars =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int max_tries = 100;
+
+bool random_bytes(unsigned char* buf, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        ssize_t n = ::getrandom(buf + got, size - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool is_temporary_name(std::string_view name) {
+    if (name.size() != temporary_prefix.size() + temporary_random_chars ||
+        name.substr(0, temporary_prefix.size()) != temporary_prefix)
+        return false;
+    return name.substr(temporary_prefix.size()).find_first_not_of(name_chars) ==
+           std::string_view::npos;
+}
+
+int create_temporary(int dir, mode_t mode, std::string& name) {
+    for (int i = 0; i < max_tries; ++i) {
+        unsigned char r[temporary_random_chars];
+        if (!random_bytes(r, sizeof r)) return -1;
+        name = temporary_prefix;
+        for (unsigned char c : r) name += name_chars[c % name_chars.size()];
+        int fd = ::openat(dir, name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+void remove_stale_temporaries(int dir, std::time_t now) {
+    int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;  // a directory that cannot be read keeps what it holds
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        if (!is_temporary_name(e->d_name)) continue;
+        struct stat st;
+        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            now - st.st_mtime > stale_after_seconds)
+            ::unlinkat(fd, e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
+}  // namespace settings

@@ -1,0 +1,182 @@
+// Another user's symbolic link at the settings path, in a directory everyone may write to, must
+// not make a save overwrite or create the file it points to; links the user may trust are
+// followed as before. The rule is the kernel's protected-symlinks one, kept whatever the
+// system's own setting.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "fixture.h"
+#include "settings/file.h"
+#include "settings/layout.h"
+#include "users.h"
+
+namespace {
+
+Bytes image(long double fu, long double fo, long double r) {
+    auto f = settings::file_image(fu, fo, r);
+    return Bytes(f.begin(), f.end());
+}
+
+const Bytes old_values = image(1111.0L, 2222.0L, 3333.0L);
+const Bytes new_values = image(10.0L, 20.0L, 30.0L);
+
+void own(const fs::path& p, uid_t uid) { ASSERT_EQ(::lchown(p.c_str(), uid, uid), 0) << p; }
+
+void make_dir(const fs::path& p, uid_t uid, mode_t mode) {
+    ASSERT_EQ(::mkdir(p.c_str(), 0700), 0) << p;
+    ASSERT_NO_FATAL_FAILURE(own(p, uid));
+    ASSERT_EQ(::chmod(p.c_str(), mode), 0) << p;  // after the chown, which clears no bits here
+}
+
+std::set<std::string> names_in(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// What the settings path gives a user: the load's result and the save's.
+std::string load_and_save(const fs::path& path) {
+    long double fu = 0, fo = 0, r = 0;
+    bool loaded = settings::load_from(path, fu, fo, r);
+    bool saved = settings::save_to(path, 10.0L, 20.0L, 30.0L);
+    return std::string("load ") + (loaded ? "1" : "0") + " save " + (saved ? "1" : "0");
+}
+
+enum class LinkDir {
+    sticky,  // like /tmp: 1777, root's
+    open,    // 0777, root's, not sticky
+    own,     // the saver's own directory, 0755
+};
+
+struct LinkCase {
+    const char* what;
+    uid_t saver;
+    uid_t link_owner;
+    LinkDir where;
+    bool target_exists;
+    bool followed;
+};
+
+const LinkCase link_cases[] = {
+    {"another user's link in /tmp to a file of mine", victim, attacker, LinkDir::sticky, true, false},
+    {"another user's link in /tmp to a missing file", victim, attacker, LinkDir::sticky, false, false},
+    {"another user's link in /tmp to root's file", root, attacker, LinkDir::sticky, true, false},
+    {"another user's link in /tmp to a missing file of root", root, attacker, LinkDir::sticky, false, false},
+    {"my own link in /tmp", victim, victim, LinkDir::sticky, true, true},
+    {"root's own link in /tmp", root, root, LinkDir::sticky, true, true},
+    {"a link of the directory's owner in /tmp", victim, root, LinkDir::sticky, true, true},
+    {"another user's link in a directory that is not sticky", victim, attacker, LinkDir::open, true, true},
+    {"my own link in my own directory", victim, victim, LinkDir::own, true, true},
+    {"my own link in my own directory to a missing file", victim, victim, LinkDir::own, false, true},
+    {"root's own link in root's directory", root, root, LinkDir::own, false, true},
+};
+
+TEST(Links, FollowedOnlyWhereTheKernelWouldFollowThem) {
+    SKIP_UNLESS_ROOT();
+    for (const LinkCase& c : link_cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp;
+        ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
+        // The saver's own directory holds the target; the link lies where the case puts it.
+        const fs::path home = tmp / "home";
+        ASSERT_NO_FATAL_FAILURE(make_dir(home, c.saver, 0755));
+        fs::path link_dir = home;
+        if (c.where != LinkDir::own) {
+            link_dir = tmp / "shared";
+            ASSERT_NO_FATAL_FAILURE(make_dir(link_dir, root, c.where == LinkDir::sticky ? 01777 : 0777));
+        }
+        const fs::path target = home / (c.target_exists ? "profile" : "bash_login");
+        if (c.target_exists) {
+            write_bytes(target, old_values);
+            ASSERT_NO_FATAL_FAILURE(own(target, c.saver));
+        }
+        const fs::path link = link_dir / "quorvel.rem";
+        fs::create_symlink(target, link);
+        ASSERT_NO_FATAL_FAILURE(own(link, c.link_owner));
+        const std::set<std::string> before = names_in(link_dir), home_before = names_in(home);
+
+        std::string got = as_user(c.saver, [&] { return load_and_save(link); });
+
+        ASSERT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), target);
+        struct stat ls;
+        ASSERT_EQ(::lstat(link.c_str(), &ls), 0);
+        EXPECT_EQ(ls.st_uid, c.link_owner);
+        if (c.followed) {
+            EXPECT_EQ(got, c.target_exists ? "load 1 save 1" : "load 0 save 1");
+            EXPECT_EQ(read_bytes(target), new_values);
+        } else {
+            EXPECT_EQ(got, "load 0 save 0");
+            if (c.target_exists)
+                EXPECT_EQ(read_bytes(target), old_values);
+            else
+                EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+            EXPECT_EQ(names_in(link_dir), before);
+            EXPECT_EQ(names_in(home), home_before);
+        }
+    }
+}
+
+// A chain is checked link by link: my own link leads to another user's link in /tmp.
+TEST(Links, EveryLinkOfAChainIsChecked) {
+    SKIP_UNLESS_ROOT();
+    TempDir tmp;
+    ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
+    const fs::path home = tmp / "home", shared = tmp / "shared";
+    ASSERT_NO_FATAL_FAILURE(make_dir(home, victim, 0755));
+    ASSERT_NO_FATAL_FAILURE(make_dir(shared, root, 01777));
+    write_bytes(home / "profile", old_values);
+    ASSERT_NO_FATAL_FAILURE(own(home / "profile", victim));
+    fs::create_symlink(home / "profile", shared / "planted");
+    ASSERT_NO_FATAL_FAILURE(own(shared / "planted", attacker));
+    fs::create_symlink(shared / "planted", home / "quorvel.rem");
+    ASSERT_NO_FATAL_FAILURE(own(home / "quorvel.rem", victim));
+
+    EXPECT_EQ(as_user(victim, [&] { return load_and_save(home / "quorvel.rem"); }), "load 0 save 0");
+    EXPECT_EQ(as_user(root, [&] { return load_and_save(home / "quorvel.rem"); }), "load 0 save 0");
+    EXPECT_EQ(read_bytes(home / "profile"), old_values);
+    EXPECT_EQ(fs::read_symlink(shared / "planted"), home / "profile");
+}
+
+struct FileCase {
+    const char* what;
+    uid_t saver;
+    uid_t file_owner;
+    bool replaced;
+};
+
+const FileCase file_cases[] = {
+    {"another user's file in /tmp, as a user", victim, attacker, false},
+    {"another user's file in /tmp, as root", root, attacker, false},
+    {"my own file in /tmp", victim, victim, true},
+    {"root's own file in /tmp", root, root, true},
+};
+
+// A plain settings file that another user left in /tmp, writable for everyone: it is loaded
+// (it gives values, nothing more) but never replaced.
+TEST(Links, AnotherUsersFileInASharedDirectoryIsNotReplaced) {
+    SKIP_UNLESS_ROOT();
+    for (const FileCase& c : file_cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp;
+        ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
+        const fs::path shared = tmp / "shared", file = shared / "quorvel.rem";
+        ASSERT_NO_FATAL_FAILURE(make_dir(shared, root, 01777));
+        write_bytes(file, old_values);
+        ASSERT_NO_FATAL_FAILURE(own(file, c.file_owner));
+        ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+
+        EXPECT_EQ(as_user(c.saver, [&] { return load_and_save(file); }),
+                  c.replaced ? "load 1 save 1" : "load 1 save 0");
+        EXPECT_EQ(read_bytes(file), c.replaced ? new_values : old_values);
+        struct stat st;
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.file_owner);
+        EXPECT_EQ(names_in(shared), std::set<std::string>{"quorvel.rem"});
+    }
+}
+
+}  // namespace

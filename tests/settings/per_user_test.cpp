@@ -1,0 +1,224 @@
+// A user who may not write in the program's directory (a system-wide install) keeps the values
+// in a file of their own below XDG_CONFIG_HOME or ~/.config; one who may keeps them beside the
+// program, as before.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "fixture.h"
+#include "settings/file.h"
+#include "settings/layout.h"
+#include "settings/search.h"
+#include "users.h"
+
+namespace {
+
+using settings::per_user_path;
+
+Bytes image(long double fu, long double fo, long double r) {
+    auto f = settings::file_image(fu, fo, r);
+    return Bytes(f.begin(), f.end());
+}
+
+struct PathCase {
+    const char* config_home;  // nullptr: unset
+    const char* home;
+    const char* want;  // "" for none
+};
+
+TEST(PerUser, PathFromTheEnvironment) {
+    const PathCase cases[] = {
+        {nullptr, "/home/u", "/home/u/.config/quorvel/quorvel.rem"},
+        {"/srv/cfg", "/home/u", "/srv/cfg/quorvel/quorvel.rem"},
+        {"/srv/cfg", nullptr, "/srv/cfg/quorvel/quorvel.rem"},
+        {"cfg", "/home/u", "/home/u/.config/quorvel/quorvel.rem"},  // not absolute: not used
+        {"", "/home/u", "/home/u/.config/quorvel/quorvel.rem"},
+        {nullptr, nullptr, ""},
+        {nullptr, "", ""},
+        {"cfg", "home/u", ""},
+    };
+    for (const PathCase& c : cases)
+        EXPECT_EQ(per_user_path(c.config_home, c.home), fs::path(c.want))
+            << (c.config_home ? c.config_home : "(unset)") << " " << (c.home ? c.home : "(unset)");
+}
+
+// The environment a child sets up for itself: HOME and XDG_CONFIG_HOME as the case wants, the
+// program found in the current directory.
+void enter(const fs::path& prog, const char* home, const char* config_home) {
+    if (::chdir(prog.c_str()) != 0) _exit(1);
+    ::setenv("PATH", "/nonexistent", 1);
+    for (auto [name, value] : {std::pair{"HOME", home}, {"XDG_CONFIG_HOME", config_home}}) {
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+}
+
+void make_dir(const fs::path& p, uid_t uid, mode_t mode) {
+    ASSERT_EQ(::mkdir(p.c_str(), mode), 0) << p;
+    ASSERT_EQ(::chown(p.c_str(), uid, uid), 0) << p;
+    ASSERT_EQ(::chmod(p.c_str(), mode), 0) << p;
+}
+
+class PerUserPlace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SKIP_UNLESS_ROOT();
+        ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
+        ASSERT_NO_FATAL_FAILURE(make_dir(home, victim, 0755));
+    }
+    // "@" for the test's directory, so that cases read the same every run.
+    std::string shown(const fs::path& p) const {
+        std::string s = p.string(), root = tmp.path().string();
+        return s.rfind(root, 0) == 0 ? "@" + s.substr(root.size()) : s;
+    }
+    std::string expand_at(const std::string& s) const {
+        return !s.empty() && s[0] == '@' ? tmp.path().string() + s.substr(1) : s;
+    }
+    void program_in(uid_t owner, mode_t mode) {
+        ASSERT_NO_FATAL_FAILURE(make_dir(prog, owner, mode));
+        touch(prog / "quorvel");
+    }
+
+    TempDir tmp;
+    fs::path prog = tmp / "bin", home = tmp / "home";
+};
+
+struct PlaceCase {
+    const char* what;
+    uid_t user;
+    uid_t dir_owner;
+    mode_t dir_mode;
+    bool file_beside;  // a settings file there that everyone may read and write
+    const char* home;  // "@" for the test's directory
+    const char* config_home;
+    const char* want;
+};
+
+TEST_F(PerUserPlace, TheProgramsDirectoryWhereTheUserMayWriteThere) {
+    const PlaceCase cases[] = {
+        {"root's directory", victim, root, 0755, false, "@/home", nullptr,
+         "@/home/.config/quorvel/quorvel.rem"},
+        {"root's directory, a file there that I may write", victim, root, 0755, true, "@/home",
+         nullptr, "@/home/.config/quorvel/quorvel.rem"},
+        {"root's directory, XDG_CONFIG_HOME", victim, root, 0755, false, "@/home", "@/cfg",
+         "@/cfg/quorvel/quorvel.rem"},
+        {"root's directory, no home", victim, root, 0755, true, nullptr, nullptr, ""},
+        {"my own directory", victim, victim, 0755, false, "@/home", nullptr, "@/bin/quorvel.rem"},
+        {"my own directory, no home", victim, victim, 0755, false, nullptr, nullptr,
+         "@/bin/quorvel.rem"},
+        {"root's directory that everyone may write", victim, root, 0777, false, "@/home", nullptr,
+         "@/bin/quorvel.rem"},
+        {"root in root's directory", root, root, 0755, false, "@/home", nullptr,
+         "@/bin/quorvel.rem"},
+    };
+    for (const PlaceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(prog);
+        ASSERT_NO_FATAL_FAILURE(program_in(c.dir_owner, c.dir_mode));
+        if (c.file_beside) {
+            write_bytes(prog / "quorvel.rem", image(1111.0L, 2222.0L, 3333.0L));
+            fs::permissions(prog / "quorvel.rem", fs::perms::all);
+        }
+        auto expand = [&](const char* s) {
+            return s ? std::optional<std::string>(expand_at(s)) : std::nullopt;
+        };
+        std::optional<std::string> h = expand(c.home), x = expand(c.config_home);
+        std::string got = as_user(c.user, [&] {
+            enter(prog, h ? h->c_str() : nullptr, x ? x->c_str() : nullptr);
+            return shown(settings::settings_path());
+        });
+        EXPECT_EQ(got, c.want);
+    }
+}
+
+// The values of a user of a system-wide install: the file beside the program, readable and
+// even writable for them, is neither loaded nor touched; the first save makes the private
+// directories, the next start loads what it wrote.
+TEST_F(PerUserPlace, SystemWideInstallKeepsTheValuesInTheUsersOwnFile) {
+    ASSERT_NO_FATAL_FAILURE(program_in(root, 0755));
+    const Bytes beside = image(1111.0L, 2222.0L, 3333.0L);
+    write_bytes(prog / "quorvel.rem", beside);
+    fs::permissions(prog / "quorvel.rem", fs::perms::all);
+    const std::string home_s = home.string();
+
+    std::string got = as_user(victim, [&] {
+        enter(prog, home_s.c_str(), nullptr);
+        ::umask(022);
+        long double fu = 0, fo = 0, r = 0;
+        std::string out = settings::load_from(settings::settings_path(), fu, fo, r) ? "loaded" : "none";
+        out += settings::save_to(settings::settings_path(), 10.0L, 20.0L, 30.0L) ? " saved" : " failed";
+        bool back = settings::load_from(settings::settings_path(), fu, fo, r);
+        return out + (back && fu == 10.0L && fo == 20.0L && r == 30.0L ? " back" : " lost");
+    });
+    EXPECT_EQ(got, "none saved back");
+    EXPECT_EQ(read_bytes(prog / "quorvel.rem"), beside);
+    EXPECT_EQ(read_bytes(home / ".config" / "quorvel" / "quorvel.rem"), image(10.0L, 20.0L, 30.0L));
+    for (const fs::path& d : {home / ".config", home / ".config" / "quorvel"}) {
+        struct stat st;
+        ASSERT_EQ(::stat(d.c_str(), &st), 0) << d;
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << d;
+        EXPECT_EQ(st.st_uid, victim) << d;
+    }
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(prog)) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"quorvel", "quorvel.rem"}));
+}
+
+// A configuration directory that is there already is used as it is.
+TEST_F(PerUserPlace, AnExistingConfigurationDirectoryKeepsItsMode) {
+    ASSERT_NO_FATAL_FAILURE(program_in(root, 0755));
+    ASSERT_NO_FATAL_FAILURE(make_dir(home / ".config", victim, 0755));
+    const std::string home_s = home.string();
+    std::string got = as_user(victim, [&] {
+        enter(prog, home_s.c_str(), nullptr);
+        return settings::save_to(settings::settings_path(), 10.0L, 20.0L, 30.0L) ? "saved" : "failed";
+    });
+    EXPECT_EQ(got, "saved");
+    EXPECT_EQ(fs::status(home / ".config").permissions(), static_cast<fs::perms>(0755));
+    EXPECT_EQ(fs::status(home / ".config" / "quorvel").permissions(), fs::perms::owner_all);
+}
+
+// Without a home to keep them in, the values are neither loaded nor saved, and nothing is made.
+TEST_F(PerUserPlace, WithoutAUsableHomeNothingIsLoadedOrSaved) {
+    ASSERT_NO_FATAL_FAILURE(program_in(root, 0755));
+    ASSERT_NO_FATAL_FAILURE(make_dir(tmp / "roots", root, 0755));
+    touch(tmp / "plain");
+    const struct {
+        const char* what;
+        const char* home;
+        const char* config_home;
+    } cases[] = {
+        {"no HOME", nullptr, nullptr},
+        {"an empty HOME", "", nullptr},
+        {"a relative HOME", "home", nullptr},
+        {"a HOME that is a file", "@/plain", nullptr},
+        {"a missing HOME where I may not make it", "@/roots/me", nullptr},
+        {"root's directory as HOME", "@/roots", nullptr},
+        {"XDG_CONFIG_HOME in root's directory", "@/home", "@/roots/cfg"},
+    };
+    auto all_names = [&] {
+        std::set<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(tmp.path())) names.insert(e.path().string());
+        return names;
+    };
+    const std::set<std::string> before = all_names();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string h = c.home ? expand_at(c.home) : "", x = c.config_home ? expand_at(c.config_home) : "";
+        std::string got = as_user(victim, [&] {
+            enter(prog, c.home ? h.c_str() : nullptr, c.config_home ? x.c_str() : nullptr);
+            long double fu = 0, fo = 0, r = 0;
+            bool loaded = settings::load_from(settings::settings_path(), fu, fo, r);
+            bool saved = settings::save_to(settings::settings_path(), 10.0L, 20.0L, 30.0L);
+            return std::string(loaded ? "loaded" : "none") + (saved ? " saved" : " failed");
+        });
+        EXPECT_EQ(got, "none failed");
+        EXPECT_EQ(all_names(), before);
+    }
+}
+
+}  // namespace
