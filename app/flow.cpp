@@ -42,7 +42,7 @@ void main() {
         _setcursortype(NOCURSOR);
         title_bar();
         bild1();
-        a = static_cast<unsigned char>(getch());
+        a = static_cast<unsigned char>(read_key());
         if (a == 27) {
             exit_sequence();
             return;
@@ -53,10 +53,10 @@ void main() {
     main_screen();
     for (;;) {
         filter::Berech(fu, fo, r);
-        a = static_cast<unsigned char>(getch());
+        a = static_cast<unsigned char>(read_key());
         if (a != 0 && a != 27) continue;
         if (a == 27) break;
-        a = static_cast<unsigned char>(getch());
+        a = static_cast<unsigned char>(read_key());
         taste(a);
     }
     exit_sequence();

@@ -46,7 +46,7 @@ void cprintf(const char* format, ...) {
     va_end(args);
 }
 
-int getch() { return the_presenter ? the_presenter->read_key(the_screen) : 27; }
+int read_key() { return the_presenter ? the_presenter->read_key(the_screen) : 27; }
 
 void delay(unsigned milliseconds) {
     if (the_presenter) the_presenter->pause(the_screen, milliseconds);

@@ -14,8 +14,9 @@ void textbackground(int c);
 // Understands "%c" (low byte of an int) and "%.3Lf" (a long double, see fixed3); every other
 // byte of the format goes out as it is.
 void cprintf(const char* format, ...);
-// One key code 0-255; an extended key gives 0, then its PC scan code on the next call.
-int getch();
+// Waits for a key and gives its code 0-255; an extended key gives 0, then its PC scan code
+// (scan_codes.h) on the next call. The PC console calls this getch, which curses.h takes.
+int read_key();
 void _setcursortype(int t);
 // Returns after the given time and reads no keys.
 void delay(unsigned milliseconds);

@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "scan_codes.h"
+
 namespace console {
 
 void SequenceTable::add(std::string_view bytes, Key key) {
@@ -120,21 +122,29 @@ struct Codes {
     unsigned char plain, shift, ctrl, alt;
 };
 constexpr Codes ext_codes[] = {
-    {72, 72, 141, 152},   // up
-    {80, 80, 145, 160},   // down
-    {75, 75, 115, 155},   // left
-    {77, 77, 116, 157},   // right
-    {73, 73, 132, 153},   // page up
-    {81, 81, 118, 161},   // page down
-    {71, 71, 119, 151},   // home
-    {79, 79, 117, 159},   // end
-    {82, 82, 146, 162},   // insert
-    {83, 83, 147, 163},   // delete
-    {59, 84, 94, 104},    {60, 85, 95, 105},  {61, 86, 96, 106},  {62, 87, 97, 107},
-    {63, 88, 98, 108},    {64, 89, 99, 109},  {65, 90, 100, 110}, {66, 91, 101, 111},
-    {67, 92, 102, 112},   {68, 93, 103, 113},  // F1-F10
-    {133, 135, 137, 139}, {134, 136, 138, 140},  // F11, F12
-    {15, 15, 15, 15},     // Shift+Tab
+    {kbUp, kbUp, kbCtrlUp, kbAltUp},
+    {kbDown, kbDown, kbCtrlDown, kbAltDown},
+    {kbLeft, kbLeft, kbCtrlLeft, kbAltLeft},
+    {kbRight, kbRight, kbCtrlRight, kbAltRight},
+    {kbPgUp, kbPgUp, kbCtrlPgUp, kbAltPgUp},
+    {kbPgDn, kbPgDn, kbCtrlPgDn, kbAltPgDn},
+    {kbHome, kbHome, kbCtrlHome, kbAltHome},
+    {kbEnd, kbEnd, kbCtrlEnd, kbAltEnd},
+    {kbIns, kbIns, kbCtrlIns, kbAltIns},
+    {kbDel, kbDel, kbCtrlDel, kbAltDel},
+    {kbF1, kbShiftF1, kbCtrlF1, kbAltF1},
+    {kbF2, kbShiftF2, kbCtrlF2, kbAltF2},
+    {kbF3, kbShiftF3, kbCtrlF3, kbAltF3},
+    {kbF4, kbShiftF4, kbCtrlF4, kbAltF4},
+    {kbF5, kbShiftF5, kbCtrlF5, kbAltF5},
+    {kbF6, kbShiftF6, kbCtrlF6, kbAltF6},
+    {kbF7, kbShiftF7, kbCtrlF7, kbAltF7},
+    {kbF8, kbShiftF8, kbCtrlF8, kbAltF8},
+    {kbF9, kbShiftF9, kbCtrlF9, kbAltF9},
+    {kbF10, kbShiftF10, kbCtrlF10, kbAltF10},
+    {kbF11, kbShiftF11, kbCtrlF11, kbAltF11},
+    {kbF12, kbShiftF12, kbCtrlF12, kbAltF12},
+    {kbShiftTab, kbShiftTab, kbShiftTab, kbShiftTab},  // the PC has only the one
 };
 static_assert(std::size(ext_codes) == static_cast<std::size_t>(ExtKey::shift_tab) + 1);
 
@@ -148,18 +158,19 @@ constexpr std::array<unsigned char, 128> alt_codes = [] {
             t[static_cast<unsigned char>(shifted[i])] = static_cast<unsigned char>(first + i);
         }
     };
-    row("qwertyuiop[]", "QWERTYUIOP{}", 16);
-    row("asdfghjkl;'`", "ASDFGHJKL:\"~", 30);
-    row("\\zxcvbnm,./", "|ZXCVBNM<>?", 43);
-    row("1234567890-=", "!@#$%^&*()_+", 120);
+    row("qwertyuiop[]", "QWERTYUIOP{}", kbAltQ);
+    row("asdfghjkl;'`", "ASDFGHJKL:\"~", kbAltA);
+    row("\\zxcvbnm,./", "|ZXCVBNM<>?", kbAltBackslash);
+    row("1234567890-=", "!@#$%^&*()_+", kbAlt1);
     // Ctrl+Alt+letter counts as Alt+letter.
     for (int c = 1; c <= 26; ++c) t[c] = t['a' + c - 1];
-    t[8] = t[127] = 14;   // Backspace
-    t['\r'] = t['\n'] = 28;  // Enter
-    t[27] = 1;            // Esc
-    t['\t'] = 165;        // Tab
+    t[8] = t[127] = kbAltBack;
+    t['\r'] = t['\n'] = kbAltEnter;
+    t[27] = kbAltEsc;
+    t['\t'] = kbAltTab;
     return t;
 }();
+static_assert(alt_codes['d'] == kbAltD);
 
 }  // namespace
 

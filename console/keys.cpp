@@ -2,6 +2,7 @@
 
 #include "cp437.h"
 #include "keymap.h"
+#include "scan_codes.h"
 
 namespace console {
 namespace {
@@ -27,15 +28,17 @@ Key with_alt(Key k) {
     return k;
 }
 
-// The Linux keyboard's shift bits as modifiers: Shift 1, AltGr 2, Ctrl 4, Alt 8, and the left
-// and right Shift (16, 32) and Ctrl (64, 128) that some keymaps use. AltGr counts as Alt: on many
-// keymaps it is the right Alt key.
+// The Linux keyboard's shift bits as modifiers, with the left and right Shift and Ctrl that
+// some keymaps use. AltGr counts as Alt: on many keymaps it is the right Alt key.
 unsigned char mods_of_shift_state(int bits) {
     if (bits < 0) return 0;
+    constexpr int shift = 1 << vt_shift | 1 << vt_shift_left | 1 << vt_shift_right;
+    constexpr int alt = 1 << vt_altgr | 1 << vt_alt;
+    constexpr int ctrl = 1 << vt_ctrl | 1 << vt_ctrl_left | 1 << vt_ctrl_right;
     unsigned char m = 0;
-    if (bits & (1 | 16 | 32)) m |= mod_shift;
-    if (bits & (2 | 8)) m |= mod_alt;
-    if (bits & (4 | 64 | 128)) m |= mod_ctrl;
+    if (bits & shift) m |= mod_shift;
+    if (bits & alt) m |= mod_alt;
+    if (bits & ctrl) m |= mod_ctrl;
     return m;
 }
 
@@ -172,7 +175,7 @@ void emit(const Key& k, std::deque<int>& codes) {
             else
                 extended(alt_scan_code(k.value));
         } else if (k.value == 0) {
-            extended(3);  // Ctrl+@, a NUL, is an extended key on the PC
+            extended(kbCtrlAt);  // a NUL is an extended key on the PC
         } else {
             codes.push_back(k.value);
         }

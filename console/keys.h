@@ -30,13 +30,23 @@ struct KeySequence {
     unsigned char mods = 0;
 };
 
-// The key sequences the current terminal's terminfo entry lists (after newterm or setupterm).
-// In console_terminal.
-std::vector<KeySequence> terminfo_key_sequences();
+// The Linux virtual console's shift state: one bit per modifier key, numbered as the kernel
+// numbers them (KG_SHIFT, KG_ALTGR … in linux/keyboard.h).
+enum VtShiftBit : int {
+    vt_shift = 0,
+    vt_altgr = 1,
+    vt_ctrl = 2,
+    vt_alt = 3,
+    vt_shift_left = 4,
+    vt_shift_right = 5,
+    vt_ctrl_left = 6,
+    vt_ctrl_right = 7,
+};
 
-// The Linux virtual console's shift state of fd (bits: shift 1, altgr 2, ctrl 4, alt 8), or -1
-// where fd is no virtual console. In console_terminal.
-int vt_shift_state(int fd);
+// A lone ESC is told from the start of a sequence by the silence after it. A terminal sends a
+// sequence's bytes in one write, so they arrive together even over a slow link; 25 ms is far
+// longer than that and still too short for a person to notice.
+inline constexpr int escape_wait_ms = 25;
 
 class SequenceTable;
 
@@ -47,15 +57,15 @@ public:
     explicit KeyDecoder(const std::vector<KeySequence>& listed = {}, bool utf8 = true);
 
     // The Linux console sends cursor and page keys without modifiers: where this is set, it is
-    // asked for the keyboard's shift state (bits as vt_shift_state, -1 for none) whenever such
+    // asked for the keyboard's shift state (VtShiftBit bits, -1 for none) whenever such
     // a key arrives.
     void set_shift_state(std::function<int()> read);
 
     void feed(const unsigned char* data, std::size_t size);
     // The next code, or -1 when no whole key has come in yet.
     int next();
-    // The bytes so far may still be the start of a longer sequence: the caller waits a short
-    // while for more and then calls flush_pending().
+    // The bytes so far may still be the start of a longer sequence: the caller waits
+    // escape_wait_ms for more and then calls flush_pending().
     bool waiting() const { return !pending_.empty(); }
     // No more bytes came: what is pending is taken as it stands (a lone ESC is 27).
     void flush_pending();

@@ -1,16 +1,27 @@
-#include "keys.h"
+#include "vtshift.h"
 
-#if defined(__linux__)
 #include <sys/ioctl.h>
+
+#if defined(TIOCLINUX)
+#include <linux/keyboard.h>
+#include <linux/tiocl.h>
+
+#include "keys.h"
 #endif
 
 namespace console {
 
+#if defined(TIOCLINUX)
+static_assert(vt_shift == KG_SHIFT && vt_altgr == KG_ALTGR && vt_ctrl == KG_CTRL &&
+              vt_alt == KG_ALT && vt_shift_left == KG_SHIFTL && vt_shift_right == KG_SHIFTR &&
+              vt_ctrl_left == KG_CTRLL && vt_ctrl_right == KG_CTRLR);
+#endif
+
 int vt_shift_state(int fd) {
-#if defined(__linux__)
-    // TIOCLINUX subcode 6 asks the virtual console for the keyboard's shift state; a pty or
-    // anything else refuses it.
-    char arg = 6;
+#if defined(TIOCLINUX)
+    // The virtual console answers with the shift state in place of the subcode; a pty or
+    // anything else refuses.
+    char arg = TIOCL_GETSHIFTSTATE;
     if (ioctl(fd, TIOCLINUX, &arg) == 0) return static_cast<unsigned char>(arg);
 #else
     (void)fd;

@@ -1,5 +1,6 @@
 // The key decoder: terminal bytes in, PC keyboard codes out.
 #include "console/keys.h"
+#include "console/terminfo.h"
 
 #include <gtest/gtest.h>
 

@@ -11,49 +11,11 @@
 #include <iterator>
 #include <string>
 
+#include "lifecycle_fixture.h"
 #include "pty_program.h"
 #include "tmux.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-class Lifecycle : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/quorvel-life-XXXXXX";
-        dir = mkdtemp(tmpl);
-        // The program found in the current directory keeps its settings there.
-        fs::copy_file(QUORVEL_BINARY, dir + "/quorvel");
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    // Starts the program, opens the main screen and raises the lower cut-off by 1 Hz.
-    void start_and_change(PtyProgram& p) {
-        ASSERT_TRUE(p.wait_for("-Weiter im Programm"));
-        p.send(" ");
-        // The whole main screen is drawn once its output stops.
-        ASSERT_TRUE(p.wait_for("111111.111pf"));
-        p.wait_quiet();
-        p.take_output();
-        p.send("\x1bOA");  // Up, as xterm sends it in keypad mode
-        // Only the changed cells are sent: any output means the key has been taken.
-        ASSERT_TRUE(p.wait_for(""));
-    }
-
-    long double saved_fu() {
-        std::ifstream f(dir + "/quorvel.rem", std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(bytes.size(), 146u);
-        long double v = 0;
-        if (bytes.size() >= 10) std::memcpy(&v, bytes.data(), 10);
-        return v;
-    }
-
-    std::string dir;
-};
-
-}  // namespace
 
 TEST_F(Lifecycle, EscSignalsAndAClosedTerminalAllSaveAndRestore) {
     struct Way {

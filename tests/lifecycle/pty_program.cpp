@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,9 +25,20 @@ int ms_since(clock_type::time_point t) {
 }  // namespace
 
 PtyProgram::PtyProgram(const std::string& binary, const std::string& dir, const char* arg) {
+    PtyOptions options;
+    options.arg = arg;
+    launch(binary, dir, options);
+}
+
+PtyProgram::PtyProgram(const std::string& binary, const std::string& dir, const PtyOptions& options) {
+    launch(binary, dir, options);
+}
+
+void PtyProgram::launch(const std::string& binary, const std::string& dir, const PtyOptions& options) {
+    const char* arg = options.arg;
     winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
+    ws.ws_row = options.rows;
+    ws.ws_col = options.cols;
     // A cooked terminal as a shell leaves it.
     termios t{};
     cfmakeraw(&t);
@@ -54,6 +66,14 @@ PtyProgram::PtyProgram(const std::string& binary, const std::string& dir, const 
         setenv("LANG", "C.UTF-8", 1);
         unsetenv("LC_ALL");
         setenv("PATH", "/usr/bin:/bin", 1);
+        // Only the terminal open, as a shell starts it: descriptors the test runner leaves open
+        // would count against a descriptor limit.
+        for (int fd = 3; fd < 1024; ++fd) close(fd);
+        for (int sig : options.ignored_signals) signal(sig, SIG_IGN);
+        for (auto [resource, value] : options.limits) {
+            rlimit limit{value, value};
+            if (setrlimit(resource, &limit) != 0) _exit(125);
+        }
         if (arg)
             execl(binary.c_str(), binary.c_str(), arg, static_cast<char*>(nullptr));
         else
@@ -124,7 +144,7 @@ std::string PtyProgram::take_output() {
     return s;
 }
 
-bool PtyProgram::wait_exit(int guard_ms) {
+bool PtyProgram::wait_exit(int guard_ms, bool read_output) {
     auto start = clock_type::now();
     while (!exited_) {
         pid_t r = wait4(pid, &status, WNOHANG, &usage);
@@ -133,10 +153,30 @@ bool PtyProgram::wait_exit(int guard_ms) {
             break;
         }
         if (ms_since(start) > guard_ms) return false;
-        pump(10);
+        if (read_output)
+            pump(10);
+        else
+            usleep(10000);
     }
-    pump(0);
+    if (read_output) pump(0);
     return true;
+}
+
+bool PtyProgram::stop() {
+    kill(pid, SIGSTOP);
+    int st = 0;
+    if (wait4(pid, &st, WUNTRACED, &usage) != pid) return false;
+    if (WIFSTOPPED(st)) return true;
+    exited_ = true;
+    status = st;
+    return false;
+}
+
+void PtyProgram::resize(unsigned short rows, unsigned short cols) {
+    winsize ws{};
+    ws.ws_row = rows;
+    ws.ws_col = cols;
+    ioctl(master_, TIOCSWINSZ, &ws);  // the kernel sends the program SIGWINCH
 }
 
 void PtyProgram::close_terminal() {

@@ -1,8 +1,15 @@
-#include "keys.h"
+#include "terminfo.h"
 
 #include <curses.h>
 
 namespace console {
+
+const char* terminfo_string(const char* name) {
+    // tigetstr gives a null pointer for an absent or cancelled capability and (char*)-1 for a
+    // name that is no string capability.
+    const char* s = tigetstr(name);
+    return s == reinterpret_cast<const char*>(-1) ? nullptr : s;
+}
 
 std::vector<KeySequence> terminfo_key_sequences() {
     struct Cap {
@@ -43,11 +50,10 @@ std::vector<KeySequence> terminfo_key_sequences() {
     };
     std::vector<KeySequence> out;
     for (const Cap& cap : caps) {
-        const char* s = tigetstr(cap.name);
+        const char* s = terminfo_string(cap.name);
         // Only escape sequences: an entry that gives a key as a control character (Backspace
         // for Left on old terminals) would take that character from the keyboard.
-        if (s == nullptr || s == reinterpret_cast<const char*>(-1)) continue;
-        if (s[0] != '\x1b' || s[1] == '\0') continue;
+        if (s == nullptr || s[0] != '\x1b' || s[1] == '\0') continue;
         out.push_back({s, cap.key, cap.mods});
     }
     return out;

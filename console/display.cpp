@@ -1,0 +1,188 @@
+// The terminal presenter's display: the screen model's cells as ncurses cells, sent when the
+// program is about to wait.
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "cp437.h"
+#include "terminal_impl.h"
+
+namespace console {
+namespace {
+
+// PC colour numbers 0-7 (black, blue, green, cyan, red, magenta, brown, light grey) in the
+// terminal's ANSI order.
+constexpr short ansi_of_pc[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN,   COLOR_CYAN,
+                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// Where the terminal cannot show Unicode: line drawing through the terminal's alternate
+// character set, everything else as its ASCII stand-in.
+chtype ascii_cell(std::uint8_t ch) {
+    if (char c = ascii_fallback(ch)) return static_cast<unsigned char>(c);
+    switch (cp437_glyphs[ch]) {
+    case 0x2500: case 0x2550: return ACS_HLINE;
+    case 0x2502: case 0x2551: return ACS_VLINE;
+    case 0x250C: case 0x2554: return ACS_ULCORNER;
+    case 0x2510: case 0x2557: return ACS_URCORNER;
+    case 0x2514: case 0x255A: return ACS_LLCORNER;
+    case 0x2518: case 0x255D: return ACS_LRCORNER;
+    case 0x251C: case 0x2560: return ACS_LTEE;
+    case 0x2524: case 0x2563: return ACS_RTEE;
+    case 0x252C: case 0x2566: return ACS_TTEE;
+    case 0x2534: case 0x2569: return ACS_BTEE;
+    case 0x253C: case 0x256C: return ACS_PLUS;
+    case 0x2191: return ACS_UARROW;
+    case 0x2193: return ACS_DARROW;
+    case 0x2192: return ACS_RARROW;
+    case 0x2190: return ACS_LARROW;
+    case 0x2591: case 0x2592: case 0x2593: return ACS_CKBOARD;
+    case 0x2588: return ACS_BLOCK;
+    default: return '?';
+    }
+}
+
+// Beyond any real terminal, well within what ncurses handles at once.
+constexpr int max_rows = 500;
+constexpr int max_cols = 1000;
+
+}  // namespace
+
+void usable_size(int& rows, int& cols) {
+    if (rows > max_rows || cols > max_cols) {
+        rows = Screen::rows;
+        cols = Screen::cols;
+    }
+}
+
+void TerminalPresenter::Impl::set_up_colours() {
+    if (!has_colors()) return;
+    start_color();
+    colour = true;
+    sixteen = COLORS >= 16;
+    // ncurses ends every update by going back to colour pair 0. As the terminal's own colours
+    // that costs one short sequence instead of three; blanks and the notice keep light grey on
+    // black through the window's background.
+    if (use_default_colors() == OK) {
+        attr_t attrs;
+        short pair;
+        style(0x07, attrs, pair);
+        bkgdset(' ' | attrs | COLOR_PAIR(pair));
+    }
+}
+
+void TerminalPresenter::Impl::style(std::uint8_t attr, attr_t& attrs, short& pair) {
+    int fg = attr & 0x0F;
+    int bg = (attr >> 4) & 0x07;
+    attrs = (attr & 0x80) ? A_BLINK : A_NORMAL;
+    pair = 0;
+    if (!colour) {
+        if (bg != 0) attrs |= A_REVERSE;
+        if (fg & 8) attrs |= A_BOLD;
+        return;
+    }
+    int fgc = ansi_of_pc[fg & 7];
+    if (fg & 8) {
+        // Bright foregrounds: the bright colour where there are 16, bold where there are 8.
+        if (sixteen)
+            fgc += 8;
+        else
+            attrs |= A_BOLD;
+    }
+    short& p = pair_of[fgc][bg];
+    if (p == 0 && next_pair < COLOR_PAIRS && next_pair < 0x7FFF) {
+        init_pair(next_pair, static_cast<short>(fgc), ansi_of_pc[bg]);
+        p = next_pair++;
+    }
+    pair = p;
+}
+
+void TerminalPresenter::Impl::put_cell(int row, int col, Cell c) {
+    attr_t attrs;
+    short pair;
+    style(c.attr, attrs, pair);
+    if (utf8) {
+        wchar_t w[2] = {static_cast<wchar_t>(cp437_glyphs[c.ch]), L'\0'};
+        cchar_t cc;
+        setcchar(&cc, w, attrs, pair, nullptr);
+        mvadd_wch(row - 1, col - 1, &cc);
+    } else {
+        mvaddch(row - 1, col - 1, ascii_cell(c.ch) | attrs | COLOR_PAIR(pair));
+    }
+}
+
+void TerminalPresenter::Impl::draw_notice() {
+    erase();
+    attrset(A_NORMAL);
+    if (utf8) {
+        mvaddwstr(0, 0, L"Quorvel braucht mindestens 80×25 Zeichen.");
+        mvaddwstr(1, 0, L"Bitte das Fenster vergrößern.");
+    } else {
+        mvaddstr(0, 0, "Quorvel braucht mindestens 80x25 Zeichen.");
+        mvaddstr(1, 0, "Bitte das Fenster vergroessern.");
+    }
+}
+
+void TerminalPresenter::Impl::resize() {
+    struct winsize ws {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        int rows = ws.ws_row, cols = ws.ws_col;
+        usable_size(rows, cols);
+        resize_term(rows, cols);
+    }
+    too_small = LINES < Screen::rows || COLS < Screen::cols;
+    erase();
+    clearok(curscr, TRUE);
+    full_redraw = true;
+    cursor_state = -1;
+    if (too_small) draw_notice();
+}
+
+void TerminalPresenter::Impl::show(Screen& screen) {
+    // While the terminal has not taken the last frame, the next one waits: it is drawn from
+    // the screen as it then stands, and a stalled terminal never makes output pile up.
+    frame_owed = out.pending();
+    if (frame_owed) return;
+    std::uint32_t dirty = screen.take_dirty_rows();
+    if (screen.take_beeps() > 0) beep();
+    if (too_small) {
+        curs_set(0);
+        cursor_state = -1;
+        wnoutrefresh(stdscr);
+        doupdate();
+        send_output();
+        return;
+    }
+    if (full_redraw) dirty = (1u << Screen::rows) - 1;
+    for (int row = 1; row <= Screen::rows; ++row) {
+        if (!(dirty & (1u << (row - 1)))) continue;
+        for (int col = 1; col <= Screen::cols; ++col) {
+            const Cell& c = screen.at(col, row);
+            Cell& s = shown[row - 1][col - 1];
+            if (!full_redraw && s == c) continue;
+            put_cell(row, col, c);
+            s = c;
+        }
+    }
+    full_redraw = false;
+    int want = screen.cursor_visible() ? 1 : 0;
+    if (want != cursor_state) {
+        curs_set(want);
+        cursor_state = want;
+    }
+    // A hidden cursor is left where the update ends: moving it costs bytes nobody sees.
+    leaveok(stdscr, want == 0);
+    move(screen.cursor_row() - 1, screen.cursor_col() - 1);
+    wnoutrefresh(stdscr);
+    doupdate();
+    send_output();
+}
+
+}  // namespace console
+
+namespace console {
+
+void TerminalPresenter::Impl::send_output() {
+    // A terminal that takes no bytes at all any more has hung up.
+    if (!out.write_some()) terminal_gone = input_ended = true;
+}
+
+}  // namespace console

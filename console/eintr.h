@@ -1,0 +1,18 @@
+// System calls that a caught signal may interrupt.
+#pragma once
+
+#include <cerrno>
+
+namespace console {
+
+// Runs a read, write or similar call again for as long as a signal interrupts it.
+template <class Call>
+auto retry_on_eintr(Call call) {
+    decltype(call()) result;
+    do {
+        result = call();
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
+}  // namespace console

@@ -1,0 +1,76 @@
+// The terminal presenter's state, shared by its three parts: the display (display.cpp), the
+// input loop (input.cpp) and the life cycle (terminal.cpp). Inside console_terminal only.
+#pragma once
+
+#include <curses.h>
+#include <termios.h>
+
+#include <chrono>
+#include <cstdint>
+
+#include "keys.h"
+#include "output.h"
+#include "terminal.h"
+
+namespace console {
+
+// The size ncurses is told of a terminal of rows x cols: its own, unless that is absurd (no
+// terminal shows thousands of rows, and ncurses would take gigabytes for them); then the
+// 80x25 region the program draws in, which is all it uses anyway.
+void usable_size(int& rows, int& cols);
+
+struct TerminalPresenter::Impl {
+    SCREEN* term = nullptr;
+    TerminalOutput out;
+    termios shell_modes{};    // the terminal as the shell left it
+    termios program_modes{};  // as ncurses set it up for the program
+
+    // Display.
+    bool utf8 = false;
+    bool colour = false;
+    bool sixteen = false;
+    short pair_of[16][8] = {};
+    short next_pair = 1;
+    Cell shown[Screen::rows][Screen::cols];
+    bool full_redraw = true;
+    bool too_small = false;
+    int cursor_state = -1;
+    bool frame_owed = false;  // a frame waits for the terminal to take the last one
+
+    // Input.
+    KeyDecoder decoder;
+    int signal_fd = -1;
+    bool input_ended = false;    // no more keys will come
+    bool terminal_gone = false;  // nobody is left to see the screen
+    bool quit = false;           // asked to end: leave as ESC does
+    int quit_signal = 0;         // the signal that asked
+    std::chrono::steady_clock::time_point escape_deadline;  // for a sequence begun
+
+    Impl();
+    ~Impl();
+
+    // display.cpp
+    void set_up_colours();
+    void style(std::uint8_t attr, attr_t& attrs, short& pair);
+    void put_cell(int row, int col, Cell c);
+    void show(Screen& screen);
+    void draw_notice();
+    void resize();
+    void send_output();
+
+    // input.cpp
+    void handle_signals(Screen& screen);
+    void take_signal(int signo, bool& redraw);
+    bool input_or_signal_ready() const;
+    // One round of waiting, for keys (with `keys`), signals and the terminal taking output,
+    // until `deadline` at the latest (none: as long as it takes).
+    void wait(Screen& screen, bool keys, const std::chrono::steady_clock::time_point* deadline);
+    void read_input();
+
+    // terminal.cpp
+    void enter_program_modes();
+    void leave_program_modes();
+    void end_output();
+};
+
+}  // namespace console

@@ -1,0 +1,60 @@
+#include "console/sign_off.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/cp437.h"
+
+using console::Screen;
+using console::sign_off_text;
+
+namespace {
+
+void print(Screen& s, const char* cp437) {
+    for (const char* p = cp437; *p; ++p) s.put(static_cast<unsigned char>(*p));
+}
+
+}  // namespace
+
+TEST(SignOff, KeepsTheLinesFromTheFirstWrittenRowDownToTheCursor) {
+    struct Case {
+        const char* name;
+        const char* printed;  // code page 437, from the top-left cell of a blank screen
+        std::string utf8;
+        std::string ascii;
+    } cases[] = {
+        {"the program's sign-off",
+         "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n            NF-Bandfilter-Berechnung beendet.\r\n"
+         "            Auf Wiedersehen!\r\n\r\n",
+         "            NF-Bandfilter-Berechnung beendet.\n            Auf Wiedersehen!\n\n",
+         "            NF-Bandfilter-Berechnung beendet.\n            Auf Wiedersehen!\n\n"},
+        {"a cursor row with text is kept", "\r\n\r\none\r\ntwo", "one\ntwo\n", "one\ntwo\n"},
+        {"nothing written", "", "", ""},
+        {"trailing blanks go, leading ones stay", "  a   \r\n", "  a\n", "  a\n"},
+        {"umlauts and line drawing", "\r\n l\x84\xE1t \xC4\xB3\xDB\x01 ok\r\n",
+         " läßt ─│█☺ ok\n", " last +++? ok\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s;
+        print(s, c.printed);
+        EXPECT_EQ(sign_off_text(s, true), c.utf8);
+        EXPECT_EQ(sign_off_text(s, false), c.ascii);
+    }
+}
+
+TEST(SignOff, RowsAboveTheCursorMayHoldNulBytesAsBlanks) {
+    Screen s;
+    s.put(0);  // drawn as a blank cell
+    print(s, "\r\nend");
+    EXPECT_EQ(sign_off_text(s, true), "end\n");
+}
+
+TEST(SignOff, TheFailedSaveMessageStaysAboveTheSignOff) {
+    Screen s;
+    print(s, "\r\n\r\n\r\n\r\n\r\n\r\n\r\n Datei \"quorvel.rem\" läßt sich nicht speichern!"_cp);
+    print(s, "\r\n            Auf Wiedersehen!\r\n\r\n");
+    EXPECT_EQ(sign_off_text(s, true),
+              " Datei \"quorvel.rem\" läßt sich nicht speichern!\n            Auf Wiedersehen!\n\n");
+}

@@ -1,0 +1,201 @@
+// Every signal that would end the program ends it cleanly: the values saved, the terminal as
+// it was, and the program ended by that very signal.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "lifecycle_fixture.h"
+#include "pty_program.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORVEL_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORVEL_SANITIZED 1
+#endif
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The failure message as the terminal shows it (UTF-8).
+constexpr const char* save_failed = "sich nicht speichern!";
+
+void expect_ended_by(PtyProgram& p, int sig) {
+    ASSERT_TRUE(WIFSIGNALED(p.status)) << "exit status " << p.status;
+    EXPECT_EQ(WTERMSIG(p.status), sig) << strsignal(WTERMSIG(p.status));
+}
+
+void expect_terminal_back(PtyProgram& p) {
+    EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
+    std::string out = p.take_output();
+    EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos) << "left the alternate screen";
+    EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << "cursor shown again";
+}
+
+}  // namespace
+
+TEST_F(Lifecycle, EverySignalThatWouldEndItSavesFirst) {
+    const int signals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+                           SIGPWR,  SIGSTKFLT, SIGQUIT, SIGRTMIN, SIGRTMAX - 1};
+    for (int sig : signals) {
+        SCOPED_TRACE(strsignal(sig));
+        std::filesystem::remove(dir + "/quorvel.rem");
+        PtyProgram p(dir + "/quorvel", dir);
+        start_and_change(p);
+        kill(p.pid, sig);
+        ASSERT_TRUE(p.wait_exit());
+        expect_ended_by(p, sig);
+        expect_terminal_back(p);
+        EXPECT_EQ(saved_fu(), 10001.0L);
+    }
+}
+
+TEST_F(Lifecycle, ASignalIgnoredAtStartStaysIgnored) {
+    PtyOptions o;
+    o.ignored_signals = {SIGINT, SIGUSR1, SIGTERM};
+    PtyProgram p(dir + "/quorvel", dir, o);
+    start_and_change(p);
+    for (int sig : o.ignored_signals) kill(p.pid, sig);
+    EXPECT_FALSE(p.wait_exit(300)) << "an ignored signal ended the program";
+    // Still at work: a key is still taken, and ESC still leads out.
+    p.take_output();
+    p.send("\x1bOA");
+    EXPECT_TRUE(p.wait_for(""));
+    p.send("\x1b");
+    ASSERT_TRUE(p.wait_exit());
+    ASSERT_TRUE(WIFEXITED(p.status));
+    EXPECT_EQ(WEXITSTATUS(p.status), 0);
+    EXPECT_EQ(saved_fu(), 10002.0L);
+}
+
+TEST_F(Lifecycle, SigpipeAndSigxfszAreIgnored) {
+    // A failed write says so through its error instead.
+    PtyProgram p(dir + "/quorvel", dir);
+    start_and_change(p);
+    kill(p.pid, SIGPIPE);
+    kill(p.pid, SIGXFSZ);
+    EXPECT_FALSE(p.wait_exit(300)) << "the signal ended the program";
+    p.send("\x1b");
+    ASSERT_TRUE(p.wait_exit());
+    ASSERT_TRUE(WIFEXITED(p.status));
+    EXPECT_EQ(WEXITSTATUS(p.status), 0);
+    EXPECT_EQ(saved_fu(), 10001.0L);
+}
+
+TEST_F(Lifecycle, ASignalAroundTheSaveStillEndsTheProgramByIt) {
+    // ESC, then the program is stopped a moment later: before it has read the key (ESC alone
+    // is known after 25 ms), in the middle of the save or after it. A SIGTERM comes while it stands still and is taken the
+    // moment it goes on; wherever that is, the program ends by it, with the values saved.
+    std::mt19937 random(7);
+    int caught = 0;
+    for (int i = 0; i < 30; ++i) {
+        SCOPED_TRACE(i);
+        std::filesystem::remove(dir + "/quorvel.rem");
+        PtyProgram p(dir + "/quorvel", dir);
+        start_and_change(p);
+        p.send("\x1b");
+        usleep(std::uniform_int_distribution<useconds_t>(20000, 30000)(random));
+        if (!p.stop()) continue;  // it was out already
+        ++caught;
+        kill(p.pid, SIGTERM);
+        kill(p.pid, SIGCONT);
+        ASSERT_TRUE(p.wait_exit());
+        expect_ended_by(p, SIGTERM);
+        EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
+        EXPECT_EQ(saved_fu(), 10001.0L);
+    }
+    EXPECT_GT(caught, 10) << "the program was rarely caught before its end";
+}
+
+TEST_F(Lifecycle, ASigtermAtStartUpLeavesTheTerminalAsItWas) {
+    std::mt19937 random(11);
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        PtyProgram p(dir + "/quorvel", dir);
+        usleep(std::uniform_int_distribution<useconds_t>(0, 30000)(random));
+        kill(p.pid, SIGTERM);
+        ASSERT_TRUE(p.wait_exit());
+        expect_ended_by(p, SIGTERM);
+        EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
+    }
+}
+
+// A file size limit below the settings file's size: the write fails (SIGXFSZ is ignored, so
+// it reports EFBIG instead of killing the program).
+class FailedSave : public Lifecycle {
+protected:
+    void SetUp() override {
+        Lifecycle::SetUp();
+        // The values of an earlier run, which a failed save must leave whole.
+        PtyProgram first(dir + "/quorvel", dir);
+        start_and_change(first, main_screen_text);
+        first.send("\x1b");
+        ASSERT_TRUE(first.wait_exit());
+        old_file = saved_bytes();
+        ASSERT_EQ(old_file.size(), 146u);
+        options.limits = {{RLIMIT_FSIZE, 100}};
+    }
+    std::string old_file;
+    PtyOptions options;
+};
+
+TEST_F(FailedSave, AFileSizeLimitGivesTheMessageAndLeavesTheOldFileWhole) {
+    PtyProgram p(dir + "/quorvel", dir, options);
+    start_and_change(p, main_screen_text);
+    p.send("\x1b");
+    ASSERT_TRUE(p.wait_for(save_failed));
+    auto shown = Clock::now();
+    ASSERT_TRUE(p.wait_exit(8000));
+    EXPECT_GE(Clock::now() - shown, std::chrono::milliseconds(4500)) << "the message stays 5 s";
+    ASSERT_TRUE(WIFEXITED(p.status)) << "exit status " << p.status;
+    EXPECT_EQ(WEXITSTATUS(p.status), 0);
+    EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
+    EXPECT_EQ(saved_bytes(), old_file);
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_TRUE(entry.path().filename() == "quorvel" || entry.path().filename() == "quorvel.rem")
+            << entry.path() << " left behind";
+}
+
+TEST_F(FailedSave, ATerminatingSignalEndsTheMessagePauseAtOnce) {
+    for (int sig : {SIGTERM, SIGINT, SIGQUIT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        PtyProgram p(dir + "/quorvel", dir, options);
+        start_and_change(p, main_screen_text);
+        p.send("\x1b");
+        ASSERT_TRUE(p.wait_for(save_failed));
+        kill(p.pid, sig);
+        ASSERT_TRUE(p.wait_exit(1000)) << "still in the pause";
+        expect_ended_by(p, sig);
+        EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
+        EXPECT_EQ(saved_bytes(), old_file);
+    }
+}
+
+TEST_F(Lifecycle, WithoutItsSignalPipeSigtermStillGivesTheTerminalBack) {
+#ifdef QUORVEL_SANITIZED
+    GTEST_SKIP() << "the sanitizers probe memory through a pipe of their own";
+#endif
+    // Descriptors 0-2, the program's own two on the terminal, and one more: enough to read the
+    // terminal description and the settings, too few for a pipe.
+    PtyOptions o;
+    o.limits = {{RLIMIT_NOFILE, 6}};
+    PtyProgram p(dir + "/quorvel", dir, o);
+    ASSERT_TRUE(p.wait_for("-Weiter im Programm"));
+    p.wait_quiet();
+    p.take_output();
+    kill(p.pid, SIGTERM);
+    ASSERT_TRUE(p.wait_exit());
+    expect_ended_by(p, SIGTERM);
+    expect_terminal_back(p);
+}
