@@ -1,65 +1,44 @@
+#include <optional>
+
 #include "console/console.h"
-#include "filter/filter.h"
 #include "quorvel.h"
 #include "settings/settings.h"
 
 namespace app {
 
-using namespace console;
-
-long double fu = 0;
-long double fo = 0;
-long double r = 0;
-unsigned char a = 0;
-
 namespace {
 
-void exit_sequence() {
-    _setcursortype(NORMALCURSOR);
-    window(1, 1, 80, 25);
-    textcolor(7);
-    textbackground(0);
-    clrscr();
-    settings::rems(fu, fo, r);
-    cprintf("\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
-    cprintf("            NF-Bandfilter-Berechnung beendet.\r\n");
-    cprintf("            Auf Wiedersehen!\r\n\r\n");
+Parameters load_parameters() {
+    if (std::optional<settings::Values> v = settings::load_settings()) return {v->fu, v->fo, v->r};
+    return default_parameters;
 }
 
 }  // namespace
 
-void main() {
-    // The start screen, until Space or ESC; any other key loads and draws it anew.
+Parameters run() {
+    Parameters values{};  // set on the start screen, before anything shows them
+    State state = State::start_screen;
     for (;;) {
-        a = 0;
-        a = settings::rem(fu, fo, r);
-        if (a == 0) {
-            fo = 8800.0f;
-            fu = 10000.0f;
-            r = 15000.0f;
+        switch (state) {
+        case State::start_screen:
+            // Every pass of the start screen loads the values anew.
+            values = load_parameters();
+            draw_start_screen();
+            state = start_screen_key(console::read_key());
+            // The main screen is drawn once, on the way in; later only its panel and fields.
+            if (state == State::main_screen) draw_main_screen(values);
+            break;
+        case State::main_screen:
+            // Before every key, whatever the last one did: the panel always shows the
+            // results of the values as they stand.
+            draw_results(values);
+            state = main_screen_key(console::read_key(), values);
+            break;
+        case State::exiting:
+            exit_sequence(values);
+            return values;
         }
-        clrscr();
-        _setcursortype(NOCURSOR);
-        title_bar();
-        bild1();
-        a = static_cast<unsigned char>(read_key());
-        if (a == 27) {
-            exit_sequence();
-            return;
-        }
-        if (a == 32) break;
     }
-
-    main_screen();
-    for (;;) {
-        filter::Berech(fu, fo, r);
-        a = static_cast<unsigned char>(read_key());
-        if (a != 0 && a != 27) continue;
-        if (a == 27) break;
-        a = static_cast<unsigned char>(read_key());
-        taste(a);
-    }
-    exit_sequence();
 }
 
 }  // namespace app

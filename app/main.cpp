@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     }
     console::TerminalPresenter& terminal = *presenter;
     console::attach(&terminal);
-    app::main();
+    app::run();
     terminal.finish(console::screen());
     console::attach(nullptr);
     // Ended by a signal: the values are saved and the terminal is back; now let the caller

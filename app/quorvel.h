@@ -1,30 +1,69 @@
-// The program: its parameter set, its screens and its control loop.
+// The program: three screens over one parameter set.
+//
+//        any other key: loaded              any other key: a parameter key changes
+//        and drawn anew                     one value; the results follow
+//            ┌────┐                            ┌────┐
+//            ▼    │                            ▼    │
+//   ──► start screen ───────Space──────► main screen ───ESC───► exit: save, sign-off
+//            │                                                    ▲
+//            └────────────────────────ESC─────────────────────────┘
+//
+// `run` holds the parameter set and the state (the screen the user is on) and dispatches to
+// that screen's draw and key routines below. Only this folder draws, always through console/;
+// filter/ computes the results and settings/ keeps the values in their file. main.cpp reads
+// the command line (--help, --version), checks for a terminal and runs the program on it.
 #pragma once
 
 namespace app {
 
-// The parameter set, program-wide for the whole run: lower and upper cut-off frequency (Hz)
-// and the resistance R (ohms).
-extern long double fu;
-extern long double fo;
-extern long double r;
-// The last key code read.
-extern unsigned char a;
+// The parameter set: the three values the user sets, owned by `run` and passed to whatever
+// needs them.
+struct Parameters {
+    long double fu;  // lower cut-off frequency, Hz
+    long double fo;  // upper cut-off frequency, Hz
+    long double r;   // resistance R, ohms
+};
 
-// Start screen, main screen and exit sequence, until the user leaves.
-void main();
+// Where the settings file gives nothing. The lower cut-off lies above the upper one; the
+// calculation takes the difference's absolute value.
+inline constexpr Parameters default_parameters{10000.0f, 8800.0f, 15000.0f};
 
-// The start screen's information text, rows 4 to 25.
-void bild1();
+// Key codes as the console gives them.
+inline constexpr int extended_key = 0;  // an extended key: its PC scan code comes next
+inline constexpr int esc_key = 27;
+inline constexpr int space_key = 32;
 
-// The title bar, rows 1 to 3.
-void title_bar();
+// Where the program is: which screen's draw and key routines `run` dispatches to.
+enum class State { start_screen, main_screen, exiting };
 
-// The main screen's rows 4 to 15: schematic, the three values and the key hints.
-void main_screen();
+// The whole program, from the first start screen to the sign-off. Gives the values it ended
+// with, those it saved.
+Parameters run();
 
-// The key table: a scan code changes one parameter by its step, clamps it toward its bound and
-// redraws its value field. A code not in the table does nothing.
-void taste(unsigned char code);
+// Start screen (start_screen.cpp): the title bar and the information text on a cleared screen,
+// the cursor hidden. Its key: Space leads to the main screen, ESC to the exit, any other code
+// back to the start screen, which loads the values and is drawn anew.
+void draw_start_screen();
+State start_screen_key(int code);
+
+// Main screen (main_screen.cpp): rows 4 to 15 below the title bar, the schematic, the three
+// values in their fields (columns 58 to 69 of rows 7, 10 and 13) and the key hints; drawn
+// once. Its key: ESC leads to the exit; an extended key reads its scan code and hands it to
+// apply_key; any other code does nothing. The main screen stays until ESC.
+void draw_main_screen(const Parameters& values);
+State main_screen_key(int code, Parameters& values);
+
+// The parameter keys (parameter_keys.cpp): the scan code of an arrow or Page key, alone, with
+// Alt or with Ctrl, changes one value by its step, clamps it toward the bound in the step's
+// direction and redraws the value's field. Any other code changes and draws nothing.
+void apply_key(int scan_code, Parameters& values);
+
+// The results panel (results_panel.cpp): centre frequency, bandwidth, quality factor, C1 and C2
+// computed from the values, drawn in rows 17 to 25 of the main screen.
+void draw_results(const Parameters& values);
+
+// The exit (exit_screen.cpp): the normal cursor on a cleared light grey on black screen, the
+// values saved (a failed save shows its message for five seconds), then the sign-off.
+void exit_sequence(const Parameters& values);
 
 }  // namespace app

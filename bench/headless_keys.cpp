@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/quorvel.h"
-#include "console/headless.h"
+#include "support/headless.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -22,9 +22,9 @@ int main(int argc, char** argv) {
     console::HeadlessPresenter presenter(std::move(keys));
     presenter.record_screens = false;
     console::attach(&presenter);
-    app::main();
+    const app::Parameters end = app::run();
     console::attach(nullptr);
     // The lower cut-off went up by one hertz per key: say so, so a run that lost keys shows.
-    std::printf("%.0Lf\n", app::fu);
+    std::printf("%.0Lf\n", end.fu);
     return 0;
 }

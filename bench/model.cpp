@@ -94,7 +94,7 @@ std::vector<console::Screen> program_screens(const std::vector<int>& keys,
     console::screen() = console::Screen{};
     Snapshots p(keys, reads);
     console::attach(&p);
-    app::main();
+    app::run();
     console::attach(nullptr);
     return p.take();
 }

@@ -12,22 +12,26 @@ std::int32_t trunc32(long double x) {
     return static_cast<std::int32_t>(x);
 }
 
-Results compute(long double FU, long double FO, long double R) {
-    Results z;
+// Each step in this order and grouping, with single-precision constants: together they fix the
+// rounding of every figure on screen.
+Results compute(long double fu, long double fo, long double r) {
+    Results out;
+    // Not pi to full precision: the figures on screen follow from this double's value.
     long double pi = static_cast<long double>(3.141592653589);
     // The absolute value is taken in 64 bits, so that the indefinite stays non-negative.
-    std::int64_t b = trunc32(FO - FU);
-    z.B = static_cast<long double>(b < 0 ? -b : b);
-    if (z.B == 0) z.B = 1.0f;
-    z.F = (FU + FO) / 2.0f;
-    z.Q = ((2.0f * pi) * z.F) / z.B;
-    long double C = 1.0f / (((2.0f * pi) * z.F) * R);
+    std::int64_t b = trunc32(fo - fu);
+    out.B = static_cast<long double>(b < 0 ? -b : b);
+    if (out.B == 0) out.B = 1.0f;
+    out.F = (fu + fo) / 2.0f;
+    out.Q = ((2.0f * pi) * out.F) / out.B;
+    // The base capacitance, in microfarads once scaled.
+    long double C = 1.0f / (((2.0f * pi) * out.F) * r);
     C = C * 1000000.0f;
-    z.C1 = C / (2.0f * z.Q);
-    z.C2 = (2.0f * C) * z.Q;
-    z.C1 = z.C1 * 1000.0f;
-    z.C2 = z.C2 * 1000.0f;
-    return z;
+    out.C1 = C / (2.0f * out.Q);
+    out.C2 = (2.0f * C) * out.Q;
+    out.C1 = out.C1 * 1000.0f;
+    out.C2 = out.C2 * 1000.0f;
+    return out;
 }
 
 }  // namespace filter

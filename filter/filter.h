@@ -1,5 +1,5 @@
-// The bridged-T band filter: from the two cut-off frequencies and R to the design values, and
-// the results panel that shows them.
+// The bridged-T band filter: from the two cut-off frequencies and R to the design values.
+// Pure arithmetic; showing the results is the program's business.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +18,8 @@ struct Results {
 // gives the integer indefinite 0x80000000.
 std::int32_t trunc32(long double x);
 
-Results compute(long double FU, long double FO, long double R);
-
-// Computes and prints the results panel in rows 17 to 25 (leaves that window, foreground 0).
-void Berech(long double FU, long double FO, long double R);
+// fu and fo are the lower and upper cut-off frequencies (Hz, in either order), r the resistance
+// (ohms).
+Results compute(long double fu, long double fo, long double r);
 
 }  // namespace filter

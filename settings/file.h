@@ -1,4 +1,4 @@
-// Reading and writing the settings file at a given path; rem and rems find the path.
+// Reading and writing the settings file at a given path; settings.cpp finds the path.
 #pragma once
 
 #include <filesystem>

@@ -1,23 +1,18 @@
 #include "settings.h"
 
-#include "console/console.h"
-#include "console/cp437.h"
 #include "file.h"
-#include "search.h"
 
 namespace settings {
 
-unsigned char rem(long double& fu, long double& fo, long double& r) {
-    std::filesystem::path g = settings_path();
-    if (g.empty()) return 0;
-    return load_from(g, fu, fo, r) ? 1 : 0;
+std::optional<Values> load_settings() {
+    std::filesystem::path path = settings_path();
+    Values v{};
+    if (path.empty() || !load_from(path, v.fu, v.fo, v.r)) return std::nullopt;
+    return v;
 }
 
-void rems(long double fu, long double fo, long double r) {
-    if (save_to(settings_path(), fu, fo, r)) return;
-    console::clrscr();
-    console::cprintf("\r\n\r\n\r\n\r\n\r\n\r\n\r\n Datei \"quorvel.rem\" läßt sich nicht speichern!"_cp);
-    console::delay(5000);
+bool save_settings(const Values& values) {
+    return save_to(settings_path(), values.fu, values.fo, values.r);
 }
 
 }  // namespace settings

@@ -1,12 +1,25 @@
 // The settings file "quorvel.rem" beside the program: the three values from one run to the next.
+// File work only; what the user is told about it is the program's business.
 #pragma once
+
+#include <optional>
+
+#include "search.h"  // settings_name, the file's name, for whatever names it to the user
 
 namespace settings {
 
-// Reads the three values; 1 when the settings file was loaded, 0 when not (values untouched).
-unsigned char rem(long double& fu, long double& fo, long double& r);
+// The values the file holds: lower and upper cut-off frequency (Hz) and R (ohms).
+struct Values {
+    long double fu;
+    long double fo;
+    long double r;
+};
 
-// Writes the three values; a save that fails shows its message on screen for five seconds.
-void rems(long double fu, long double fo, long double r);
+// The values from the settings file; nothing when there is no file, when it cannot be opened
+// for writing too, or when it is damaged. The file is never changed.
+std::optional<Values> load_settings();
+
+// Writes the settings file anew; false when that failed, the old file then as it was.
+bool save_settings(const Values& values);
 
 }  // namespace settings

@@ -1,12 +1,15 @@
 // The whole program on the headless presenter: start screen, main screen, exit.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/quorvel.h"
 #include "console/cp437.h"
-#include "console/headless.h"
+#include "support/headless.h"
 #include "screen_text.h"
 
 using testing_screen::expect_row;
@@ -28,7 +31,7 @@ protected:
         console::screen() = console::Screen{};
         presenter = console::HeadlessPresenter(std::move(keys));
         console::attach(&presenter);
-        app::main();
+        app::run();
         console::attach(nullptr);
     }
     const console::Screen& final_screen() { return console::screen(); }
@@ -118,6 +121,25 @@ void expect_sign_off(const console::Screen& s, int first_row) {
     EXPECT_EQ(s.cursor_col(), 1);
 }
 
+// The failure message as a failed save leaves it: a cleared light grey on black screen, the
+// text from column 1 of row 8, nothing else.
+::testing::AssertionResult shows_save_message(const console::Screen& s) {
+    // ä and ß as code page 437 bytes 132 and 225.
+    std::string text = " Datei \"quorvel.rem\" l\x84\xE1t sich nicht speichern!";
+    for (int row = 1; row <= console::Screen::rows; ++row)
+        for (int col = 1; col <= console::Screen::cols; ++col) {
+            unsigned char want = ' ';
+            if (row == 8 && col <= static_cast<int>(text.size()))
+                want = static_cast<unsigned char>(text[col - 1]);
+            const console::Cell& c = s.at(col, row);
+            if (c.ch != want || c.attr != 0x07)
+                return ::testing::AssertionFailure()
+                       << "cell " << col << "," << row << " is " << int(c.ch) << "/" << int(c.attr)
+                       << ", expected " << int(want) << "/7";
+        }
+    return ::testing::AssertionSuccess();
+}
+
 const std::vector<std::string> default_panel = {"9.400", "1.200", "49.218", "0.011", "11.467", "111.111", "111111.111"};
 
 }  // namespace
@@ -172,4 +194,25 @@ TEST_F(Flow, EveryKeyOnTheMainScreenRedrawsThePanel) {
     // 9.400, below the tie).
     expect_main_screen(presenter.key_reads[7], "10.001", "8.800", "15.000");
     expect_panel(presenter.key_reads[7], {"9.400", "1.201", "49.180", "0.011", "11.475", "111.019", "111018.596"});
+}
+
+TEST_F(Flow, AFailedSaveShowsItsMessageForFiveSecondsAndSignsOffBelowIt) {
+    const std::string rem = dir.path + "/quorvel.rem";
+    // A read-only file (no write bit, so also for root), and a directory in the file's place.
+    for (bool read_only_file : {true, false}) {
+        if (read_only_file) {
+            std::ofstream(rem) << "old";
+            ASSERT_EQ(::chmod(rem.c_str(), 0444), 0);
+        } else {
+            std::filesystem::create_directory(rem);
+        }
+        run({27});
+        EXPECT_EQ(presenter.delays, std::vector<unsigned>{5000});
+        ASSERT_EQ(presenter.pauses.size(), 1u);
+        EXPECT_TRUE(shows_save_message(presenter.pauses[0]));
+        const console::Screen& s = final_screen();
+        expect_row(s, 8, {{" Datei \"quorvel.rem\" l\x84\xE1t sich nicht speichern!", plain}}, plain);
+        expect_sign_off(s, 16);
+        std::filesystem::remove(rem);
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iomanip>
 #include <limits>
 
 #include "console/format.h"
@@ -51,6 +52,9 @@ TEST(Filter, PanelFigures) {
         {10, 10, 10, nullptr, "0.001", nullptr, nullptr, nullptr, "200000000.000", "200000000000.000"},
         // less than 1 Hz apart counts as 1 Hz
         {1000, 1000.5L, 1500, nullptr, "0.001", nullptr, nullptr, nullptr, nullptr, nullptr},
+        // C1 in pF lies 2.5e-13 of its value above a rounding edge: pi to full precision
+        // would show 5701070.755
+        {63, 89, 10, "0.076", "0.026", nullptr, nullptr, "5701070.756", nullptr, nullptr},
         // a difference of 1000.9 Hz is truncated, not rounded
         {10, 1010.9L, 1500, nullptr, "1.000", nullptr, nullptr, nullptr, nullptr, nullptr},
     };
@@ -64,19 +68,61 @@ TEST(Filter, BandwidthIsTruncatedWhileTheCentreKeepsItsFraction) {
     EXPECT_NE(z.F, std::trunc(z.F));
 }
 
-TEST(Filter, FollowsTheStepsInExtendedPrecision) {
-    // The same steps written out, with pi from the double and single-precision constants.
-    long double FU = 1234.5L, FO = 5678.25L, R = 2200;
-    long double pi = static_cast<long double>(3.141592653589);
-    long double B = 4443, F = (FU + FO) / 2.0f;
-    long double Q = ((2.0f * pi) * F) / B;
-    long double C = 1.0f / (((2.0f * pi) * F) * R) * 1000000.0f;
-    filter::Results z = filter::compute(FU, FO, R);
-    EXPECT_EQ(z.B, B);
-    EXPECT_EQ(z.Q, Q);
-    EXPECT_EQ(z.C1, C / (2.0f * Q) * 1000.0f);
-    EXPECT_EQ(z.C2, (2.0f * C) * Q * 1000.0f);
-    EXPECT_NE(z.Q, ((2 * 3.14159265358979323846L) * F) / B) << "pi must be the double's value";
+// Within the rounding of a dozen extended-precision steps, about 1e-18 of the value.
+::testing::AssertionResult close_to(long double got, long double want) {
+    if (std::fabs(got - want) <= std::fabs(want) * 1e-17L) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << std::setprecision(21) << got << " instead of " << want;
+}
+
+// Worked out apart from the code, in exact rational arithmetic with pi as the double
+// 3.141592653589: Q = 2 pi F / B, C1 = B / (8 pi^2 F^2 R) and C2 = 2 / (R B), both in nF. pi
+// to full precision would move Q and C1 by about 1e-12 of their value.
+TEST(Filter, FiguresBeyondTheThreeDecimals) {
+    struct Case {
+        long double fu, fo, r;
+        long double B, F, Q, C1, C2;
+    } cases[] = {
+        {1234.5L, 5678.25L, 2200, 4443, 3456.375L, 4.88792361379638972790L,
+         2.14102722424348121695L, 204.611953430319399259L},
+        {10000, 8800, 15000, 1200, 9400, 49.2182849062276662385L, 0.0114668609826153168314L,
+         111.111111111111111111L},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(double(c.fu));
+        filter::Results z = filter::compute(c.fu, c.fo, c.r);
+        EXPECT_EQ(z.B, c.B);
+        EXPECT_EQ(z.F, c.F);
+        EXPECT_TRUE(close_to(z.Q, c.Q));
+        EXPECT_TRUE(close_to(z.C1, c.C1));
+        EXPECT_TRUE(close_to(z.C2, c.C2));
+    }
+    long double F = 3456.375L, B = 4443;
+    EXPECT_NE(filter::compute(1234.5L, 5678.25L, 2200).Q, ((2 * 3.14159265358979323846L) * F) / B)
+        << "pi must be the double's value";
+}
+
+// What holds for any values within the key bounds: the order of the cut-off frequencies does
+// not matter to the last bit, C2 R B is 2e9 whatever the centre frequency, and C1 / C2 is
+// 1 / (4 Q^2).
+TEST(Filter, PropertiesOfTheDesign) {
+    const long double values[][3] = {
+        {10, 11, 10}, {10, 30, 10}, {440.25L, 3300.75L, 1200}, {9999.5L, 10000, 47000},
+        {123456.7L, 500000, 1000000}, {500000, 500000, 1000000},
+    };
+    for (const auto& v : values) {
+        SCOPED_TRACE(double(v[0]));
+        filter::Results z = filter::compute(v[0], v[1], v[2]);
+        filter::Results swapped = filter::compute(v[1], v[0], v[2]);
+        EXPECT_EQ(swapped.B, z.B);
+        EXPECT_EQ(swapped.F, z.F);
+        EXPECT_EQ(swapped.Q, z.Q);
+        EXPECT_EQ(swapped.C1, z.C1);
+        EXPECT_EQ(swapped.C2, z.C2);
+        EXPECT_GE(z.B, 1);
+        EXPECT_EQ(z.B, std::trunc(z.B));
+        EXPECT_TRUE(close_to(z.C2 * v[2] * z.B, 2e9L));
+        EXPECT_TRUE(close_to(z.C1 / z.C2 * (4 * z.Q * z.Q), 1));
+    }
 }
 
 TEST(Filter, Trunc32GivesTheIndefiniteOutOfRange) {

@@ -14,9 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/console.h"
-#include "console/headless.h"
-#include "console/screen.h"
+#include "settings/settings.h"
 
 namespace fs = std::filesystem;
 
@@ -85,27 +83,8 @@ private:
     std::optional<std::string> path_;
 };
 
-// The failure message as the save leaves it: a cleared light grey on black screen, the text
-// from column 1 of row 8, nothing else.
-inline ::testing::AssertionResult shows_save_message(const console::Screen& s) {
-    // ä and ß as code page 437 bytes 132 and 225.
-    std::string text = " Datei \"quorvel.rem\" l\x84\xE1t sich nicht speichern!";
-    for (int row = 1; row <= console::Screen::rows; ++row)
-        for (int col = 1; col <= console::Screen::cols; ++col) {
-            unsigned char want = ' ';
-            if (row == 8 && col <= static_cast<int>(text.size()))
-                want = static_cast<unsigned char>(text[col - 1]);
-            const console::Cell& c = s.at(col, row);
-            if (c.ch != want || c.attr != 0x07)
-                return ::testing::AssertionFailure()
-                       << "cell " << col << "," << row << " is " << int(c.ch) << "/" << int(c.attr)
-                       << ", expected " << int(want) << "/7";
-        }
-    return ::testing::AssertionSuccess();
-}
-
 // The program file "quorvel" in a directory of its own, which is the current one, and a PATH
-// that holds nothing: the settings file is `rem_path`. The console runs headless.
+// that holds nothing: the settings file is `rem_path`.
 class ProgramDir : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -113,17 +92,14 @@ protected:
         fs::create_directory(tmp / "empty");
         touch(prog / "quorvel");
         place.go(prog, (tmp / "empty").string());
-        console::attach(&screen);
-        console::window(1, 1, 80, 25);
-        console::textcolor(7);
-        console::textbackground(0);
-        console::clrscr();
     }
-    void TearDown() override { console::attach(nullptr); }
 
     TempDir tmp;
     ScopedPlace place;
-    console::HeadlessPresenter screen;
     fs::path prog = tmp / "prog";
     fs::path rem_path = prog / "quorvel.rem";
 };
+
+inline bool save(long double fu, long double fo, long double r) {
+    return settings::save_settings({fu, fo, r});
+}

@@ -28,22 +28,31 @@ Bytes full_file(long double fu, long double fo, long double r) {
 
 class Load : public ProgramDir {
 protected:
-    // What rem gives, and the values after it; they start as markers that no file holds.
-    unsigned char load() { return settings::rem(fu, fo, r); }
+    // Whether the load gave values, and the values after it; they start as markers that no
+    // file holds.
+    bool load() {
+        std::optional<settings::Values> v = settings::load_settings();
+        if (v) {
+            fu = v->fu;
+            fo = v->fo;
+            r = v->r;
+        }
+        return v.has_value();
+    }
     bool untouched() const { return fu == -1.0L && fo == -2.0L && r == -3.0L; }
 
     long double fu = -1.0L, fo = -2.0L, r = -3.0L;
 };
 
 TEST_F(Load, NoFileIsNotLoaded) {
-    EXPECT_EQ(load(), 0);
+    EXPECT_FALSE(load());
     EXPECT_TRUE(untouched());
     EXPECT_FALSE(fs::exists(rem_path));
 }
 
 TEST_F(Load, ReadsTheThreeValues) {
     write_bytes(rem_path, full_file(1234.5L, 500000.0L, 1.0L / 3 * 30000));
-    EXPECT_EQ(load(), 1);
+    EXPECT_TRUE(load());
     EXPECT_EQ(fu, 1234.5L);
     EXPECT_EQ(fo, 500000.0L);
     EXPECT_EQ(r, 1.0L / 3 * 30000);
@@ -52,13 +61,13 @@ TEST_F(Load, ReadsTheThreeValues) {
 TEST_F(Load, ThirtyBytesAreEnoughAndMoreAreNotRead) {
     Bytes b = values(100.0L, 200.0L, 300.0L);
     write_bytes(rem_path, b);
-    EXPECT_EQ(load(), 1);
+    EXPECT_TRUE(load());
     EXPECT_EQ(fu, 100.0L);
 
     b.resize(4096, 0xFF);
     write_bytes(rem_path, b);
     fu = fo = r = 0;
-    EXPECT_EQ(load(), 1);
+    EXPECT_TRUE(load());
     EXPECT_EQ(fu, 100.0L);
     EXPECT_EQ(fo, 200.0L);
     EXPECT_EQ(r, 300.0L);
@@ -66,12 +75,12 @@ TEST_F(Load, ThirtyBytesAreEnoughAndMoreAreNotRead) {
 
 TEST_F(Load, ValuesOutsideTheKeyBoundsLoadAsTheyAre) {
     write_bytes(rem_path, full_file(600000.0L, 5.0L, 9999999.0L));
-    EXPECT_EQ(load(), 1);
+    EXPECT_TRUE(load());
     EXPECT_EQ(fu, 600000.0L);
     EXPECT_EQ(fo, 5.0L);
     EXPECT_EQ(r, 9999999.0L);
     write_bytes(rem_path, full_file(1.0L, 1.0L, 1.0L));
-    EXPECT_EQ(load(), 1);
+    EXPECT_TRUE(load());
 }
 
 TEST_F(Load, DamagedFilesAreNotLoadedAndStayAsTheyAre) {
@@ -104,7 +113,7 @@ TEST_F(Load, DamagedFilesAreNotLoadedAndStayAsTheyAre) {
         write_bytes(rem_path, c.bytes);
         struct stat before;
         ASSERT_EQ(::stat(rem_path.c_str(), &before), 0);
-        EXPECT_EQ(load(), 0) << c.what;
+        EXPECT_FALSE(load()) << c.what;
         EXPECT_TRUE(untouched()) << c.what;
         EXPECT_EQ(read_bytes(rem_path), c.bytes) << c.what;
         struct stat after;
@@ -120,7 +129,7 @@ TEST_F(Load, ReadOnlyFileIsNotLoaded) {
                            fs::perms::owner_read, fs::perms::none}) {
         write_bytes(rem_path, full_file(100.0L, 200.0L, 300.0L));
         fs::permissions(rem_path, mode);
-        EXPECT_EQ(load(), 0) << static_cast<int>(mode);
+        EXPECT_FALSE(load()) << static_cast<int>(mode);
         EXPECT_TRUE(untouched());
         fs::remove(rem_path);
     }
@@ -128,10 +137,10 @@ TEST_F(Load, ReadOnlyFileIsNotLoaded) {
 
 TEST_F(Load, WhatIsNoFileIsNotLoaded) {
     fs::create_directory(rem_path);
-    EXPECT_EQ(load(), 0);
+    EXPECT_FALSE(load());
     fs::remove(rem_path);
     ASSERT_EQ(::mkfifo(rem_path.c_str(), 0666), 0);
-    EXPECT_EQ(load(), 0);
+    EXPECT_FALSE(load());
     EXPECT_TRUE(untouched());
 }
 

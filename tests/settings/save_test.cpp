@@ -15,8 +15,8 @@
 
 namespace {
 
-using settings::rem;
-using settings::rems;
+// The values the settings file gives now, or nothing.
+std::optional<settings::Values> loaded() { return settings::load_settings(); }
 
 Bytes hex_of(const char* spaced) {
     Bytes b;
@@ -61,26 +61,15 @@ int in_child(const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-constexpr int child_ok = 0, child_no_message = 1;
+constexpr int child_ok = 0, child_saved = 1;
 
 class Save : public ProgramDir {
 protected:
-    // The save at exit, seen from the screen: true when the failure message was shown.
-    bool failed() {
-        if (screen.delays.empty()) return false;
-        EXPECT_EQ(screen.delays, std::vector<unsigned>{5000});
-        EXPECT_EQ(screen.pauses.size(), 1u);
-        if (!screen.pauses.empty()) {
-            EXPECT_TRUE(shows_save_message(screen.pauses[0]));
-        }
-        return true;
-    }
     void write_old() { ASSERT_TRUE(settings::save_to(rem_path, 1111.0L, 2222.0L, 3333.0L)); }
 };
 
 TEST_F(Save, FirstSaveWritesTheDefaultsInTheFileLayout) {
-    rems(10000.0f, 8800.0f, 15000.0f);
-    EXPECT_FALSE(failed());
+    EXPECT_TRUE(save(10000.0f, 8800.0f, 15000.0f));
     Bytes want = default_file();
     ASSERT_EQ(want.size(), 146u);
     EXPECT_EQ(read_bytes(rem_path), want);
@@ -92,7 +81,7 @@ TEST_F(Save, ValuesTravelBitForBit) {
     // it is followed into the file only, and its repeating significand comes back in 1 1/3.
     for (long double v : {10.5L, 1.0L / 3, 499999.5L, 1.0L + 1.0L / 3, 10000.0L / 3}) {
         const long double fu0 = v, fo0 = v * 3, r0 = v + 0.0001L;
-        rems(fu0, fo0, r0);
+        EXPECT_TRUE(save(fu0, fo0, r0));
         Bytes file = read_bytes(rem_path);
         ASSERT_EQ(file.size(), 146u);
         for (int i = 0; i < 3; ++i) {
@@ -101,13 +90,12 @@ TEST_F(Save, ValuesTravelBitForBit) {
                 << static_cast<double>(v) << " value " << i;
         }
         if (v < 1) continue;
-        long double fu = 0, fo = 0, r = 0;
-        ASSERT_EQ(rem(fu, fo, r), 1) << static_cast<double>(v);
-        EXPECT_EQ(settings::encode_extended(fu), settings::encode_extended(fu0));
-        EXPECT_EQ(settings::encode_extended(fo), settings::encode_extended(fo0));
-        EXPECT_EQ(settings::encode_extended(r), settings::encode_extended(r0));
+        auto back = loaded();
+        ASSERT_TRUE(back) << static_cast<double>(v);
+        EXPECT_EQ(settings::encode_extended(back->fu), settings::encode_extended(fu0));
+        EXPECT_EQ(settings::encode_extended(back->fo), settings::encode_extended(fo0));
+        EXPECT_EQ(settings::encode_extended(back->r), settings::encode_extended(r0));
     }
-    EXPECT_FALSE(failed());
 }
 
 TEST_F(Save, LongerFileLoadsAndComesBackAs146Bytes) {
@@ -116,10 +104,10 @@ TEST_F(Save, LongerFileLoadsAndComesBackAs146Bytes) {
     std::copy(v.begin(), v.end(), longer.begin());
     longer.resize(5000, 'x');
     write_bytes(rem_path, longer);
-    long double fu = 0, fo = 0, r = 0;
-    ASSERT_EQ(rem(fu, fo, r), 1);
-    EXPECT_EQ(fu, 4321.0L);
-    rems(fu, fo, r);
+    auto v0 = loaded();
+    ASSERT_TRUE(v0);
+    EXPECT_EQ(v0->fu, 4321.0L);
+    EXPECT_TRUE(save(v0->fu, v0->fo, v0->r));
     Bytes back = read_bytes(rem_path);
     ASSERT_EQ(back.size(), 146u);
     longer.resize(146);
@@ -131,32 +119,32 @@ TEST_F(Save, KeepsPermissionBitsAndLinks) {
     const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write |
                            fs::perms::group_read | fs::perms::group_write;
     fs::permissions(rem_path, mode);
-    rems(10.0L, 20.0L, 30.0L);
+    EXPECT_TRUE(save(10.0L, 20.0L, 30.0L));
     EXPECT_EQ(mode_of(rem_path), mode);
 
     // The link stays a link; its target, relative and in another directory, is replaced.
     fs::create_directory(tmp / "data");
     fs::remove(rem_path);
     fs::create_symlink("../data/real.rem", rem_path);
-    rems(40.0L, 50.0L, 60.0L);
+    EXPECT_TRUE(save(40.0L, 50.0L, 60.0L));
     EXPECT_TRUE(fs::is_symlink(rem_path));
     EXPECT_EQ(fs::read_symlink(rem_path), "../data/real.rem");
     EXPECT_EQ(fs::file_size(tmp / "data" / "real.rem"), 146u);
-    long double fu = 0, fo = 0, r = 0;
-    ASSERT_EQ(rem(fu, fo, r), 1);
-    EXPECT_EQ(fu, 40.0L);
+    auto v = loaded();
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->fu, 40.0L);
 
-    rems(70.0L, 80.0L, 90.0L);
+    EXPECT_TRUE(save(70.0L, 80.0L, 90.0L));
     EXPECT_TRUE(fs::is_symlink(rem_path));
-    ASSERT_EQ(rem(fu, fo, r), 1);
-    EXPECT_EQ(fu, 70.0L);
+    v = loaded();
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->fu, 70.0L);
     EXPECT_EQ(names_in(tmp / "data"), std::set<std::string>{"real.rem"});
-    EXPECT_FALSE(failed());
 }
 
 TEST_F(Save, NewFileTakesTheUmask) {
     mode_t old = ::umask(027);
-    rems(10.0L, 20.0L, 30.0L);
+    EXPECT_TRUE(save(10.0L, 20.0L, 30.0L));
     ::umask(old);
     EXPECT_EQ(mode_of(rem_path), fs::perms::owner_read | fs::perms::owner_write |
                                      fs::perms::group_read);
@@ -167,8 +155,7 @@ TEST_F(Save, ReadOnlyFileFailsAndKeepsItsContent) {
     write_old();
     Bytes old = read_bytes(rem_path);
     fs::permissions(rem_path, fs::perms::owner_read | fs::perms::group_read);
-    rems(10.0L, 20.0L, 30.0L);
-    EXPECT_TRUE(failed());
+    EXPECT_FALSE(save(10.0L, 20.0L, 30.0L));
     EXPECT_EQ(read_bytes(rem_path), old);
     EXPECT_EQ(names_in(prog), (std::set<std::string>{"quorvel", "quorvel.rem"}));
 }
@@ -176,8 +163,7 @@ TEST_F(Save, ReadOnlyFileFailsAndKeepsItsContent) {
 TEST_F(Save, WhatCannotBeCreatedFails) {
     // A link into a directory that does not exist, and one below a plain file.
     fs::create_symlink(tmp / "missing" / "quorvel.rem", rem_path);
-    rems(10.0L, 20.0L, 30.0L);
-    EXPECT_TRUE(failed());
+    EXPECT_FALSE(save(10.0L, 20.0L, 30.0L));
     EXPECT_FALSE(fs::exists(tmp / "missing"));
 
     EXPECT_FALSE(settings::save_to(prog / "quorvel" / "quorvel.rem", 1.0L, 2.0L, 3.0L));
@@ -197,10 +183,7 @@ TEST_F(Save, ShortWriteFailsAndKeepsTheOldFile) {
         ::signal(SIGXFSZ, SIG_IGN);
         struct rlimit small = {100, 100};
         ::setrlimit(RLIMIT_FSIZE, &small);
-        rems(10.0L, 20.0L, 30.0L);
-        bool shown = screen.delays == std::vector<unsigned>{5000} &&
-                     shows_save_message(screen.pauses.at(0));
-        return shown ? child_ok : child_no_message;
+        return save(10.0L, 20.0L, 30.0L) ? child_saved : child_ok;
     });
     EXPECT_EQ(rc, child_ok);
     EXPECT_EQ(read_bytes(rem_path), old);

@@ -99,19 +99,15 @@ TEST(Search, SettingsTravelWithTheProgramOnPath) {
     touch(tmp / "bin1" / "quorvel");
     touch(tmp / "bin2" / "quorvel");
     place.go(tmp / "elsewhere", (tmp / "bin1").string() + ":" + (tmp / "bin2").string());
-    console::HeadlessPresenter screen;
-    console::attach(&screen);
-    settings::rems(12345.0f, 23456.0f, 34567.0f);
-    long double fu = 0, fo = 0, r = 0;
-    EXPECT_EQ(settings::rem(fu, fo, r), 1);
-    console::attach(nullptr);
-    EXPECT_TRUE(screen.delays.empty());
+    EXPECT_TRUE(save(12345.0f, 23456.0f, 34567.0f));
+    std::optional<settings::Values> v = settings::load_settings();
+    ASSERT_TRUE(v);
     EXPECT_EQ(fs::file_size(tmp / "bin1" / "quorvel.rem"), 146u);
     EXPECT_FALSE(fs::exists(tmp / "bin2" / "quorvel.rem"));
     EXPECT_FALSE(fs::exists(tmp / "elsewhere" / "quorvel.rem"));
-    EXPECT_EQ(fu, 12345.0L);
-    EXPECT_EQ(fo, 23456.0L);
-    EXPECT_EQ(r, 34567.0L);
+    EXPECT_EQ(v->fu, 12345.0L);
+    EXPECT_EQ(v->fo, 23456.0L);
+    EXPECT_EQ(v->r, 34567.0L);
 }
 
 TEST(Search, PathsOfAnyLength) {
@@ -124,10 +120,10 @@ TEST(Search, PathsOfAnyLength) {
     touch(deep / "quorvel");
     place.go(tmp.path(), deep.string());
     EXPECT_EQ(settings_path(), deep / "quorvel.rem");
-    settings::rems(10.5L, 11.0L, 12.0L);
-    long double fu = 0, fo = 0, r = 0;
-    EXPECT_EQ(settings::rem(fu, fo, r), 1);
-    EXPECT_EQ(fu, 10.5L);
+    EXPECT_TRUE(save(10.5L, 11.0L, 12.0L));
+    std::optional<settings::Values> v = settings::load_settings();
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->fu, 10.5L);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-// The key table: steps, bounds and the redrawn value field.
+// The parameter keys: steps, bounds and the redrawn value field.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "app/quorvel.h"
-#include "console/headless.h"
+#include "support/headless.h"
 #include "console/presenter.h"
 #include "screen_text.h"
 
@@ -15,21 +15,22 @@ namespace {
 
 enum Param { FU, FO, R };
 
-long double& param(Param p) { return p == FU ? app::fu : p == FO ? app::fo : app::r; }
 int field_row(Param p) { return p == FU ? 7 : p == FO ? 10 : 13; }
 
 class KeyTable : public ::testing::Test {
 protected:
     void SetUp() override {
         console::screen() = console::Screen{};
-        app::fu = 10000;
-        app::fo = 8800;
-        app::r = 15000;
+        values = {10000, 8800, 15000};
         // As on the main screen: the results panel leaves black on light grey.
         console::screen().textcolor(0);
         console::screen().textbackground(7);
     }
     std::string field(Param p) { return row_text(console::screen(), field_row(p), 58, 69); }
+    long double& param(Param p) { return p == FU ? values.fu : p == FO ? values.fo : values.r; }
+    void press(int code) { app::apply_key(code, values); }
+
+    app::Parameters values{};
 };
 
 }  // namespace
@@ -53,7 +54,7 @@ TEST_F(KeyTable, EachOfTheEighteenKeysOnce) {
     };
     for (const auto& c : cases) {
         SetUp();
-        app::taste(static_cast<unsigned char>(c.code));
+        press(c.code);
         EXPECT_EQ(param(c.p), c.want) << "code " << c.code;
         EXPECT_EQ(field(c.p), c.shown) << "code " << c.code;
         for (Param other : {FU, FO, R}) {
@@ -88,19 +89,19 @@ TEST_F(KeyTable, ClampsOnlyInTheDirectionOfTheStep) {
     for (const auto& c : cases) {
         SetUp();
         param(c.p) = c.start;
-        app::taste(static_cast<unsigned char>(c.code));
+        press(c.code);
         EXPECT_EQ(param(c.p), c.once) << "code " << c.code << " from " << double(c.start);
-        app::taste(static_cast<unsigned char>(c.code));
+        press(c.code);
         EXPECT_EQ(param(c.p), c.twice) << "code " << c.code << " from " << double(c.start);
     }
 }
 
 TEST_F(KeyTable, TheTopFieldsAreShownInFull) {
-    app::fu = 499999.5L;
-    app::taste(72);
+    values.fu = 499999.5L;
+    press(72);
     EXPECT_EQ(field(FU), "500.000Khz  ");
-    app::r = 999500;
-    app::taste(132);
+    values.r = 999500;
+    press(132);
     EXPECT_EQ(field(R), "1000.000Kohm") << "a text filling all 12 columns stays in the field";
 }
 
@@ -111,7 +112,7 @@ TEST_F(KeyTable, AFullFieldSurvivesTheNextPassOfTheMainLoop) {
     for (int i = 0; i < 985; ++i) keys.insert(keys.end(), {0, 132});
     console::HeadlessPresenter p(keys);
     console::attach(&p);
-    app::main();
+    app::run();
     console::attach(nullptr);
     ASSERT_EQ(p.key_reads.size(), 1u + 2 * 985 + 1);
     EXPECT_EQ(row_text(p.key_reads[p.key_reads.size() - 3], 13, 58, 69), "999.000Kohm ");
@@ -123,10 +124,10 @@ TEST_F(KeyTable, ACodeNotInTheTableChangesAndDrawsNothing) {
     for (int code : {0, 1, 27, 32, 71, 74, 76, 79, 82, 83, 117, 119, 140, 142, 151, 159, 162, 255}) {
         SetUp();
         console::Screen before = console::screen();
-        app::taste(static_cast<unsigned char>(code));
-        EXPECT_EQ(app::fu, 10000);
-        EXPECT_EQ(app::fo, 8800);
-        EXPECT_EQ(app::r, 15000);
+        press(code);
+        EXPECT_EQ(values.fu, 10000);
+        EXPECT_EQ(values.fo, 8800);
+        EXPECT_EQ(values.r, 15000);
         for (int row = 1; row <= 25; ++row)
             EXPECT_EQ(row_text(console::screen(), row), row_text(before, row)) << "code " << code;
         EXPECT_EQ(console::screen().win_right(), before.win_right()) << "code " << code;

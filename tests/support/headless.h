@@ -6,7 +6,7 @@
 #include <deque>
 #include <vector>
 
-#include "presenter.h"
+#include "console/presenter.h"
 
 namespace console {
 

@@ -1,3 +1,5 @@
+// The main screen: the schematic and the three values, drawn once, and the keys that change
+// the values.
 #include "console/console.h"
 #include "console/cp437.h"
 #include "quorvel.h"
@@ -6,17 +8,7 @@ namespace app {
 
 using namespace console;
 
-void title_bar() {
-    window(1, 1, 80, 3);
-    textcolor(15);
-    textbackground(11);
-    clrscr();
-    cprintf(" ******************************************************************************");
-    cprintf("\r\n *                           NF-Bandfilter-Berechnung                         *");
-    cprintf("\r\n ******************************************************************************");
-}
-
-void main_screen() {
+void draw_main_screen(const Parameters& values) {
     window(1, 4, 80, 25);
     textcolor(0);
     textbackground(7);
@@ -30,15 +22,24 @@ void main_screen() {
     cprintf("in 10-/100-ten Schritten.\r\n");
     textcolor(0);
     cprintf("     ┌────────┤├─────────┐         \r\n"_cp);
-    cprintf("     │        ││         │         Untere Grenzfrequenz: %.3LfKhz\r\n"_cp, fu / 1000.0f);
+    // Each value starts in column 58, its field, where apply_key redraws it.
+    cprintf("     │        ││         │         Untere Grenzfrequenz: %.3LfKhz\r\n"_cp, values.fu / 1000.0f);
     cprintf("     │  ┌────┐   ┌────┐  │         Mit %c und %c verändern!\r\n"_cp, 24, 25);
     cprintf("   ──┴──┤ R  ├─┬─┤ R  ├──┴──       \r\n"_cp);
-    cprintf("        └────┘ │ └────┘            Obere  Grenzfrequenz: %.3LfKhz\r\n"_cp, fo / 1000.0f);
+    cprintf("        └────┘ │ └────┘            Obere  Grenzfrequenz: %.3LfKhz\r\n"_cp, values.fo / 1000.0f);
     cprintf("             ──┴──                 Mit %c und %c verändern!\r\n"_cp, 26, 27);
     cprintf("             ──┬──                 \r\n"_cp);
-    cprintf("               │   C2                      Widerstand R: %.3LfKohm\r\n"_cp, r / 1000.0f);
+    cprintf("               │   C2                      Widerstand R: %.3LfKohm\r\n"_cp, values.r / 1000.0f);
     cprintf("           ────┴────               Mit Bild%c und Bild%c verändern!\r\n"_cp, 24, 25);
     cprintf("                                   Kommt dem Ein- und Ausgangswiderstand nahe.\r\n");
+}
+
+State main_screen_key(int code, Parameters& values) {
+    if (code == esc_key) return State::exiting;
+    // An extended key brings its scan code as the next code. Whatever the key, the main screen
+    // stays, and the results panel is recomputed and drawn before the next key is read.
+    if (code == extended_key) apply_key(console::read_key(), values);
+    return State::main_screen;
 }
 
 }  // namespace app

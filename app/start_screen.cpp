@@ -1,3 +1,4 @@
+// The start screen: the title bar and the information text, until Space or ESC.
 #include "console/console.h"
 #include "console/cp437.h"
 #include "quorvel.h"
@@ -6,7 +7,22 @@ namespace app {
 
 using namespace console;
 
-void bild1() {
+namespace {
+
+// Rows 1 to 3; it stays there on the main screen too.
+void draw_title_bar() {
+    window(1, 1, 80, 3);
+    textcolor(15);
+    textbackground(11);
+    clrscr();
+    cprintf(" ******************************************************************************");
+    cprintf("\r\n *                           NF-Bandfilter-Berechnung                         *");
+    cprintf("\r\n ******************************************************************************");
+}
+
+// Rows 4 to 24: what the results mean, a hint on R, and the two keys of this screen. Leaves
+// black on light grey in rows 4 to 25, which the next pass clears.
+void draw_info_text() {
     window(1, 4, 80, 25);
     textcolor(10);
     textbackground(7);
@@ -39,6 +55,25 @@ void bild1() {
     cprintf("\r\n (Leertaste / Space)");
     textcolor(0);
     cprintf("-Weiter im Programm");
+}
+
+}  // namespace
+
+void draw_start_screen() {
+    // The current window: the whole screen at the first pass, the body (rows 4 to 25) after.
+    clrscr();
+    _setcursortype(NOCURSOR);
+    draw_title_bar();
+    draw_info_text();
+}
+
+State start_screen_key(int code) {
+    // Plain codes only. An extended key's 0 is a key of its own here, which draws the screen
+    // anew, and its scan code is then read as the next key: Alt+D (scan code 32) acts as
+    // Space, and a scan code of 27 as ESC.
+    if (code == esc_key) return State::exiting;
+    if (code == space_key) return State::main_screen;
+    return State::start_screen;
 }
 
 }  // namespace app

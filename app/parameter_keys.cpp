@@ -1,0 +1,72 @@
+// The parameter keys of the main screen: cursor keys and Page Up / Page Down, alone for steps
+// of 1, with Alt for 10, with Ctrl for 100 (1000 for R).
+#include "console/console.h"
+#include "console/scan_codes.h"
+#include "quorvel.h"
+
+namespace app {
+
+using namespace console;
+
+namespace {
+
+struct ParameterKey {
+    int scan_code;  // the second code of the extended key
+    long double Parameters::*value;
+    float step;
+    float bound;  // upper bound for a positive step, lower bound for a negative one
+    int row;      // the value field's screen row, columns 58 to 69
+    const char* format;
+};
+
+constexpr const char* khz = "%.3LfKhz";
+constexpr const char* kohm = "%.3LfKohm";
+constexpr auto fu = &Parameters::fu;
+constexpr auto fo = &Parameters::fo;
+constexpr auto r = &Parameters::r;
+
+// In ascending scan-code order (72 to 161), searched from the first.
+constexpr ParameterKey keys[] = {
+    {kbUp, fu, +1.0f, 500000.0f, 7, khz},
+    {kbPgUp, r, +1.0f, 1000000.0f, 13, kohm},
+    {kbLeft, fo, -1.0f, 10.0f, 10, khz},
+    {kbRight, fo, +1.0f, 500000.0f, 10, khz},
+    {kbDown, fu, -1.0f, 10.0f, 7, khz},
+    {kbPgDn, r, -1.0f, 10.0f, 13, kohm},
+    {kbCtrlLeft, fo, -100.0f, 10.0f, 10, khz},
+    {kbCtrlRight, fo, +100.0f, 500000.0f, 10, khz},
+    {kbCtrlPgDn, r, -1000.0f, 10.0f, 13, kohm},
+    {kbCtrlPgUp, r, +1000.0f, 1000000.0f, 13, kohm},
+    {kbCtrlUp, fu, +100.0f, 500000.0f, 7, khz},
+    {kbCtrlDown, fu, -100.0f, 10.0f, 7, khz},
+    {kbAltUp, fu, +10.0f, 500000.0f, 7, khz},
+    {kbAltPgUp, r, +10.0f, 1000000.0f, 13, kohm},
+    {kbAltLeft, fo, -10.0f, 10.0f, 10, khz},
+    {kbAltRight, fo, +10.0f, 500000.0f, 10, khz},
+    {kbAltDown, fu, -10.0f, 10.0f, 7, khz},
+    {kbAltPgDn, r, -10.0f, 10.0f, 13, kohm},
+};
+
+}  // namespace
+
+void apply_key(int scan_code, Parameters& values) {
+    for (const ParameterKey& k : keys) {
+        if (k.scan_code != scan_code) continue;
+        long double& v = values.*k.value;
+        v = v + k.step;
+        // Clamp only in the direction of the step: a value loaded from outside the range
+        // still moves by its step toward the range.
+        if (k.step > 0) {
+            if (v >= k.bound) v = k.bound;
+        } else {
+            if (v <= k.bound) v = k.bound;
+        }
+        // Cleared in the colours the results panel left, black on light grey.
+        window(58, k.row, 69, k.row);
+        clrscr();
+        cprintf(k.format, v / 1000.0f);
+        return;
+    }
+}
+
+}  // namespace app

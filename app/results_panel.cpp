@@ -1,0 +1,33 @@
+// The results panel, rows 17 to 25 of the main screen.
+#include "console/console.h"
+#include "console/cp437.h"
+#include "filter/filter.h"
+#include "quorvel.h"
+
+namespace app {
+
+using namespace console;
+
+// Cleared and drawn in full each time, in the colours the main screen left: black on light
+// grey. Leaves that window and black.
+void draw_results(const Parameters& values) {
+    const filter::Results results = filter::compute(values.fu, values.fo, values.r);
+
+    window(1, 17, 80, 25);
+    clrscr();
+    cprintf("===============================================================================\r\n");
+    textcolor(2);
+    cprintf("      Ergebnisse:\r\n");
+    textcolor(0);
+    cprintf("  Frequenz-Mitte: %.3LfKhz                 Mit ", results.F / 1000.0f);
+    textcolor(4);
+    cprintf("(ESC)");
+    textcolor(0);
+    cprintf(" Programm beenden!\r\n");
+    cprintf("      Bandbreite: %.3LfKhz\r\n", results.B / 1000.0f);
+    cprintf("            Güte: %.3Lf\r\n"_cp, results.Q);
+    cprintf("              C1: %.3Lfnf  oder %.3Lfpf\r\n", results.C1, results.C1 * 1000.0f);
+    cprintf("              C2: %.3Lfnf  oder %.3Lfpf\r\n", results.C2, results.C2 * 1000.0f);
+}
+
+}  // namespace app
