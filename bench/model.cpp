@@ -1,61 +1,38 @@
 #include "model.h"
 
 #include <algorithm>
-#include <deque>
 
 #include "app/quorvel.h"
 #include "console/cp437.h"
-#include "console/presenter.h"
+#include "support/headless.h"
+#include "support/grid.h"
 
 namespace bench {
+
+using support::Attributes;
+using support::Cell;
+using support::Grid;
+
 namespace {
 
-// Keys from a script (ESC when it runs out, which leads the program out); the screen is kept
-// only at the reads asked for, so long scripts cost no memory.
-class Snapshots : public console::Presenter {
-public:
-    Snapshots(const std::vector<int>& keys, const std::vector<std::size_t>& reads)
-        : keys_(keys.begin(), keys.end()), reads_(reads), shots_(reads.size()) {}
-
-    int read_key(console::Screen& screen) override {
-        screen.take_dirty_rows();
-        screen.take_beeps();
-        for (std::size_t i = 0; i < reads_.size(); ++i)
-            if (reads_[i] == count_) shots_[i] = screen;
-        ++count_;
-        if (keys_.empty()) return 27;
-        int k = keys_.front();
-        keys_.pop_front();
-        return k;
-    }
-    void pause(console::Screen& screen, unsigned) override {
-        screen.take_dirty_rows();
-        screen.take_beeps();
-    }
-    std::vector<console::Screen> take() { return std::move(shots_); }
-
-private:
-    std::deque<int> keys_;
-    std::vector<std::size_t> reads_;
-    std::vector<console::Screen> shots_;
-    std::size_t count_ = 0;
+// A cell as it looks: its character and its colours as seen.
+struct Look {
+    std::string ch;
+    Attributes attr;
+    bool operator==(const Look&) const = default;
 };
 
-// PC colour numbers 0-7 in ANSI order.
-constexpr int ansi_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-VtCell normalised(VtCell c) {
-    if (c.fg < 0) c.fg = 7;
-    if (c.bg < 0) c.bg = 0;
-    if (c.reverse) {
-        std::swap(c.fg, c.bg);
-        c.reverse = false;
+Look look(const Cell& c) {
+    Look l{c.ch, c};
+    if (l.attr.fg < 0) l.attr.fg = 7;
+    if (l.attr.bg < 0) l.attr.bg = 0;
+    if (l.attr.reverse) {
+        std::swap(l.attr.fg, l.attr.bg);
+        l.attr.reverse = false;
     }
-    if (c.ch == ' ') c.fg = 0;
-    return c;
+    if (c.blank()) l.attr.fg = 0;
+    return l;
 }
-
-std::size_t utf8_length(char32_t u) { return u < 0x80 ? 1 : u < 0x800 ? 2 : u < 0x10000 ? 3 : 4; }
 
 std::size_t digits(int n) { return std::to_string(n).size(); }
 
@@ -70,8 +47,8 @@ std::string colour_code(int base, int colour) {
 
 // The shortest SGR sequence that turns pen `from` into `to`: only the parts that differ, or a
 // reset followed by everything `to` has.
-std::size_t sgr_length(const VtCell& from, const VtCell& to) {
-    auto build = [&](const VtCell& base, bool reset) {
+std::size_t sgr_length(const Attributes& from, const Attributes& to) {
+    auto build = [&](const Attributes& base, bool reset) {
         std::vector<std::string> parts;
         if (reset) parts.push_back("0");
         if (to.bold != base.bold) parts.push_back(to.bold ? "1" : "22");
@@ -84,7 +61,7 @@ std::size_t sgr_length(const VtCell& from, const VtCell& to) {
         for (const auto& p : parts) n += p.size();
         return n + parts.size() - 1;
     };
-    return std::min(build(from, false), build(VtCell{}, true));
+    return std::min(build(from, false), build(Attributes{}, true));
 }
 
 }  // namespace
@@ -92,68 +69,63 @@ std::size_t sgr_length(const VtCell& from, const VtCell& to) {
 std::vector<console::Screen> program_screens(const std::vector<int>& keys,
                                              const std::vector<std::size_t>& reads) {
     console::screen() = console::Screen{};
-    Snapshots p(keys, reads);
+    console::HeadlessPresenter p(keys);
     console::attach(&p);
     app::run();
     console::attach(nullptr);
-    return p.take();
+    std::vector<console::Screen> shots;
+    for (std::size_t r : reads) shots.push_back(r < p.key_reads.size() ? p.key_reads[r] : console::Screen{});
+    return shots;
 }
 
-VtCell terminal_cell(const console::Cell& c) {
-    VtCell v;
-    v.ch = console::cp437_glyphs[c.ch];
-    int fg = c.attr & 0x0F;
-    v.fg = ansi_of_pc[fg & 7] + ((fg & 8) ? 8 : 0);
-    v.bg = ansi_of_pc[(c.attr >> 4) & 7];
-    v.blink = (c.attr & 0x80) != 0;
-    return v;
+Grid terminal_view(const console::Screen& s) {
+    Grid g(console::Screen::cols, console::Screen::rows);
+    for (int row = 1; row <= console::Screen::rows; ++row)
+        for (int col = 1; col <= console::Screen::cols; ++col) {
+            const console::Cell& m = s.at(col, row);
+            Cell& c = g.at(col, row);
+            c.ch = support::utf8(console::cp437_glyphs[m.ch]);
+            c.fg = support::ansi_colour(m.attr & 0x0F);
+            c.bg = support::ansi_colour((m.attr >> 4) & 7);
+            c.blink = (m.attr & 0x80) != 0;
+        }
+    g.cursor_visible = s.cursor_visible();
+    return g;
 }
 
-bool looks_same(const VtCell& a, const VtCell& b) { return normalised(a) == normalised(b); }
+bool looks_same(const Cell& a, const Cell& b) { return look(a) == look(b); }
 
-bool shows(const Vt& vt, const console::Screen& s) {
-    if (vt.cursor_visible() != s.cursor_visible()) return false;
-    for (int r = 0; r < console::Screen::rows; ++r)
-        for (int c = 0; c < console::Screen::cols; ++c)
-            if (!looks_same(vt.at(r, c), terminal_cell(s.at(c + 1, r + 1)))) return false;
+bool shows(const TerminalEmulator& terminal, const Grid& want) {
+    // Asked after every piece of output: cell by cell, so that a screen still being drawn is
+    // told at its first wrong cell.
+    if (terminal.cursor_visible() != want.cursor_visible) return false;
+    for (int row = 1; row <= want.rows(); ++row)
+        for (int col = 1; col <= want.cols(); ++col)
+            if (!looks_same(terminal.cell(col, row), want.at(col, row))) return false;
     return true;
 }
 
-std::string first_difference(const Vt& vt, const console::Screen& s) {
-    for (int r = 0; r < console::Screen::rows; ++r)
-        for (int c = 0; c < console::Screen::cols; ++c) {
-            VtCell a = normalised(vt.at(r, c));
-            VtCell b = normalised(terminal_cell(s.at(c + 1, r + 1)));
+std::string first_difference(const Grid& shown, const Grid& want) {
+    for (int row = 1; row <= want.rows(); ++row)
+        for (int col = 1; col <= want.cols(); ++col) {
+            Look a = look(shown.at(col, row));
+            Look b = look(want.at(col, row));
             if (!(a == b))
-                return "row " + std::to_string(r + 1) + " column " + std::to_string(c + 1) +
-                       ": shows U+" + std::to_string(static_cast<unsigned>(a.ch)) + " colours " +
-                       std::to_string(a.fg) + "/" + std::to_string(a.bg) + ", should be U+" +
-                       std::to_string(static_cast<unsigned>(b.ch)) + " colours " +
-                       std::to_string(b.fg) + "/" + std::to_string(b.bg);
+                return "row " + std::to_string(row) + " column " + std::to_string(col) + ": shows \"" + a.ch +
+                       "\" colours " + std::to_string(a.attr.fg) + "/" + std::to_string(a.attr.bg) +
+                       ", should be \"" + b.ch + "\" colours " + std::to_string(b.attr.fg) + "/" +
+                       std::to_string(b.attr.bg);
         }
-    if (vt.cursor_visible() != s.cursor_visible())
-        return std::string("the cursor is ") + (vt.cursor_visible() ? "shown" : "hidden");
+    if (shown.cursor_visible != want.cursor_visible)
+        return std::string("the cursor is ") + (shown.cursor_visible ? "shown" : "hidden");
     return "none";
-}
-
-Grid snapshot(const Vt& vt) {
-    Grid g;
-    g.rows = vt.rows();
-    g.cols = vt.cols();
-    for (int r = 0; r < g.rows; ++r)
-        for (int c = 0; c < g.cols; ++c) g.cells.push_back(vt.at(r, c));
-    g.cursor_row = vt.cursor_row();
-    g.cursor_col = vt.cursor_col();
-    g.cursor_visible = vt.cursor_visible();
-    g.pen = vt.pen();
-    return g;
 }
 
 std::size_t changed_cells(const Grid& before, const Grid& after) {
     std::size_t n = 0;
-    for (int r = 0; r < after.rows; ++r)
-        for (int c = 0; c < after.cols; ++c)
-            if (!looks_same(before.at(r, c), after.at(r, c))) ++n;
+    for (int row = 1; row <= after.rows(); ++row)
+        for (int col = 1; col <= after.cols(); ++col)
+            if (!looks_same(before.at(col, row), after.at(col, row))) ++n;
     return n;
 }
 
@@ -190,42 +162,46 @@ std::size_t move_length(int r0, int c0, int r1, int c1) {
 }
 
 // Writes one cell: the SGR change it needs from `pen`, then its bytes.
-std::size_t cell_length(VtCell& pen, const VtCell& want) {
+std::size_t cell_length(Attributes& pen, const Cell& want) {
     std::size_t n = 0;
-    VtCell p = pen;
+    Cell p;
+    static_cast<Attributes&>(p) = pen;
     p.ch = want.ch;
     if (!looks_same(p, want)) {
-        VtCell target = want;
-        if (want.ch == ' ') target.fg = pen.fg;  // a blank's foreground is not seen
+        Attributes target = want;
+        if (want.blank()) target.fg = pen.fg;  // a blank's foreground is not seen
         n += sgr_length(pen, target);
         pen = target;
     }
-    return n + utf8_length(want.ch);
+    return n + want.ch.size();
 }
 
 }  // namespace
 
-std::size_t least_bytes(const Grid& before, const Grid& after, bool cheapest_moves) {
+std::size_t least_bytes(const Grid& before, const Attributes& start_pen, const Grid& after, bool cheapest_moves) {
+    // 0-based rows and columns here, as the cursor moves count them.
+    auto changed = [&](int r, int c) { return !looks_same(before.at(c + 1, r + 1), after.at(c + 1, r + 1)); };
+    auto cell = [&](int r, int c) -> const Cell& { return after.at(c + 1, r + 1); };
     std::size_t n = 0;
-    VtCell pen = before.pen;
-    int cr = before.cursor_row, cc = before.cursor_col;
-    for (int r = 0; r < after.rows; ++r) {
-        for (int c = 0; c < after.cols;) {
-            if (looks_same(before.at(r, c), after.at(r, c))) {
+    Attributes pen = start_pen;
+    int cr = before.cursor_row - 1, cc = before.cursor_col - 1;
+    for (int r = 0; r < after.rows(); ++r) {
+        for (int c = 0; c < after.cols();) {
+            if (!changed(r, c)) {
                 ++c;
                 continue;
             }
             int end = c;
-            while (end < after.cols && !looks_same(before.at(r, end), after.at(r, end))) ++end;
+            while (end < after.cols() && changed(r, end)) ++end;
             if (!cheapest_moves) {
                 n += cup_length(r, c);
             } else {
                 std::size_t move = move_length(cr, cc, r, c);
                 if (cr == r && cc < c) {
                     // Or write the unchanged cells in between again.
-                    VtCell gap_pen = pen;
+                    Attributes gap_pen = pen;
                     std::size_t gap = 0;
-                    for (int x = cc; x < c; ++x) gap += cell_length(gap_pen, after.at(r, x));
+                    for (int x = cc; x < c; ++x) gap += cell_length(gap_pen, cell(r, x));
                     if (gap < move) {
                         move = gap;
                         pen = gap_pen;
@@ -233,16 +209,16 @@ std::size_t least_bytes(const Grid& before, const Grid& after, bool cheapest_mov
                 }
                 n += move;
             }
-            for (int x = c; x < end; ++x) n += cell_length(pen, after.at(r, x));
+            for (int x = c; x < end; ++x) n += cell_length(pen, cell(r, x));
             cr = r;
-            cc = std::min(end, after.cols - 1);
+            cc = std::min(end, after.cols() - 1);
             c = end;
         }
     }
     if (after.cursor_visible) {
-        if (!cheapest_moves && (after.cursor_row != cr || after.cursor_col != cc))
-            n += cup_length(after.cursor_row, after.cursor_col);
-        if (cheapest_moves) n += move_length(cr, cc, after.cursor_row, after.cursor_col);
+        const int row = after.cursor_row - 1, col = after.cursor_col - 1;
+        if (!cheapest_moves && (row != cr || col != cc)) n += cup_length(row, col);
+        if (cheapest_moves) n += move_length(cr, cc, row, col);
     }
     if (after.cursor_visible != before.cursor_visible) n += 6;  // ESC [ ? 2 5 h/l
     return n;

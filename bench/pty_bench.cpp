@@ -2,189 +2,100 @@
 // beside a bare ncurses program and prints the figures side by side: start-up, output bytes
 // per key, a burst of queued keys, instructions per key (callgrind over the headless
 // presenter) and peak resident memory. Figures only: nothing here passes or fails.
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <utmp.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bare_screen.h"
+#include "emulator.h"
 #include "model.h"
-#include "vt.h"
+#include "support/escape.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using bench::Vt;
+using Clock = support::PtyProgram::Clock;
 
 double ms_between(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
 // One program on its own pseudo-terminal, its output followed by the emulator.
-class Child {
-public:
-    Child(const std::string& path, const std::string& dir) {
-        int slave = -1;
-        winsize ws{};
-        ws.ws_row = 25;
-        ws.ws_col = 80;
-        if (openpty(&master_, &slave, nullptr, nullptr, &ws) != 0) {
-            std::perror("openpty");
-            std::exit(1);
-        }
-        started = Clock::now();
-        pid_ = fork();
-        if (pid_ < 0) {
-            std::perror("fork");
-            std::exit(1);
-        }
-        if (pid_ == 0) {
-            close(master_);
-            login_tty(slave);
-            if (chdir(dir.c_str()) != 0) _exit(126);
-            setenv("TERM", "xterm-256color", 1);
-            setenv("LANG", "C.UTF-8", 1);
-            for (const char* v : {"LC_ALL", "LC_CTYPE", "LINES", "COLUMNS", "TERMINFO", "ESCDELAY"})
-                unsetenv(v);
-            execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(slave);
-        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+struct Session {
+    Session(const std::string& path, const std::string& dir) : program(path, dir) {
+        program.on_output = [this](const char* data, std::size_t size) { terminal.feed(data, size); };
     }
-
-    ~Child() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        close(master_);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    // Writes `input` while reading the output, and returns the moment `done` first held after
-    // the last input byte went out; nothing if it did not within the time.
-    std::optional<Clock::time_point> run(const std::string& input, const std::function<bool()>& done,
-                                         int timeout_ms) {
-        auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-        std::size_t sent = 0;
-        for (;;) {
-            if (sent == input.size() && done()) return Clock::now();
-            if (eof_) return std::nullopt;
-            int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                            deadline - Clock::now())
-                                            .count());
-            if (left <= 0) return std::nullopt;
-            pollfd fd{master_, static_cast<short>(POLLIN | (sent < input.size() ? POLLOUT : 0)), 0};
-            if (poll(&fd, 1, left) < 0 && errno != EINTR) return std::nullopt;
-            if (fd.revents & (POLLIN | POLLHUP | POLLERR)) read_output();
-            if ((fd.revents & POLLOUT) && sent < input.size()) {
-                ssize_t n = write(master_, input.data() + sent, input.size() - sent);
-                if (n > 0) sent += static_cast<std::size_t>(n);
-            }
-        }
-    }
-
-    // Reads until the program has been silent for `quiet_ms`.
-    void settle(int quiet_ms = 100) {
-        while (!eof_) {
-            pollfd fd{master_, POLLIN, 0};
-            if (poll(&fd, 1, quiet_ms) <= 0) return;
-            read_output();
-        }
-    }
-
-    // The peak resident set of the program so far, in KiB. Read from /proc rather than
-    // getrusage: a forked child's maxrss starts from the parent's.
-    long peak_kib() const {
-        std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
-        std::string line;
-        while (std::getline(in, line))
-            if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-        return -1;
-    }
-
     // Sends the key that ends the program and waits for it to go.
     void finish(const std::string& key) {
-        run(key, [] { return false; }, 3000);
-        while (!eof_) {
-            pollfd fd{master_, POLLIN, 0};
-            if (poll(&fd, 1, 3000) <= 0) break;
-            read_output();
-        }
-        if (pid_ > 0) {
-            auto deadline = Clock::now() + std::chrono::seconds(3);
-            while (waitpid(pid_, nullptr, WNOHANG) == 0) {
-                if (Clock::now() > deadline) {
-                    kill(pid_, SIGKILL);
-                    waitpid(pid_, nullptr, 0);
-                    break;
-                }
-                usleep(1000);
-            }
-            pid_ = -1;
-        }
+        program.send(key);
+        program.wait_exit(6000);
+    }
+    // Writes `input` and returns the moment the terminal first showed `want` after it.
+    std::optional<Clock::time_point> until_shown(const std::string& input, const support::Grid& want, int guard_ms) {
+        return program.send_until(input, [&] { return bench::shows(terminal, want); }, guard_ms);
     }
 
-    Vt vt{25, 80};
-    std::size_t bytes = 0;
-    Clock::time_point started;
-    bool keep_output = false;
-    std::string output;
-
-private:
-    void read_output() {
-        char buf[65536];
-        for (;;) {
-            ssize_t n = read(master_, buf, sizeof buf);
-            if (n > 0) {
-                vt.feed(buf, static_cast<std::size_t>(n));
-                bytes += static_cast<std::size_t>(n);
-                if (keep_output) output.append(buf, static_cast<std::size_t>(n));
-                continue;
-            }
-            if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
-            eof_ = true;  // EIO: the program closed the terminal
-            return;
-        }
-    }
-
-    int master_ = -1;
-    pid_t pid_ = -1;
-    bool eof_ = false;
+    bench::TerminalEmulator terminal{25, 80};
+    support::PtyProgram program;
 };
 
-bool bare_complete(const Vt& vt) {
+// The bare program's screen as the terminal should show it, the cursor hidden.
+support::Grid bare_screen() {
     namespace b = bench::bare;
-    if (vt.cursor_visible()) return false;
+    support::Grid g(b::cols, b::rows);
     for (int r = 0; r < b::rows; ++r)
         for (int c = 0; c < b::cols; ++c) {
-            bench::VtCell want;
-            want.ch = b::glyph(r, c);
-            want.fg = b::fg(r);
-            want.bg = b::bg(r);
-            if (!bench::looks_same(vt.at(r, c), want)) return false;
+            support::Cell& cell = g.at(c + 1, r + 1);
+            cell.ch = support::utf8(b::glyph(r, c));
+            cell.fg = b::fg(r);
+            cell.bg = b::bg(r);
         }
-    return true;
+    g.cursor_visible = false;
+    return g;
 }
+
+void report_unknown(const char* who, const bench::TerminalEmulator& vt) {
+    if (vt.unknown_count() == 0) return;
+    std::fprintf(stderr, "note: %zu sequences from %s the emulator does not know, e.g.:", vt.unknown_count(), who);
+    for (const auto& u : vt.unknown()) std::fprintf(stderr, " [%s]", u.c_str());
+    std::fputc('\n', stderr);
+}
+
+// Start-ups of one program until its first screen shows in full: how long each took, the
+// memory then, and the bytes written in the first.
+struct StartUps {
+    explicit StartUps(const char* who) : who(who) {}
+
+    const char* who;
+    std::vector<double> ms, kib;
+    std::size_t bytes = 0;
+    bool failed = false;
+
+    void run_once(const std::string& path, const std::string& dir, const support::Grid& first_screen,
+                  const std::string& quit_key) {
+        Session c(path, dir);
+        auto t = c.until_shown("", first_screen, 5000);
+        if (t) {
+            ms.push_back(ms_between(c.program.started, *t));
+            if (bytes == 0) bytes = c.program.bytes_read();
+            c.program.wait_quiet(30);
+            kib.push_back(static_cast<double>(c.program.peak_resident_kib()));
+        } else if (!failed) {
+            failed = true;
+            std::fprintf(stderr, "the first screen of %s did not complete: first difference at %s\n", who,
+                         bench::first_difference(c.terminal.grid(), first_screen).c_str());
+            report_unknown(who, c.terminal);
+        }
+        c.finish(quit_key);
+    }
+};
 
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -201,28 +112,6 @@ std::string fmt(const char* f, double x) {
 
 std::string ratio(double a, double b) { return b > 0 ? fmt("%.2f×", a / b) : "–"; }
 
-void report_unknown(const char* who, const Vt& vt) {
-    if (vt.unknown_count() == 0) return;
-    std::fprintf(stderr, "note: %zu sequences from %s the emulator does not know, e.g.:", vt.unknown_count(), who);
-    for (const auto& u : vt.unknown()) std::fprintf(stderr, " [%s]", u.c_str());
-    std::fputc('\n', stderr);
-}
-
-// The bytes with escapes and controls spelled out, for reading.
-std::string visible(const std::string& s) {
-    std::string out;
-    for (unsigned char ch : s) {
-        if (ch == 27)
-            out += "\\E";
-        else if (ch < 0x20 || ch == 0x7F) {
-            out += '^';
-            out += static_cast<char>(ch ^ 0x40);
-        } else
-            out += static_cast<char>(ch);
-    }
-    return out;
-}
-
 struct Options {
     std::string quorvel, bare, headless, valgrind = "valgrind";
     int runs = 21;
@@ -232,46 +121,27 @@ struct Options {
     bool dump = false;
 };
 
-// Runs a command with its output to a file, in `dir`; the exit status.
-int run_command(const std::vector<std::string>& argv, const std::string& dir, const std::string& out) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd >= 0) {
-            dup2(fd, 1);
-            dup2(fd, 2);
-        }
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Instructions of a headless run with n keys, and the lower cut-off it ended with.
 std::optional<std::pair<unsigned long long, std::string>> callgrind(const Options& o, const std::string& dir,
                                                                     int n) {
     std::string cg = dir + "/callgrind." + std::to_string(n);
     std::string log = dir + "/valgrind." + std::to_string(n) + ".log";
     std::filesystem::remove(dir + "/quorvel.rem");
-    int rc = run_command({o.valgrind, "--tool=callgrind", "--callgrind-out-file=" + cg, "--log-file=" + log,
-                          o.headless, std::to_string(n)},
-                         dir, dir + "/headless." + std::to_string(n) + ".out");
-    if (rc != 0) return std::nullopt;
+    support::ProcessOptions options;
+    options.cwd = dir;
+    options.env = support::environment_without({});
+    options.timeout = std::chrono::minutes(10);
+    support::ProcessResult run = support::run_process(
+        {o.valgrind, "--tool=callgrind", "--callgrind-out-file=" + cg, "--log-file=" + log, o.headless, std::to_string(n)},
+        options);
+    if (run.exit_code() != 0) return std::nullopt;
     std::ifstream in(cg);
     std::string line;
     unsigned long long ir = 0;
     while (std::getline(in, line))
         if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0)
             ir = std::strtoull(line.c_str() + line.find(':') + 1, nullptr, 10);
-    std::ifstream res(dir + "/headless." + std::to_string(n) + ".out");
-    std::string fu;
-    std::getline(res, fu);
+    const std::string fu = run.out.substr(0, run.out.find('\n'));
     if (ir == 0) return std::nullopt;
     return std::make_pair(ir, fu);
 }
@@ -325,14 +195,11 @@ int main(int argc, char** argv) {
 
     // The settings file lands beside an empty "quorvel" in a scratch directory, and is removed
     // before every run so each starts from the defaults.
-    char tmpl[] = "/tmp/quorvel-bench-XXXXXX";
-    if (!mkdtemp(tmpl)) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const std::string dir = tmpl;
-    std::ofstream(dir + "/quorvel").put('\n');
-    std::filesystem::current_path(dir);
+    const support::TempDir scratch("quorvel-bench");
+    const std::string dir = scratch.path().string();
+    support::touch(scratch / "quorvel");
+    support::ScopedPlace place;
+    place.go(dir);
     const std::string rem = dir + "/quorvel.rem";
 
     // What the screens must look like: the program itself on a scripted presenter.
@@ -347,51 +214,27 @@ int main(int argc, char** argv) {
     std::filesystem::remove(rem);
     const std::vector<console::Screen> model = bench::program_screens(keys, reads);
     std::filesystem::remove(rem);
-    const console::Screen& start_screen = model[0];
-    const console::Screen& main_screen = model[1];
-    auto after_ups = [&](int k) -> const console::Screen& { return model[1 + static_cast<std::size_t>(k)]; };
-    const console::Screen& after_burst = model.back();
+    std::vector<support::Grid> views;
+    for (const console::Screen& s : model) views.push_back(bench::terminal_view(s));
+    const support::Grid& start_screen = views[0];
+    const support::Grid& main_screen = views[1];
+    auto after_ups = [&](int k) -> const support::Grid& { return views[1 + static_cast<std::size_t>(k)]; };
+    const support::Grid& after_burst = views.back();
+    const support::Grid bare = bare_screen();
 
     std::vector<Row> table;
 
     // 1. Start-up, taken in turns with the bare program, and the memory at the shown screen.
-    std::vector<double> t_prog, t_bare, m_prog, m_bare;
-    std::size_t bytes_prog = 0, bytes_bare = 0;  // the start screen's, from the first run
-    bool prog_failed = false, bare_failed = false;
+    StartUps prog{"quorvel"}, bare_prog{"the bare program"};
     for (int i = 0; i < o.runs; ++i) {
-        {
-            Child c(o.bare, dir);
-            auto t = c.run("", [&] { return bare_complete(c.vt); }, 5000);
-            if (t) {
-                t_bare.push_back(ms_between(c.started, *t));
-                if (bytes_bare == 0) bytes_bare = c.bytes;
-                c.settle(30);
-                m_bare.push_back(static_cast<double>(c.peak_kib()));
-            } else if (!bare_failed) {
-                bare_failed = true;
-                std::fprintf(stderr, "the bare program's screen did not complete\n");
-                report_unknown("the bare program", c.vt);
-            }
-            c.finish("q");
-        }
-        {
-            std::filesystem::remove(rem);
-            Child c(o.quorvel, dir);
-            auto t = c.run("", [&] { return bench::shows(c.vt, start_screen); }, 5000);
-            if (t) {
-                t_prog.push_back(ms_between(c.started, *t));
-                if (bytes_prog == 0) bytes_prog = c.bytes;
-                c.settle(30);
-                m_prog.push_back(static_cast<double>(c.peak_kib()));
-            } else if (!prog_failed) {
-                prog_failed = true;
-                std::fprintf(stderr, "the start screen did not complete: first difference at %s\n",
-                             bench::first_difference(c.vt, start_screen).c_str());
-                report_unknown("quorvel", c.vt);
-            }
-            c.finish("\x1b");
-        }
+        bare_prog.run_once(o.bare, dir, bare, "q");
+        std::filesystem::remove(rem);
+        prog.run_once(o.quorvel, dir, start_screen, "\x1b");
     }
+    const std::vector<double>& t_prog = prog.ms;
+    const std::vector<double>& t_bare = bare_prog.ms;
+    const std::vector<double>& m_prog = prog.kib;
+    const std::vector<double>& m_bare = bare_prog.kib;
     {
         double p = median(t_prog), b = median(t_bare);
         bool ok = !t_prog.empty() && !t_bare.empty();
@@ -404,9 +247,9 @@ int main(int argc, char** argv) {
                          ok ? fmt("%.2f ms", b) + " (" + spread(t_bare) + ")" : "n/a",
                          ok ? ratio(p, b) : "–", "≤ 1.50×", ok ? yes_no(p <= 1.5 * b) : "–"});
         if (ok)
-            table.push_back({"bytes written up to the complete start screen", std::to_string(bytes_prog),
-                             std::to_string(bytes_bare),
-                             ratio(static_cast<double>(bytes_prog), static_cast<double>(bytes_bare)), "figure", ""});
+            table.push_back({"bytes written up to the complete start screen", std::to_string(prog.bytes),
+                             std::to_string(bare_prog.bytes),
+                             ratio(static_cast<double>(prog.bytes), static_cast<double>(bare_prog.bytes)), "figure", ""});
     }
 
     // 2 and 3. One session: single Up keys, each waited for, then a burst of queued ones.
@@ -421,42 +264,49 @@ int main(int argc, char** argv) {
     std::string key_problem;
     {
         std::filesystem::remove(rem);
-        Child c(o.quorvel, dir);
-        bool ready = c.run("", [&] { return bench::shows(c.vt, start_screen); }, 5000).has_value();
-        c.settle();
+        Session c(o.quorvel, dir);
+        bool ready = c.until_shown("", start_screen, 5000).has_value();
+        c.program.wait_quiet();
         if (ready) {
-            ready = c.run(" ", [&] { return bench::shows(c.vt, main_screen); }, 5000).has_value();
+            ready = c.until_shown(" ", main_screen, 5000).has_value();
             if (!ready)
                 key_problem = "the main screen did not show after Space: " +
-                              bench::first_difference(c.vt, main_screen);
-            c.settle();
+                              bench::first_difference(c.terminal.grid(), main_screen);
+            c.program.wait_quiet();
         } else {
             key_problem = "the start screen did not show";
         }
-        const std::string up = c.vt.app_cursor_keys() ? "\x1bOA" : "\x1b[A";
-        up_name = c.vt.app_cursor_keys() ? "ESC O A" : "ESC [ A";
+        // Up as the terminal would send it in the mode the program left its keypad in.
+        const std::string up = c.terminal.up_key();
+        for (char ch : up) {
+            if (!up_name.empty()) up_name += ' ';
+            if (ch == '\x1b')
+                up_name += "ESC";
+            else
+                up_name += ch;
+        }
         for (int k = 1; ready && k <= o.singles; ++k) {
-            bench::Grid before = bench::snapshot(c.vt);
-            std::size_t b0 = c.bytes;
-            c.keep_output = o.dump && k == 1;
-            c.output.clear();
-            const console::Screen& want = after_ups(k);
-            if (!c.run(up, [&] { return bench::shows(c.vt, want); }, 2000)) {
-                c.settle();
-                key_problem = "Up (" + up_name + ") number " + std::to_string(k) +
-                              " did not show its values within 2 s (" + std::to_string(c.bytes - b0) +
+            const support::Grid before = c.terminal.grid();
+            const support::Attributes pen = c.terminal.pen();
+            const std::size_t b0 = c.program.bytes_read();
+            c.program.take_output();
+            const support::Grid& want = after_ups(k);
+            if (!c.until_shown(up, want, 2000)) {
+                c.program.wait_quiet();
+                key_problem = "Up (" + up_name + ") number " + std::to_string(k) + " did not show its values within 2 s (" +
+                              std::to_string(c.program.bytes_read() - b0) +
                               " bytes came; does the key decoder know the key?): first difference at " +
-                              bench::first_difference(c.vt, want);
+                              bench::first_difference(c.terminal.grid(), want);
                 ready = false;
                 break;
             }
-            c.settle();
-            if (c.keep_output) std::fprintf(stderr, "the first Up wrote: %s\n", visible(c.output).c_str());
-            c.keep_output = false;
-            bench::Grid after = bench::snapshot(c.vt);
-            std::size_t bytes = c.bytes - b0;
-            std::size_t least = bench::least_bytes(before, after, true);
-            std::size_t least_cup = bench::least_bytes(before, after, false);
+            c.program.wait_quiet();
+            if (o.dump && k == 1)
+                std::fprintf(stderr, "the first Up wrote: %s\n", support::escaped(c.program.take_output()).c_str());
+            const support::Grid after = c.terminal.grid();
+            std::size_t bytes = c.program.bytes_read() - b0;
+            std::size_t least = bench::least_bytes(before, pen, after, true);
+            std::size_t least_cup = bench::least_bytes(before, pen, after, false);
             if (k == 1) {
                 one_bytes = bytes;
                 one_least = least;
@@ -475,19 +325,19 @@ int main(int argc, char** argv) {
         if (ready) {
             std::string input;
             for (int i = 0; i < o.burst; ++i) input += up;
-            std::size_t b0 = c.bytes;
+            std::size_t b0 = c.program.bytes_read();
             auto t0 = Clock::now();
-            auto t = c.run(input, [&] { return bench::shows(c.vt, after_burst); }, 20000);
-            c.settle(200);
-            burst_bytes = c.bytes - b0;
+            auto t = c.until_shown(input, after_burst, 20000);
+            c.program.wait_quiet(200);
+            burst_bytes = c.program.bytes_read() - b0;
             if (t)
                 burst_ms = ms_between(t0, *t);
             else
                 key_problem = "the burst did not end on the right values: " +
-                              bench::first_difference(c.vt, after_burst);
+                              bench::first_difference(c.terminal.grid(), after_burst);
         }
-        peak_session = c.peak_kib();
-        report_unknown("quorvel", c.vt);
+        peak_session = c.program.peak_resident_kib();
+        report_unknown("quorvel", c.terminal);
         c.finish("\x1b");
     }
     if (singles_done > 0) {
@@ -550,8 +400,5 @@ int main(int argc, char** argv) {
 
     print_table(table);
     if (!key_problem.empty()) std::printf("\nnote: %s\n", key_problem.c_str());
-
-    std::filesystem::current_path("/");
-    std::filesystem::remove_all(dir);
     return 0;
 }

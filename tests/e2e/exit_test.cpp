@@ -1,8 +1,5 @@
 // ESC: the program ends, its sign-off stays in the shell above the next prompt, and the
 // terminal is left in the modes it was found in.
-#include <fstream>
-#include <sstream>
-
 #include "quorvel_e2e.h"
 
 namespace e2e {
@@ -23,13 +20,6 @@ std::string case_name(const testing::TestParamInfo<ExitCase>& info) {
            (info.param.from_main_screen ? "_MainScreen" : "_StartScreen");
 }
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class Exit : public QuorvelTest, public testing::WithParamInterface<ExitCase> {};
 
 TEST_P(Exit, SignOffStaysAboveThePromptAndTerminalModesAreRestored) {
@@ -41,8 +31,8 @@ TEST_P(Exit, SignOffStaysAboveThePromptAndTerminalModesAreRestored) {
     ASSERT_TRUE(shows(g, p, start_screen()));
     if (GetParam().from_main_screen) {
         ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
-        g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, p, default_main_screen())); });
-        ASSERT_TRUE(shows(g, p, default_main_screen()));
+        g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, p, main_screen(default_figures))); });
+        ASSERT_TRUE(shows(g, p, main_screen(default_figures)));
     }
 
     ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
@@ -52,8 +42,8 @@ TEST_P(Exit, SignOffStaysAboveThePromptAndTerminalModesAreRestored) {
     // The shell's own screen is back, with the sign-off below the command line.
     std::vector<std::string> expected = {
         std::string(prompt) + " " + command,
-        "            NF-Bandfilter-Berechnung beendet.",
-        "            Auf Wiedersehen!",
+        support::text(support::sign_off(), 9),
+        support::text(support::sign_off(), 10),
         "",
         prompt,
     };
@@ -64,8 +54,8 @@ TEST_P(Exit, SignOffStaysAboveThePromptAndTerminalModesAreRestored) {
     EXPECT_EQ(tmux_.format("#{alternate_on} #{cursor_flag} #{cursor_x},#{cursor_y}"), "0 1 5,4")
         << "expected the normal screen, a visible cursor after the prompt";
 
-    const std::string before = read_file(dir_ / "before.txt");
-    const std::string after = read_file(dir_ / "after.txt");
+    const std::string before = support::read_file(dir_ / "before.txt");
+    const std::string after = support::read_file(dir_ / "after.txt");
     EXPECT_FALSE(before.empty()) << "stty -g wrote nothing";
     EXPECT_EQ(before, after) << "terminal modes differ after the program";
 }

@@ -13,8 +13,8 @@ TEST_P(MainScreen, SpaceShowsSchematicDefaultValuesAndResults) {
     ASSERT_TRUE(shows(g, p, start_screen()));
 
     ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
-    g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, p, default_main_screen())); });
-    EXPECT_TRUE(shows(g, p, default_main_screen()));
+    g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, p, main_screen(default_figures))); });
+    EXPECT_TRUE(shows(g, p, main_screen(default_figures)));
     EXPECT_EQ(tmux_.format("#{cursor_flag}"), "0") << "the cursor should be hidden";
 }
 

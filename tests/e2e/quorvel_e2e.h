@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/screens.h"
+#include "support/temp_dir.h"
 #include "tmux.h"
 
 namespace e2e {
@@ -25,33 +27,17 @@ inline constexpr Profile screen{"screen", false};
 std::string profile_name(const testing::TestParamInfo<Profile>& info);
 void PrintTo(const Profile& p, std::ostream* os);
 
-// The terminal colour of a PC colour number (0 black, 1 blue, 2 green, 3 cyan, 4 red,
-// 5 magenta, 6 brown, 7 light grey; 8-15 the bright ones) on a profile.
+// The terminal colour of a PC colour number on a profile, and whether it is shown bold.
 int terminal_fg(const Profile& p, int pc);
 bool terminal_bold(const Profile& p, int pc);
 int terminal_bg(int pc);  // only the lower three bits count
 
-// Text printed from the row's first column on, each piece in a PC foreground colour.
-struct Piece {
-    std::string text;
-    int fg;
-};
-struct RowPicture {
-    int row;
-    int bg;  // PC background of the whole row; -1: not checked
-    std::vector<Piece> pieces;
-};
-// Rows not listed must be blank.
-using ScreenPicture = std::vector<RowPicture>;
-
-ScreenPicture title_bar();
-ScreenPicture start_screen();  // title bar and information text
-ScreenPicture main_screen(const std::string& fu, const std::string& fo, const std::string& r,
-                       const std::vector<std::string>& results);
-ScreenPicture default_main_screen();
-// The main screen for these parameters (Hz, ohms), its fields and panel figures worked out by
-// the program's own filter library and three-decimal conversion.
-ScreenPicture main_screen_of(long double fu, long double fo, long double r);
+using support::default_figures;
+using support::Figures;
+using support::main_screen;
+using support::ScreenPicture;
+using support::start_screen;
+using support::up_once_figures;
 
 // Every row's text exactly; every written character's foreground, bold and background; the
 // background of every blank cell tmux reports. Lists the mismatches.
@@ -66,12 +52,19 @@ protected:
 
     // The program alone in the pane.
     void start_program(const Profile& p, int cols = 80, int rows = 25);
+    // `command` in `cwd` on xterm-256color, with `path` as PATH (empty: the test's own) and `env`
+    // besides, up to its start screen; a run before it is ended first.
+    void start_command(const std::vector<std::string>& command, const std::filesystem::path& cwd,
+                       const std::string& path = "", const std::vector<std::string>& env = {});
+    // Waits for the main screen with these figures on xterm-256color.
+    void expect_main_screen(const Figures& figures);
     // An interactive shell in the pane, prompt "e2e$ ", ready for a command line.
     void start_shell(const Profile& p);
     // Types a command line into the shell and presses Enter.
     void type_line(const std::string& line);
 
-    std::filesystem::path dir_;
+    support::TempDir tmp_{"quorvel-e2e"};
+    const std::filesystem::path dir_ = tmp_.path();
     Tmux tmux_;
 };
 

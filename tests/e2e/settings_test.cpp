@@ -12,8 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const Profile& terminal = xterm_256color;
-
 std::string hex(const fs::path& file, std::size_t count) {
     std::ifstream in(file, std::ios::binary);
     std::string out;
@@ -45,25 +43,6 @@ const std::string up_once_hex =
 
 class SettingsFile : public QuorvelTest {
 protected:
-    // The program started by `command` in `cwd`, with `path` as PATH (empty: the test's own),
-    // up to its start screen.
-    void start(const std::string& command, const fs::path& cwd, const std::string& path = "") {
-        tmux_.kill();  // a run before this one
-        Tmux::Options o;
-        o.cwd = cwd.string();
-        o.term = terminal.term;
-        o.path = path;
-        ASSERT_TRUE(tmux_.start({command}, o)) << tmux_.last_error();
-        Grid g = tmux_.wait_for([](const Grid& g) { return bool(shows(g, terminal, start_screen())); });
-        ASSERT_TRUE(shows(g, terminal, start_screen()));
-    }
-
-    void expect_main_screen(long double fu, long double fo, long double r) {
-        const ScreenPicture want = main_screen_of(fu, fo, r);
-        Grid g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, terminal, want)); });
-        ASSERT_TRUE(shows(g, terminal, want));
-    }
-
     void leave() {
         ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
         ASSERT_TRUE(tmux_.wait_for_exit()) << "the program did not end:\n" << tmux_.grid().dump();
@@ -72,32 +51,32 @@ protected:
     // From a fresh start: Up once on the main screen, then ESC.
     void raise_fu_and_leave() {
         ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
-        ASSERT_NO_FATAL_FAILURE(expect_main_screen(10000.0f, 8800.0f, 15000.0f));
+        ASSERT_NO_FATAL_FAILURE(expect_main_screen(default_figures));
         ASSERT_TRUE(tmux_.send_keys({"Up"})) << tmux_.last_error();
-        ASSERT_NO_FATAL_FAILURE(expect_main_screen(10001.0f, 8800.0f, 15000.0f));
+        ASSERT_NO_FATAL_FAILURE(expect_main_screen(up_once_figures));
         ASSERT_NO_FATAL_FAILURE(leave());
     }
 
     void expect_raised_fu() {
         ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
-        ASSERT_NO_FATAL_FAILURE(expect_main_screen(10001.0f, 8800.0f, 15000.0f));
+        ASSERT_NO_FATAL_FAILURE(expect_main_screen(up_once_figures));
     }
 };
 
 TEST_F(SettingsFile, EscOnTheStartScreenWritesTheDefaults) {
-    ASSERT_NO_FATAL_FAILURE(start("./quorvel", dir_));
+    ASSERT_NO_FATAL_FAILURE(start_command({"./quorvel"}, dir_));
     ASSERT_NO_FATAL_FAILURE(leave());
     EXPECT_EQ(size_of(dir_ / "quorvel.rem"), 146u);
     EXPECT_EQ(hex(dir_ / "quorvel.rem", 30), defaults_hex);
 }
 
 TEST_F(SettingsFile, ChangedValueComesBackAtTheNextStart) {
-    ASSERT_NO_FATAL_FAILURE(start("./quorvel", dir_));
+    ASSERT_NO_FATAL_FAILURE(start_command({"./quorvel"}, dir_));
     ASSERT_NO_FATAL_FAILURE(raise_fu_and_leave());
     EXPECT_EQ(size_of(dir_ / "quorvel.rem"), 146u);
     EXPECT_EQ(hex(dir_ / "quorvel.rem", 30), up_once_hex);
 
-    ASSERT_NO_FATAL_FAILURE(start("./quorvel", dir_));
+    ASSERT_NO_FATAL_FAILURE(start_command({"./quorvel"}, dir_));
     ASSERT_NO_FATAL_FAILURE(expect_raised_fu());
 }
 
@@ -122,14 +101,14 @@ TEST_P(SettingsThroughPath, SettingsLieBesideTheProgramThatPathLeadsTo) {
     // run itself.
     const std::string path = none.string() + ":" + bin.string() + ":/usr/bin:/bin";
 
-    ASSERT_NO_FATAL_FAILURE(start("quorvel", work, path));
+    ASSERT_NO_FATAL_FAILURE(start_command({"quorvel"}, work, path));
     ASSERT_NO_FATAL_FAILURE(raise_fu_and_leave());
     EXPECT_EQ(size_of(bin / "quorvel.rem"), 146u);
     EXPECT_EQ(hex(bin / "quorvel.rem", 30), up_once_hex);
     for (const fs::path& d : {work, none, lib, dir_})
         EXPECT_FALSE(fs::exists(d / "quorvel.rem")) << "a settings file in " << d;
 
-    ASSERT_NO_FATAL_FAILURE(start("quorvel", work, path));
+    ASSERT_NO_FATAL_FAILURE(start_command({"quorvel"}, work, path));
     ASSERT_NO_FATAL_FAILURE(expect_raised_fu());
 }
 

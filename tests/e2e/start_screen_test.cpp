@@ -27,8 +27,8 @@ TEST_P(StartScreen, OtherKeysStayOnItAndSpaceStillLeadsOn) {
     EXPECT_TRUE(shows(g, p, start_screen()));
 
     ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
-    g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, p, default_main_screen())); });
-    EXPECT_TRUE(shows(g, p, default_main_screen()));
+    g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, p, main_screen(default_figures))); });
+    EXPECT_TRUE(shows(g, p, main_screen(default_figures)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, StartScreen, testing::Values(xterm_256color, xterm), profile_name);

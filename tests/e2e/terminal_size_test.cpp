@@ -45,16 +45,16 @@ TEST_F(TerminalSize, ShrinkingAndGrowingAgainRedrawsTheMainScreen) {
     Grid g = tmux_.wait_for([](const Grid& g) { return bool(shows(g, xterm_256color, start_screen())); });
     ASSERT_TRUE(shows(g, xterm_256color, start_screen()));
     ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
-    g = tmux_.wait_for([](const Grid& g) { return bool(shows(g, xterm_256color, default_main_screen())); });
-    ASSERT_TRUE(shows(g, xterm_256color, default_main_screen()));
+    g = tmux_.wait_for([](const Grid& g) { return bool(shows(g, xterm_256color, main_screen(default_figures))); });
+    ASSERT_TRUE(shows(g, xterm_256color, main_screen(default_figures)));
 
     ASSERT_TRUE(tmux_.resize(70, 25)) << tmux_.last_error();
     g = tmux_.wait_for(shows_size_notice);
     EXPECT_TRUE(shows_size_notice(g)) << "no notice naming 80x25:\n" << g.dump();
 
     ASSERT_TRUE(tmux_.resize(80, 25)) << tmux_.last_error();
-    g = tmux_.wait_for([](const Grid& g) { return bool(shows(g, xterm_256color, default_main_screen())); });
-    EXPECT_TRUE(shows(g, xterm_256color, default_main_screen()));
+    g = tmux_.wait_for([](const Grid& g) { return bool(shows(g, xterm_256color, main_screen(default_figures))); });
+    EXPECT_TRUE(shows(g, xterm_256color, main_screen(default_figures)));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Driving a real program in a real terminal emulator: child processes, a private tmux server,
-// and the pane's contents as a grid of coloured cells.
+// Driving a real program in a real terminal emulator: a private tmux server, and the pane's
+// contents as a grid of coloured cells.
 #pragma once
 
 #include <chrono>
@@ -7,80 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "support/grid.h"
+#include "support/process.h"
+
 namespace e2e {
 
-// ---- child processes ----
-
-struct ProcessOptions {
-    std::string cwd;               // empty: the current directory
-    std::vector<std::string> env;  // the whole environment of the child ("NAME=value")
-    int stdin_fd = -1;             // -1: /dev/null
-    int stdout_fd = -1;            // -1: captured into ProcessResult::out
-    int stderr_fd = -1;            // -1: captured into ProcessResult::err
-    std::chrono::milliseconds timeout{10000};  // then the child is killed
-};
-
-struct ProcessResult {
-    int status = -1;  // as from waitpid
-    bool timed_out = false;
-    std::string out;
-    std::string err;
-    bool exited() const;
-    int exit_code() const;  // -1 unless it exited
-};
-
-// Runs argv (argv[0] looked up along PATH when it has no '/') and waits for it.
-ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& options);
-
-// The environment of this process, without the given variables (names, no '=').
-std::vector<std::string> environment_without(const std::vector<std::string>& names);
-
-// ---- the pane as cells ----
-
-// Colours as tmux reports them: 0-255, or one of these.
-constexpr int default_colour = -1;
-constexpr int rgb_colour = -2;
-
-struct Cell {
-    std::string ch = " ";  // one character, UTF-8
-    int fg = default_colour;
-    int bg = default_colour;
-    bool bold = false;
-    bool blink = false;
-    bool reverse = false;
-    // False for cells tmux did not report: beyond the end of what a row holds (a row cleared to
-    // its end keeps no cells there), so their colours are unknown.
-    bool reported = false;
-
-    bool blank() const { return ch == " "; }
-};
-
-class Grid {
-public:
-    Grid() = default;
-    // From `capture-pane -p -e` output; the SGR state carries over from row to row, as tmux
-    // writes it. Every character is taken as one column wide.
-    Grid(const std::string& capture, int cols, int rows);
-
-    int cols() const { return cols_; }
-    int rows() const { return rows_; }
-    // 1-based, as the program counts.
-    const Cell& at(int col, int row) const;
-    // The row's characters without trailing blanks.
-    std::string text(int row) const;
-    // The first row (1-based) whose text contains s, or 0.
-    int find(const std::string& s) const;
-    // All rows, for failure messages.
-    std::string dump() const;
-
-private:
-    int cols_ = 0;
-    int rows_ = 0;
-    std::vector<Cell> cells_;
-};
-
-// The characters of a UTF-8 string, one string each.
-std::vector<std::string> utf8_chars(const std::string& s);
+using support::Cell;
+using support::environment_without;
+using support::Grid;
+using support::ProcessOptions;
+using support::ProcessResult;
+using support::run_process;
 
 // ---- a private tmux server ----
 

@@ -5,9 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "quorvel_e2e.h"
@@ -17,21 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const Profile& terminal = xterm_256color;
 constexpr uid_t attacker = 61001, user = 61002, root = 0;
-
-const std::string save_failed = " Datei \"quorvel.rem\" läßt sich nicht speichern!";
-
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(const fs::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
 
 void make_dir(const fs::path& p, uid_t owner, mode_t mode) {
     ASSERT_TRUE(p.is_absolute() && fs::create_directories(p)) << p;
@@ -54,33 +38,15 @@ protected:
         ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);  // the users must reach what lies below
     }
 
-    void start(const std::vector<std::string>& command, const fs::path& cwd, const std::string& path,
-               const std::vector<std::string>& env = {}) {
-        tmux_.kill();
-        Tmux::Options o;
-        o.cwd = cwd.string();
-        o.term = terminal.term;
-        o.path = path;
-        o.env = env;
-        ASSERT_TRUE(tmux_.start(command, o)) << tmux_.last_error();
-        Grid g = tmux_.wait_for([](const Grid& g) { return bool(shows(g, terminal, start_screen())); });
-        ASSERT_TRUE(shows(g, terminal, start_screen()));
-    }
-
-    void expect_main_screen(long double fu, long double fo, long double r) {
-        const ScreenPicture want = main_screen_of(fu, fo, r);
-        Grid g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, terminal, want)); });
-        ASSERT_TRUE(shows(g, terminal, want));
-    }
-
     // ESC on the start screen, and the failure message on the cleared screen.
     void leave_and_see_the_save_fail() {
         ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
-        Grid g = tmux_.wait_for([](const Grid& g) { return g.text(8) == save_failed; });
-        ASSERT_EQ(g.text(8), save_failed) << g.dump();
+        const ScreenPicture want = support::save_failed_screen();
+        Grid g = tmux_.wait_for([&](const Grid& g) { return g.text(8) == support::text(want, 8); });
+        ASSERT_EQ(g.text(8), support::text(want, 8)) << g.dump();
         for (int row = 1; row <= 25; ++row) {
             if (row == 8) continue;
-            EXPECT_EQ(g.text(row), "") << "row " << row << "\n" << g.dump();
+            EXPECT_EQ(g.text(row), support::text(want, row)) << "row " << row << "\n" << g.dump();
         }
     }
 };
@@ -110,19 +76,19 @@ TEST_P(LinkInSharedDirectory, LeavesTheTargetAloneAndTheSaveFails) {
     const fs::path target = home / (a.target_exists ? ".profile" : ".bash_login");
     const std::string profile = "PATH=$HOME/bin:$PATH\n";
     if (a.target_exists) {
-        write_file(target, profile);
+        support::write_file(target, profile);
         ASSERT_EQ(::chown(target.c_str(), a.runs_it, a.runs_it), 0);
     }
     fs::create_symlink(target, shared / "quorvel.rem");
     ASSERT_EQ(::lchown((shared / "quorvel.rem").c_str(), attacker, attacker), 0);
 
-    ASSERT_NO_FATAL_FAILURE(start(as(a.runs_it, "./quorvel"), shared, "/usr/bin:/bin",
+    ASSERT_NO_FATAL_FAILURE(start_command(as(a.runs_it, "./quorvel"), shared, "/usr/bin:/bin",
                                   {"HOME=" + home.string()}));
     ASSERT_NO_FATAL_FAILURE(leave_and_see_the_save_fail());
 
     EXPECT_EQ(fs::read_symlink(shared / "quorvel.rem"), target);
     if (a.target_exists)
-        EXPECT_EQ(contents(target), profile);
+        EXPECT_EQ(support::read_file(target), profile);
     else
         EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
     std::set<std::string> names;
@@ -147,7 +113,7 @@ TEST_F(TwoUsers, OwnLinkInOwnDirectoryIsFollowed) {
     fs::create_symlink("keep/values.rem", home / "quorvel.rem");
     ASSERT_EQ(::lchown((home / "quorvel.rem").c_str(), user, user), 0);
 
-    ASSERT_NO_FATAL_FAILURE(start(as(user, "./quorvel"), home, "/usr/bin:/bin"));
+    ASSERT_NO_FATAL_FAILURE(start_command(as(user, "./quorvel"), home, "/usr/bin:/bin"));
     ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
     ASSERT_TRUE(tmux_.wait_for_exit()) << tmux_.grid().dump();
     EXPECT_EQ(tmux_.grid().find("speichern"), 0) << tmux_.grid().dump();
@@ -173,11 +139,11 @@ protected:
 // Installed in a directory of root's and started from PATH by an ordinary user: the values go
 // to ~/.config/quorvel/quorvel.rem and come back from there at the next start.
 TEST_F(SystemWideInstall, KeepsTheValuesInTheUsersOwnFile) {
-    ASSERT_NO_FATAL_FAILURE(start(as(user, "quorvel"), home, path()));
+    ASSERT_NO_FATAL_FAILURE(start_command(as(user, "quorvel"), home, path()));
     ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
-    ASSERT_NO_FATAL_FAILURE(expect_main_screen(10000.0f, 8800.0f, 15000.0f));
+    ASSERT_NO_FATAL_FAILURE(expect_main_screen(default_figures));
     ASSERT_TRUE(tmux_.send_keys({"Up"})) << tmux_.last_error();
-    ASSERT_NO_FATAL_FAILURE(expect_main_screen(10001.0f, 8800.0f, 15000.0f));
+    ASSERT_NO_FATAL_FAILURE(expect_main_screen(up_once_figures));
     ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
     ASSERT_TRUE(tmux_.wait_for_exit()) << tmux_.grid().dump();
     EXPECT_EQ(tmux_.grid().find("speichern"), 0) << tmux_.grid().dump();
@@ -190,16 +156,16 @@ TEST_F(SystemWideInstall, KeepsTheValuesInTheUsersOwnFile) {
     EXPECT_EQ(st.st_uid, user);
     EXPECT_FALSE(fs::exists(bin / "quorvel.rem"));
 
-    ASSERT_NO_FATAL_FAILURE(start(as(user, "quorvel"), home, path()));
+    ASSERT_NO_FATAL_FAILURE(start_command(as(user, "quorvel"), home, path()));
     ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
-    ASSERT_NO_FATAL_FAILURE(expect_main_screen(10001.0f, 8800.0f, 15000.0f));
+    ASSERT_NO_FATAL_FAILURE(expect_main_screen(up_once_figures));
 }
 
 class WithoutHome : public SystemWideInstall, public testing::WithParamInterface<const char*> {};
 
 // No home to keep the values in: the save fails with its message, and nothing is written.
 TEST_P(WithoutHome, TheSaveFailsWithItsMessage) {
-    ASSERT_NO_FATAL_FAILURE(start(as(user, "quorvel"), home, path(), {std::string("HOME=") + GetParam()}));
+    ASSERT_NO_FATAL_FAILURE(start_command(as(user, "quorvel"), home, path(), {std::string("HOME=") + GetParam()}));
     ASSERT_NO_FATAL_FAILURE(leave_and_see_the_save_fail());
     EXPECT_FALSE(fs::exists(bin / "quorvel.rem"));
     EXPECT_TRUE(fs::is_empty(home));

@@ -15,6 +15,8 @@
 #include <curses.h>
 #include <term.h>
 
+#include "support/escape.h"
+
 using console::ExtKey;
 using console::KeyDecoder;
 using console::KeySequence;
@@ -34,19 +36,6 @@ void feed(KeyDecoder& d, const std::string& bytes) {
 Codes take(KeyDecoder& d) {
     Codes out;
     for (int c; (c = d.next()) >= 0;) out.push_back(c);
-    return out;
-}
-
-std::string shown(const std::string& bytes) {
-    std::string out;
-    for (unsigned char b : bytes) {
-        if (b == 0x1b)
-            out += "ESC ";
-        else if (b < 0x20 || b >= 0x7f)
-            out += "\\x" + std::to_string(b) + " ";
-        else
-            out += static_cast<char>(b);
-    }
     return out;
 }
 
@@ -156,16 +145,16 @@ protected:
 TEST_P(KeysUnderTerm, EveryFamilyDecodesAtOnce) {
     for (const Case& c : whole_keys) {
         feed(decoder_, c.bytes);
-        EXPECT_FALSE(decoder_.waiting()) << shown(c.bytes);
-        EXPECT_EQ(take(decoder_), c.codes) << shown(c.bytes);
+        EXPECT_FALSE(decoder_.waiting()) << support::escaped(c.bytes);
+        EXPECT_EQ(take(decoder_), c.codes) << support::escaped(c.bytes);
     }
 }
 
 TEST_P(KeysUnderTerm, BytesSplitAcrossReadsDecodeTheSame) {
     for (const Case& c : whole_keys) {
         for (char b : c.bytes) feed(decoder_, std::string(1, b));
-        EXPECT_FALSE(decoder_.waiting()) << shown(c.bytes);
-        EXPECT_EQ(take(decoder_), c.codes) << shown(c.bytes);
+        EXPECT_FALSE(decoder_.waiting()) << support::escaped(c.bytes);
+        EXPECT_EQ(take(decoder_), c.codes) << support::escaped(c.bytes);
     }
 }
 
@@ -179,7 +168,7 @@ TEST_P(KeysUnderTerm, AltWithEachKey) {
         feed(decoder_, bytes);
         EXPECT_TRUE(decoder_.waiting());
         decoder_.flush_pending();
-        EXPECT_EQ(take(decoder_), (Codes{0, scan})) << shown(bytes);
+        EXPECT_EQ(take(decoder_), (Codes{0, scan})) << support::escaped(bytes);
     }
 }
 
@@ -200,7 +189,7 @@ TEST_P(KeysUnderTerm, SequencesTheEntryListsGiveTheirKeys) {
         ++listed;
         feed(decoder_, s);
         EXPECT_FALSE(decoder_.waiting()) << cap;
-        EXPECT_EQ(take(decoder_), (Codes{0, scan})) << cap << " = " << shown(s);
+        EXPECT_EQ(take(decoder_), (Codes{0, scan})) << cap << " = " << support::escaped(s);
     }
     EXPECT_GE(listed, 20) << "the entry lists hardly any keys: is it the right one?";
 }
@@ -280,11 +269,11 @@ TEST(KeyWait, PendingBytesAfterTheWait) {
     for (const auto& c : cases) {
         KeyDecoder d;
         feed(d, c.bytes);
-        EXPECT_TRUE(d.waiting()) << shown(c.bytes);
-        EXPECT_EQ(take(d), c.before) << shown(c.bytes);
+        EXPECT_TRUE(d.waiting()) << support::escaped(c.bytes);
+        EXPECT_EQ(take(d), c.before) << support::escaped(c.bytes);
         d.flush_pending();
-        EXPECT_FALSE(d.waiting()) << shown(c.bytes);
-        EXPECT_EQ(take(d), c.after) << shown(c.bytes);
+        EXPECT_FALSE(d.waiting()) << support::escaped(c.bytes);
+        EXPECT_EQ(take(d), c.after) << support::escaped(c.bytes);
     }
 }
 
@@ -300,8 +289,8 @@ TEST(KeyWait, TheRestOfASequenceWithinTheWait) {
     for (const auto& [reads, codes] : cases) {
         KeyDecoder d;
         for (const std::string& r : reads) feed(d, r);
-        EXPECT_FALSE(d.waiting()) << shown(reads[0]);
-        EXPECT_EQ(take(d), codes) << shown(reads[0]);
+        EXPECT_FALSE(d.waiting()) << support::escaped(reads[0]);
+        EXPECT_EQ(take(d), codes) << support::escaped(reads[0]);
     }
 }
 
@@ -326,11 +315,11 @@ TEST(UnknownSequences, AreSwallowedWhole) {
     for (const std::string& u : unknown) {
         KeyDecoder d;
         feed(d, "y" + u + "x");
-        EXPECT_FALSE(d.waiting()) << shown(u);
+        EXPECT_FALSE(d.waiting()) << support::escaped(u);
         Codes got = take(d);
         // "\xc3(" and "\xe2\x82x" lose only their broken character
         Codes want = u == "\xc3(" ? Codes{'y', '(', 'x'} : Codes{'y', 'x'};
-        EXPECT_EQ(got, want) << shown(u);
+        EXPECT_EQ(got, want) << support::escaped(u);
     }
 }
 
@@ -343,7 +332,7 @@ TEST(UnknownSequences, BrokenSequenceKeepsTheKeyThatBrokeIt) {
     for (const Case& c : cases) {
         KeyDecoder d;
         feed(d, c.bytes);
-        EXPECT_EQ(take(d), c.codes) << shown(c.bytes);
+        EXPECT_EQ(take(d), c.codes) << support::escaped(c.bytes);
     }
 }
 
@@ -380,7 +369,7 @@ TEST(LinuxShiftState, ModifiersOfUnmodifiedSequences) {
     for (const auto& c : cases) {
         state = c.state;
         feed(d, c.bytes);
-        EXPECT_EQ(take(d), c.codes) << "state " << c.state << ", " << shown(c.bytes);
+        EXPECT_EQ(take(d), c.codes) << "state " << c.state << ", " << support::escaped(c.bytes);
     }
 }
 

@@ -3,25 +3,22 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
-#include "pty_program.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+using support::PtyOptions;
+using support::PtyProgram;
+using support::same_modes;
 
 class Lifecycle : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/quorvel-life-XXXXXX";
-        dir = mkdtemp(tmpl);
-        // The program found in the current directory keeps its settings there.
-        std::filesystem::copy_file(QUORVEL_BINARY, dir + "/quorvel");
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    // The program found in the current directory keeps its settings there.
+    void SetUp() override { std::filesystem::copy_file(QUORVEL_BINARY, dir + "/quorvel"); }
 
     // Starts the program, opens the main screen and raises the lower cut-off by 1 Hz. The
     // main screen has come once `drawn` is seen (the default: the last figure the default
@@ -38,10 +35,7 @@ protected:
         ASSERT_TRUE(p.wait_for(""));
     }
 
-    std::string saved_bytes() {
-        std::ifstream f(dir + "/quorvel.rem", std::ios::binary);
-        return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-    }
+    std::string saved_bytes() { return support::read_file(dir + "/quorvel.rem"); }
 
     long double saved_fu() {
         std::string bytes = saved_bytes();
@@ -51,7 +45,8 @@ protected:
         return v;
     }
 
-    std::string dir;
+    support::TempDir tmp{"quorvel-life"};
+    const std::string dir = tmp.path().string();
 };
 
 // What every main screen shows, whatever the values.

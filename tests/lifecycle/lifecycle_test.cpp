@@ -12,8 +12,7 @@
 #include <string>
 
 #include "lifecycle_fixture.h"
-#include "pty_program.h"
-#include "tmux.h"
+#include "support/process.h"
 
 namespace fs = std::filesystem;
 
@@ -91,26 +90,26 @@ TEST_F(Lifecycle, ResumedFromOutsideItRedrawsTheScreen) {
 TEST(Options, HelpVersionAndBadArguments) {
     const std::string bin = QUORVEL_BINARY;
     auto run = [&](const char* arg) {
-        e2e::ProcessOptions o;
-        o.env = e2e::environment_without({});
-        return e2e::run_process({bin, arg}, o);
+        support::ProcessOptions o;
+        o.env = support::environment_without({});
+        return support::run_process({bin, arg}, o);
     };
-    e2e::ProcessResult help = run("--help");
+    support::ProcessResult help = run("--help");
     EXPECT_EQ(help.exit_code(), 0);
     for (const char* needle : {"quorvel.rem", "ESC", "PATH", "Grenzfrequenz"})
         EXPECT_NE(help.out.find(needle), std::string::npos) << needle;
     EXPECT_EQ((help.out + help.err).find("\x1b"), std::string::npos)
         << "no terminal control in the usage text";
 
-    e2e::ProcessResult version = run("--version");
+    support::ProcessResult version = run("--version");
     EXPECT_EQ(version.exit_code(), 0);
     EXPECT_EQ(version.out.rfind("quorvel ", 0), 0u);
 
-    e2e::ProcessResult bad = run("--colour");
+    support::ProcessResult bad = run("--colour");
     EXPECT_EQ(bad.exit_code(), 2);
     EXPECT_NE(bad.err.find("--colour"), std::string::npos);
     EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1);
     EXPECT_TRUE(bad.out.empty());
-    e2e::ProcessResult bad_out = run("x");
+    support::ProcessResult bad_out = run("x");
     EXPECT_TRUE(bad_out.out.empty());
 }

@@ -14,7 +14,6 @@
 #include <string>
 
 #include "lifecycle_fixture.h"
-#include "pty_program.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QUORVEL_SANITIZED 1

@@ -1,8 +1,6 @@
 // The terminal as an unlucky user may have it: one that stops reading, two of them, an
 // absurd window size.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -14,7 +12,6 @@
 #include <string>
 
 #include "lifecycle_fixture.h"
-#include "pty_program.h"
 
 namespace {
 
@@ -58,38 +55,17 @@ TEST(TwoTerminals, InputAndOutputOnDifferentTerminalsAreRefused) {
     termios in_before{}, out_before{};
     tcgetattr(in_slave, &in_before);
     tcgetattr(out_slave, &out_before);
-    int err[2];
-    ASSERT_EQ(pipe(err), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in_slave, 0);
-        dup2(out_slave, 1);
-        dup2(err[1], 2);
-        setenv("TERM", "xterm-256color", 1);
-        setenv("LANG", "C.UTF-8", 1);
-        execl(QUORVEL_BINARY, QUORVEL_BINARY, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(err[1]);
-    std::string message;
-    char buf[512];
-    pollfd guard{err[0], POLLIN, 0};
-    bool ended = false;  // standard error closed: the program is out
-    while (!ended && poll(&guard, 1, 3000) > 0) {
-        ssize_t n = read(err[0], buf, sizeof buf);
-        if (n > 0)
-            message.append(buf, static_cast<std::size_t>(n));
-        else
-            ended = true;
-    }
-    int status = 0;
-    if (ended) {
-        waitpid(pid, &status, 0);
-    } else {
-        ADD_FAILURE() << "the program took the two terminals";
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
+    support::ProcessOptions o;
+    o.env = support::environment_without({"TERM", "LANG"});
+    o.env.push_back("TERM=xterm-256color");
+    o.env.push_back("LANG=C.UTF-8");
+    o.stdin_fd = in_slave;
+    o.stdout_fd = out_slave;
+    o.timeout = std::chrono::seconds(3);
+    const support::ProcessResult r = support::run_process({QUORVEL_BINARY}, o);
+    if (r.timed_out) ADD_FAILURE() << "the program took the two terminals";
+    const int status = r.status;
+    const std::string& message = r.err;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(message, "quorvel: Standardeingabe und -ausgabe müssen dasselbe Terminal sein.\n");
@@ -101,7 +77,7 @@ TEST(TwoTerminals, InputAndOutputOnDifferentTerminalsAreRefused) {
     int waiting = 0;
     ioctl(out_master, FIONREAD, &waiting);
     EXPECT_EQ(waiting, 0) << "nothing written to the terminal";
-    for (int fd : {in_master, in_slave, out_master, out_slave, err[0]}) close(fd);
+    for (int fd : {in_master, in_slave, out_master, out_slave}) close(fd);
 }
 
 TEST_F(Lifecycle, AnAbsurdWindowSizeStillGivesTheScreenAndItsWayOut) {
