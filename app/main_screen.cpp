@@ -9,6 +9,7 @@ namespace app {
 using namespace console;
 
 void draw_main_screen(const Parameters& values) {
+    constexpr extended::Real thousand = extended::Real::from_float(1000.0f);
     window(1, 4, 80, 25);
     textcolor(0);
     textbackground(7);
@@ -23,13 +24,13 @@ void draw_main_screen(const Parameters& values) {
     textcolor(0);
     cprintf("     ┌────────┤├─────────┐         \r\n"_cp);
     // Each value starts in column 58, its field, where apply_key redraws it.
-    cprintf("     │        ││         │         Untere Grenzfrequenz: %.3LfKhz\r\n"_cp, values.fu / 1000.0f);
+    cprintf("     │        ││         │         Untere Grenzfrequenz: %.3LfKhz\r\n"_cp, values.fu / thousand);
     cprintf("     │  ┌────┐   ┌────┐  │         Mit %c und %c verändern!\r\n"_cp, 24, 25);
     cprintf("   ──┴──┤ R  ├─┬─┤ R  ├──┴──       \r\n"_cp);
-    cprintf("        └────┘ │ └────┘            Obere  Grenzfrequenz: %.3LfKhz\r\n"_cp, values.fo / 1000.0f);
+    cprintf("        └────┘ │ └────┘            Obere  Grenzfrequenz: %.3LfKhz\r\n"_cp, values.fo / thousand);
     cprintf("             ──┴──                 Mit %c und %c verändern!\r\n"_cp, 26, 27);
     cprintf("             ──┬──                 \r\n"_cp);
-    cprintf("               │   C2                      Widerstand R: %.3LfKohm\r\n"_cp, values.r / 1000.0f);
+    cprintf("               │   C2                      Widerstand R: %.3LfKohm\r\n"_cp, values.r / thousand);
     cprintf("           ────┴────               Mit Bild%c und Bild%c verändern!\r\n"_cp, 24, 25);
     cprintf("                                   Kommt dem Ein- und Ausgangswiderstand nahe.\r\n");
 }

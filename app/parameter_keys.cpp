@@ -10,14 +10,19 @@ using namespace console;
 
 namespace {
 
+using extended::Real;
+
 struct ParameterKey {
     int scan_code;  // the second code of the extended key
-    long double Parameters::*value;
-    float step;
-    float bound;  // upper bound for a positive step, lower bound for a negative one
+    Real Parameters::*value;
+    Real step;
+    Real bound;  // upper bound for a positive step, lower bound for a negative one
     int row;      // the value field's screen row, columns 58 to 69
     const char* format;
 };
+
+// The steps and bounds are single-precision constants.
+constexpr Real single(float f) { return Real::from_float(f); }
 
 constexpr const char* khz = "%.3LfKhz";
 constexpr const char* kohm = "%.3LfKohm";
@@ -27,24 +32,24 @@ constexpr auto r = &Parameters::r;
 
 // In ascending scan-code order (72 to 161), searched from the first.
 constexpr ParameterKey keys[] = {
-    {kbUp, fu, +1.0f, 500000.0f, 7, khz},
-    {kbPgUp, r, +1.0f, 1000000.0f, 13, kohm},
-    {kbLeft, fo, -1.0f, 10.0f, 10, khz},
-    {kbRight, fo, +1.0f, 500000.0f, 10, khz},
-    {kbDown, fu, -1.0f, 10.0f, 7, khz},
-    {kbPgDn, r, -1.0f, 10.0f, 13, kohm},
-    {kbCtrlLeft, fo, -100.0f, 10.0f, 10, khz},
-    {kbCtrlRight, fo, +100.0f, 500000.0f, 10, khz},
-    {kbCtrlPgDn, r, -1000.0f, 10.0f, 13, kohm},
-    {kbCtrlPgUp, r, +1000.0f, 1000000.0f, 13, kohm},
-    {kbCtrlUp, fu, +100.0f, 500000.0f, 7, khz},
-    {kbCtrlDown, fu, -100.0f, 10.0f, 7, khz},
-    {kbAltUp, fu, +10.0f, 500000.0f, 7, khz},
-    {kbAltPgUp, r, +10.0f, 1000000.0f, 13, kohm},
-    {kbAltLeft, fo, -10.0f, 10.0f, 10, khz},
-    {kbAltRight, fo, +10.0f, 500000.0f, 10, khz},
-    {kbAltDown, fu, -10.0f, 10.0f, 7, khz},
-    {kbAltPgDn, r, -10.0f, 10.0f, 13, kohm},
+    {kbUp, fu, single(+1.0f), single(500000.0f), 7, khz},
+    {kbPgUp, r, single(+1.0f), single(1000000.0f), 13, kohm},
+    {kbLeft, fo, single(-1.0f), single(10.0f), 10, khz},
+    {kbRight, fo, single(+1.0f), single(500000.0f), 10, khz},
+    {kbDown, fu, single(-1.0f), single(10.0f), 7, khz},
+    {kbPgDn, r, single(-1.0f), single(10.0f), 13, kohm},
+    {kbCtrlLeft, fo, single(-100.0f), single(10.0f), 10, khz},
+    {kbCtrlRight, fo, single(+100.0f), single(500000.0f), 10, khz},
+    {kbCtrlPgDn, r, single(-1000.0f), single(10.0f), 13, kohm},
+    {kbCtrlPgUp, r, single(+1000.0f), single(1000000.0f), 13, kohm},
+    {kbCtrlUp, fu, single(+100.0f), single(500000.0f), 7, khz},
+    {kbCtrlDown, fu, single(-100.0f), single(10.0f), 7, khz},
+    {kbAltUp, fu, single(+10.0f), single(500000.0f), 7, khz},
+    {kbAltPgUp, r, single(+10.0f), single(1000000.0f), 13, kohm},
+    {kbAltLeft, fo, single(-10.0f), single(10.0f), 10, khz},
+    {kbAltRight, fo, single(+10.0f), single(500000.0f), 10, khz},
+    {kbAltDown, fu, single(-10.0f), single(10.0f), 7, khz},
+    {kbAltPgDn, r, single(-10.0f), single(10.0f), 13, kohm},
 };
 
 }  // namespace
@@ -52,11 +57,11 @@ constexpr ParameterKey keys[] = {
 void apply_key(int scan_code, Parameters& values) {
     for (const ParameterKey& k : keys) {
         if (k.scan_code != scan_code) continue;
-        long double& v = values.*k.value;
+        Real& v = values.*k.value;
         v = v + k.step;
         // Clamp only in the direction of the step: a value loaded from outside the range
         // still moves by its step toward the range.
-        if (k.step > 0) {
+        if (k.step > Real{}) {
             if (v >= k.bound) v = k.bound;
         } else {
             if (v <= k.bound) v = k.bound;
@@ -64,7 +69,7 @@ void apply_key(int scan_code, Parameters& values) {
         // Cleared in the colours the results panel left, black on light grey.
         window(58, k.row, 69, k.row);
         clrscr();
-        cprintf(k.format, v / 1000.0f);
+        cprintf(k.format, v / single(1000.0f));
         return;
     }
 }

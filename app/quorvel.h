@@ -14,19 +14,23 @@
 // the command line (--help, --version), checks for a terminal and runs the program on it.
 #pragma once
 
+#include "extended/extended.h"
+
 namespace app {
 
 // The parameter set: the three values the user sets, owned by `run` and passed to whatever
 // needs them.
 struct Parameters {
-    long double fu;  // lower cut-off frequency, Hz
-    long double fo;  // upper cut-off frequency, Hz
-    long double r;   // resistance R, ohms
+    extended::Real fu;  // lower cut-off frequency, Hz
+    extended::Real fo;  // upper cut-off frequency, Hz
+    extended::Real r;   // resistance R, ohms
 };
 
 // Where the settings file gives nothing. The lower cut-off lies above the upper one; the
 // calculation takes the difference's absolute value.
-inline constexpr Parameters default_parameters{10000.0f, 8800.0f, 15000.0f};
+inline constexpr Parameters default_parameters{extended::Real::from_float(10000.0f),
+                                                extended::Real::from_float(8800.0f),
+                                                extended::Real::from_float(15000.0f)};
 
 // Key codes as the console gives them.
 inline constexpr int extended_key = 0;  // an extended key: its PC scan code comes next

@@ -11,6 +11,7 @@ using namespace console;
 // Cleared and drawn in full each time, in the colours the main screen left: black on light
 // grey. Leaves that window and black.
 void draw_results(const Parameters& values) {
+    constexpr extended::Real thousand = extended::Real::from_float(1000.0f);
     const filter::Results results = filter::compute(values.fu, values.fo, values.r);
 
     window(1, 17, 80, 25);
@@ -19,15 +20,15 @@ void draw_results(const Parameters& values) {
     textcolor(2);
     cprintf("      Ergebnisse:\r\n");
     textcolor(0);
-    cprintf("  Frequenz-Mitte: %.3LfKhz                 Mit ", results.F / 1000.0f);
+    cprintf("  Frequenz-Mitte: %.3LfKhz                 Mit ", results.F / thousand);
     textcolor(4);
     cprintf("(ESC)");
     textcolor(0);
     cprintf(" Programm beenden!\r\n");
-    cprintf("      Bandbreite: %.3LfKhz\r\n", results.B / 1000.0f);
+    cprintf("      Bandbreite: %.3LfKhz\r\n", results.B / thousand);
     cprintf("            Güte: %.3Lf\r\n"_cp, results.Q);
-    cprintf("              C1: %.3Lfnf  oder %.3Lfpf\r\n", results.C1, results.C1 * 1000.0f);
-    cprintf("              C2: %.3Lfnf  oder %.3Lfpf\r\n", results.C2, results.C2 * 1000.0f);
+    cprintf("              C1: %.3Lfnf  oder %.3Lfpf\r\n", results.C1, results.C1 * thousand);
+    cprintf("              C2: %.3Lfnf  oder %.3Lfpf\r\n", results.C2, results.C2 * thousand);
 }
 
 }  // namespace app

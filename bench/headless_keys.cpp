@@ -25,6 +25,6 @@ int main(int argc, char** argv) {
     const app::Parameters end = app::run();
     console::attach(nullptr);
     // The lower cut-off went up by one hertz per key: say so, so a run that lost keys shows.
-    std::printf("%.0Lf\n", end.fu);
+    std::printf("%.0f\n", end.fu.to_double());
     return 0;
 }

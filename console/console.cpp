@@ -1,8 +1,5 @@
 #include "console.h"
 
-#include <cstdarg>
-
-#include "format.h"
 #include "presenter.h"
 
 namespace console {
@@ -26,15 +23,19 @@ void textcolor(int c) { the_screen.textcolor(c); }
 void textbackground(int c) { the_screen.textbackground(c); }
 void _setcursortype(int t) { the_screen.set_cursor_visible(t != NOCURSOR); }
 
-void cprintf(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
+void print_formatted(const char* format, std::initializer_list<PrintArg> args) {
+    const PrintArg* next = args.begin();
+    auto take = [&](bool real) -> const PrintArg* {
+        if (next == args.end()) return nullptr;
+        const PrintArg* arg = next++;
+        return arg->is_real() == real ? arg : nullptr;
+    };
     for (const char* p = format; *p; ++p) {
         if (*p == '%' && p[1] == 'c') {
-            the_screen.put(static_cast<unsigned char>(va_arg(args, int)));
+            if (const PrintArg* arg = take(false)) the_screen.put(static_cast<unsigned char>(arg->code()));
             p += 1;
         } else if (*p == '%' && p[1] == '.' && p[2] == '3' && p[3] == 'L' && p[4] == 'f') {
-            put_text(fixed3(va_arg(args, long double)).c_str());
+            if (const PrintArg* arg = take(true)) put_text(extended::fixed3(arg->value()).c_str());
             p += 4;
         } else if (*p == '%' && p[1] == '%') {
             the_screen.put('%');
@@ -43,7 +44,6 @@ void cprintf(const char* format, ...) {
             the_screen.put(static_cast<unsigned char>(*p));
         }
     }
-    va_end(args);
 }
 
 int read_key() { return the_presenter ? the_presenter->read_key(the_screen) : 27; }

@@ -1,36 +1,38 @@
 #include "filter.h"
 
-#include <limits>
-
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "the results depend on the x87 80-bit extended real as long double");
+#include <cstdint>
 
 namespace filter {
 
-std::int32_t trunc32(long double x) {
-    if (!(x > -2147483649.0L && x < 2147483648.0L)) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(x);
-}
+namespace {
+
+// The constants enter the arithmetic as single-precision values.
+constexpr Real one = Real::from_float(1.0f);
+constexpr Real two = Real::from_float(2.0f);
+constexpr Real thousand = Real::from_float(1000.0f);
+constexpr Real million = Real::from_float(1000000.0f);
+
+}  // namespace
 
 // Each step in this order and grouping, with single-precision constants: together they fix the
 // rounding of every figure on screen.
-Results compute(long double fu, long double fo, long double r) {
+Results compute(Real fu, Real fo, Real r) {
     Results out;
     // Not pi to full precision: the figures on screen follow from this double's value.
-    long double pi = static_cast<long double>(3.141592653589);
+    const Real pi = Real::from_double(3.141592653589);
     // The absolute value is taken in 64 bits, so that the indefinite stays non-negative.
-    std::int64_t b = trunc32(fo - fu);
-    out.B = static_cast<long double>(b < 0 ? -b : b);
-    if (out.B == 0) out.B = 1.0f;
-    out.F = (fu + fo) / 2.0f;
-    out.Q = ((2.0f * pi) * out.F) / out.B;
+    std::int64_t b = extended::trunc32(fo - fu);
+    out.B = Real::from_int(b < 0 ? -b : b);
+    if (out.B == Real{}) out.B = one;
+    out.F = (fu + fo) / two;
+    out.Q = ((two * pi) * out.F) / out.B;
     // The base capacitance, in microfarads once scaled.
-    long double C = 1.0f / (((2.0f * pi) * out.F) * r);
-    C = C * 1000000.0f;
-    out.C1 = C / (2.0f * out.Q);
-    out.C2 = (2.0f * C) * out.Q;
-    out.C1 = out.C1 * 1000.0f;
-    out.C2 = out.C2 * 1000.0f;
+    Real C = one / (((two * pi) * out.F) * r);
+    C = C * million;
+    out.C1 = C / (two * out.Q);
+    out.C2 = (two * C) * out.Q;
+    out.C1 = out.C1 * thousand;
+    out.C2 = out.C2 * thousand;
     return out;
 }
 

@@ -18,6 +18,7 @@
 #include "settings/extended.h"
 #include "settings/file.h"
 #include "settings/layout.h"
+#include "tests/extended/literal.h"
 
 using settings::decode_extended;
 using settings::encode_extended;
@@ -56,7 +57,7 @@ ExtendedBytes bytes_at(const std::uint8_t* data, std::size_t i) {
     return b;
 }
 
-bool same_bits(long double a, long double b) { return encode_extended(a) == encode_extended(b); }
+bool same_bits(extended::Real a, extended::Real b) { return encode_extended(a) == encode_extended(b); }
 
 }  // namespace
 
@@ -78,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     write_file(data, size);
 
     // Markers that no loadable file holds.
-    const long double before[3] = {-1.0L, 0.0L, 1e4000L};
-    long double v[3] = {before[0], before[1], before[2]};
+    const extended::Real before[3] = {-1.0_ext, 0.0_ext, 1e4000_ext};
+    extended::Real v[3] = {before[0], before[1], before[2]};
     bool loaded = settings::load_from(file, v[0], v[1], v[2]);
 
     // What the file holds decides, not how it is read.
@@ -92,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (std::size_t i = 0; i < 3; ++i) {
         if (loaded) {
-            CHECK(std::isfinite(v[i]));
+            CHECK(!v[i].is_nan() && !v[i].is_infinite());
             CHECK(v[i] >= settings::value_min && v[i] <= settings::value_max);
             // The value is the file's bits, and they survive the next save.
             CHECK(encode_extended(v[i]) == bytes_at(data, i));

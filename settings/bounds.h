@@ -5,15 +5,14 @@
 // damaged and not loaded. Key bounds are narrower and apply only when a key moves a value.
 #pragma once
 
-#include <cmath>
+#include "extended/extended.h"
 
 namespace settings {
 
-inline constexpr long double value_min = 1.0L;
-inline constexpr long double value_max = 9999999.0L;
+inline constexpr extended::Real value_min = extended::Real::from_int(1);
+inline constexpr extended::Real value_max = extended::Real::from_int(9999999);
 
-inline bool showable(long double x) {
-    return std::isfinite(x) && x >= value_min && x <= value_max;
-}
+// A NaN or an ill-formed encoding compares false and is not shown.
+inline bool showable(extended::Real x) { return x >= value_min && x <= value_max; }
 
 }  // namespace settings

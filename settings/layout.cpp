@@ -17,10 +17,10 @@ static_assert(values_size + 5 * textd.size() + text.size() + text3.size() + text
 
 }  // namespace
 
-FileImage file_image(long double fu, long double fo, long double r) {
+FileImage file_image(extended::Real fu, extended::Real fo, extended::Real r) {
     FileImage f{};
     auto out = f.begin();
-    for (long double v : {fu, fo, r}) {
+    for (extended::Real v : {fu, fo, r}) {
         ExtendedBytes b = encode_extended(v);
         out = std::copy(b.begin(), b.end(), out);
     }

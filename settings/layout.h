@@ -14,6 +14,6 @@ inline constexpr std::size_t file_size = 146;
 
 using FileImage = std::array<unsigned char, file_size>;
 
-FileImage file_image(long double fu, long double fo, long double r);
+FileImage file_image(extended::Real fu, extended::Real fo, extended::Real r);
 
 }  // namespace settings

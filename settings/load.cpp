@@ -28,8 +28,8 @@ std::size_t read_some(int fd, unsigned char* buf, std::size_t size) {
 
 }  // namespace
 
-bool load_from(const std::filesystem::path& path, long double& fu, long double& fo,
-               long double& r) {
+bool load_from(const std::filesystem::path& path, extended::Real& fu, extended::Real& fo,
+               extended::Real& r) {
     // A link is followed only as a save would follow it, so that a load never reads what the
     // save would not replace.
     Entry entry;
@@ -45,7 +45,7 @@ bool load_from(const std::filesystem::path& path, long double& fu, long double& 
     ::close(fd);
     if (got < values_size) return false;
 
-    long double v[3];
+    extended::Real v[3];
     for (int i = 0; i < 3; ++i) {
         ExtendedBytes b;
         for (std::size_t k = 0; k < b.size(); ++k) b[k] = buf[10 * i + k];

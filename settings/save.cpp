@@ -83,7 +83,7 @@ bool keep_from_old(const Entry& entry, int fd) {
 
 }  // namespace
 
-bool save_to(const fs::path& path, long double fu, long double fo, long double r) {
+bool save_to(const fs::path& path, extended::Real fu, extended::Real fo, extended::Real r) {
     if (path.empty()) return false;
     make_per_user_directory(path);
     Entry entry;

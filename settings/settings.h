@@ -4,15 +4,16 @@
 
 #include <optional>
 
+#include "extended/extended.h"
 #include "search.h"  // settings_name, the file's name, for whatever names it to the user
 
 namespace settings {
 
 // The values the file holds: lower and upper cut-off frequency (Hz) and R (ohms).
 struct Values {
-    long double fu;
-    long double fo;
-    long double r;
+    extended::Real fu;
+    extended::Real fo;
+    extended::Real r;
 };
 
 // The values from the settings file; nothing when there is no file, when it cannot be opened

@@ -8,6 +8,7 @@
 #include "support/headless.h"
 #include "console/presenter.h"
 #include "screen_text.h"
+#include "tests/extended/literal.h"
 
 using testing_screen::row_text;
 
@@ -21,13 +22,13 @@ class KeyTable : public ::testing::Test {
 protected:
     void SetUp() override {
         console::screen() = console::Screen{};
-        values = {10000, 8800, 15000};
+        values = {10000_ext, 8800_ext, 15000_ext};
         // As on the main screen: the results panel leaves black on light grey.
         console::screen().textcolor(0);
         console::screen().textbackground(7);
     }
     std::string field(Param p) { return row_text(console::screen(), field_row(p), 58, 69); }
-    long double& param(Param p) { return p == FU ? values.fu : p == FO ? values.fo : values.r; }
+    extended::Real& param(Param p) { return p == FU ? values.fu : p == FO ? values.fo : values.r; }
     void press(int code) { app::apply_key(code, values); }
 
     app::Parameters values{};
@@ -39,18 +40,18 @@ TEST_F(KeyTable, EachOfTheEighteenKeysOnce) {
     struct Case {
         int code;
         Param p;
-        long double want;
+        extended::Real want;
         const char* shown;
     } cases[] = {
-        {72, FU, 10001, "10.001Khz   "},  {73, R, 15001, "15.001Kohm  "},
-        {75, FO, 8799, "8.799Khz    "},   {77, FO, 8801, "8.801Khz    "},
-        {80, FU, 9999, "9.999Khz    "},   {81, R, 14999, "14.999Kohm  "},
-        {115, FO, 8700, "8.700Khz    "},  {116, FO, 8900, "8.900Khz    "},
-        {118, R, 14000, "14.000Kohm  "},  {132, R, 16000, "16.000Kohm  "},
-        {141, FU, 10100, "10.100Khz   "}, {145, FU, 9900, "9.900Khz    "},
-        {152, FU, 10010, "10.010Khz   "}, {153, R, 15010, "15.010Kohm  "},
-        {155, FO, 8790, "8.790Khz    "},  {157, FO, 8810, "8.810Khz    "},
-        {160, FU, 9990, "9.990Khz    "},  {161, R, 14990, "14.990Kohm  "},
+        {72, FU, 10001_ext, "10.001Khz   "},  {73, R, 15001_ext, "15.001Kohm  "},
+        {75, FO, 8799_ext, "8.799Khz    "},   {77, FO, 8801_ext, "8.801Khz    "},
+        {80, FU, 9999_ext, "9.999Khz    "},   {81, R, 14999_ext, "14.999Kohm  "},
+        {115, FO, 8700_ext, "8.700Khz    "},  {116, FO, 8900_ext, "8.900Khz    "},
+        {118, R, 14000_ext, "14.000Kohm  "},  {132, R, 16000_ext, "16.000Kohm  "},
+        {141, FU, 10100_ext, "10.100Khz   "}, {145, FU, 9900_ext, "9.900Khz    "},
+        {152, FU, 10010_ext, "10.010Khz   "}, {153, R, 15010_ext, "15.010Kohm  "},
+        {155, FO, 8790_ext, "8.790Khz    "},  {157, FO, 8810_ext, "8.810Khz    "},
+        {160, FU, 9990_ext, "9.990Khz    "},  {161, R, 14990_ext, "14.990Kohm  "},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -70,37 +71,37 @@ TEST_F(KeyTable, EachOfTheEighteenKeysOnce) {
 TEST_F(KeyTable, ClampsOnlyInTheDirectionOfTheStep) {
     struct Case {
         Param p;
-        long double start;
+        extended::Real start;
         int code;
-        long double once, twice;
+        extended::Real once, twice;
     } cases[] = {
-        {FU, 499999.5L, 72, 500000, 500000},   // Up half a hertz below the top
-        {FU, 10.5L, 80, 10, 10},               // Down: 9.5 lies below the bound
-        {FU, 15, 160, 10, 10},                 // Alt+Down
-        {FU, 11, 80, 10, 10},                  // Down, and again
-        {R, 999500, 132, 1000000, 1000000},    // Ctrl+Page Up 500 ohms below the top
-        {R, 1500, 118, 500, 10},               // Ctrl+Page Down, and again
-        {FO, 600000, 75, 599999, 599998},      // loaded above the range: Left only steps
-        {FO, 600000, 77, 500000, 500000},      // Right clamps
-        {FU, 5, 72, 6, 7},                     // loaded below the range: Up only steps
-        {FU, 5, 80, 10, 10},                   // Down clamps
-        {FO, 8800, 155, 8790, 8780},           // the upper may pass below the lower
+        {FU, 499999.5_ext, 72, 500000_ext, 500000_ext},   // Up half a hertz below the top
+        {FU, 10.5_ext, 80, 10_ext, 10_ext},               // Down: 9.5 lies below the bound
+        {FU, 15_ext, 160, 10_ext, 10_ext},                 // Alt+Down
+        {FU, 11_ext, 80, 10_ext, 10_ext},                  // Down, and again
+        {R, 999500_ext, 132, 1000000_ext, 1000000_ext},    // Ctrl+Page Up 500 ohms below the top
+        {R, 1500_ext, 118, 500_ext, 10_ext},               // Ctrl+Page Down, and again
+        {FO, 600000_ext, 75, 599999_ext, 599998_ext},      // loaded above the range: Left only steps
+        {FO, 600000_ext, 77, 500000_ext, 500000_ext},      // Right clamps
+        {FU, 5_ext, 72, 6_ext, 7_ext},                     // loaded below the range: Up only steps
+        {FU, 5_ext, 80, 10_ext, 10_ext},                   // Down clamps
+        {FO, 8800_ext, 155, 8790_ext, 8780_ext},           // the upper may pass below the lower
     };
     for (const auto& c : cases) {
         SetUp();
         param(c.p) = c.start;
         press(c.code);
-        EXPECT_EQ(param(c.p), c.once) << "code " << c.code << " from " << double(c.start);
+        EXPECT_EQ(param(c.p), c.once) << "code " << c.code << " from " << c.start.to_double();
         press(c.code);
-        EXPECT_EQ(param(c.p), c.twice) << "code " << c.code << " from " << double(c.start);
+        EXPECT_EQ(param(c.p), c.twice) << "code " << c.code << " from " << c.start.to_double();
     }
 }
 
 TEST_F(KeyTable, TheTopFieldsAreShownInFull) {
-    values.fu = 499999.5L;
+    values.fu = 499999.5_ext;
     press(72);
     EXPECT_EQ(field(FU), "500.000Khz  ");
-    values.r = 999500;
+    values.r = 999500_ext;
     press(132);
     EXPECT_EQ(field(R), "1000.000Kohm") << "a text filling all 12 columns stays in the field";
 }
@@ -125,9 +126,9 @@ TEST_F(KeyTable, ACodeNotInTheTableChangesAndDrawsNothing) {
         SetUp();
         console::Screen before = console::screen();
         press(code);
-        EXPECT_EQ(values.fu, 10000);
-        EXPECT_EQ(values.fo, 8800);
-        EXPECT_EQ(values.r, 15000);
+        EXPECT_EQ(values.fu, 10000_ext);
+        EXPECT_EQ(values.fo, 8800_ext);
+        EXPECT_EQ(values.r, 15000_ext);
         for (int row = 1; row <= 25; ++row)
             EXPECT_EQ(row_text(console::screen(), row), row_text(before, row)) << "code " << code;
         EXPECT_EQ(console::screen().win_right(), before.win_right()) << "code " << code;

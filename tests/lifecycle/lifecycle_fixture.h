@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "extended/extended.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "tests/extended/literal.h"
 
 using support::PtyOptions;
 using support::PtyProgram;
@@ -37,12 +40,12 @@ protected:
 
     std::string saved_bytes() { return support::read_file(dir + "/quorvel.rem"); }
 
-    long double saved_fu() {
+    extended::Real saved_fu() {
         std::string bytes = saved_bytes();
         EXPECT_EQ(bytes.size(), 146u);
-        long double v = 0;
-        if (bytes.size() >= 10) std::memcpy(&v, bytes.data(), 10);
-        return v;
+        std::array<unsigned char, 10> b{};
+        if (bytes.size() >= 10) std::memcpy(b.data(), bytes.data(), 10);
+        return extended::Real::from_bytes(b);
     }
 
     support::TempDir tmp{"quorvel-life"};

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -42,7 +43,7 @@ TEST_F(Lifecycle, EscSignalsAndAClosedTerminalAllSaveAndRestore) {
         std::string out = p.take_output();
         EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos) << "left the alternate screen";
         EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << "cursor shown again";
-        EXPECT_EQ(saved_fu(), 10001.0L);
+        EXPECT_EQ(saved_fu(), 10001.0_ext);
     }
 }
 
@@ -54,7 +55,7 @@ TEST_F(Lifecycle, TheTerminalClosingUnderTheProgramEndsItSaved) {
     double cpu = p.usage.ru_utime.tv_sec + p.usage.ru_utime.tv_usec / 1e6 + p.usage.ru_stime.tv_sec +
                  p.usage.ru_stime.tv_usec / 1e6;
     EXPECT_LT(cpu, 1.0) << "a program spinning on a dead terminal burns its CPU time";
-    EXPECT_EQ(saved_fu(), 10001.0L);
+    EXPECT_EQ(saved_fu(), 10001.0_ext);
 }
 
 TEST_F(Lifecycle, AFatalSignalRestoresTheTerminalFirst) {

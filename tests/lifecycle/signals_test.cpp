@@ -77,7 +77,7 @@ TEST_F(Lifecycle, EverySignalThatWouldEndItSavesFirst) {
         ASSERT_TRUE(p.wait_exit());
         expect_ended_by(p, sig);
         expect_terminal_back(p);
-        EXPECT_EQ(saved_fu(), 10001.0L);
+        EXPECT_EQ(saved_fu(), 10001.0_ext);
     }
 }
 
@@ -96,7 +96,7 @@ TEST_F(Lifecycle, ASignalIgnoredAtStartStaysIgnored) {
     ASSERT_TRUE(p.wait_exit());
     ASSERT_TRUE(WIFEXITED(p.status));
     EXPECT_EQ(WEXITSTATUS(p.status), 0);
-    EXPECT_EQ(saved_fu(), 10002.0L);
+    EXPECT_EQ(saved_fu(), 10002.0_ext);
 }
 
 TEST_F(Lifecycle, SigpipeAndSigxfszAreIgnored) {
@@ -110,7 +110,7 @@ TEST_F(Lifecycle, SigpipeAndSigxfszAreIgnored) {
     ASSERT_TRUE(p.wait_exit());
     ASSERT_TRUE(WIFEXITED(p.status));
     EXPECT_EQ(WEXITSTATUS(p.status), 0);
-    EXPECT_EQ(saved_fu(), 10001.0L);
+    EXPECT_EQ(saved_fu(), 10001.0_ext);
 }
 
 TEST_F(Lifecycle, ASignalAroundTheSaveStillEndsTheProgramByIt) {
@@ -133,7 +133,7 @@ TEST_F(Lifecycle, ASignalAroundTheSaveStillEndsTheProgramByIt) {
         ASSERT_TRUE(p.wait_exit());
         expect_ended_by(p, SIGTERM);
         EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
-        EXPECT_EQ(saved_fu(), 10001.0L);
+        EXPECT_EQ(saved_fu(), 10001.0_ext);
     }
     EXPECT_GT(caught, 10) << "the program was rarely caught before its end";
 }

@@ -41,7 +41,7 @@ TEST_F(Lifecycle, AStalledTerminalHoldsUpNeitherKeysNorTheEnd) {
     EXPECT_LT(Clock::now() - sent, std::chrono::seconds(2));
     ASSERT_TRUE(WIFSIGNALED(p.status));
     EXPECT_EQ(WTERMSIG(p.status), SIGTERM);
-    EXPECT_EQ(saved_fu(), 10002.0L);
+    EXPECT_EQ(saved_fu(), 10002.0_ext);
     EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
     // Had the terminal room left, the lines the program leaves behind would have reached it.
     EXPECT_EQ(p.take_output().find("Auf Wiedersehen"), std::string::npos)
@@ -82,7 +82,7 @@ TEST(TwoTerminals, InputAndOutputOnDifferentTerminalsAreRefused) {
 
 TEST_F(Lifecycle, AnAbsurdWindowSizeStillGivesTheScreenAndItsWayOut) {
     // ESC leads out at once, without spinning and without memory for the whole window.
-    auto leave_quickly = [&](PtyProgram& p, long double fu) {
+    auto leave_quickly = [&](PtyProgram& p, extended::Real fu) {
         p.send("\x1b");
         ASSERT_TRUE(p.wait_exit(3000));
         ASSERT_TRUE(WIFEXITED(p.status));
@@ -97,7 +97,7 @@ TEST_F(Lifecycle, AnAbsurdWindowSizeStillGivesTheScreenAndItsWayOut) {
         huge.cols = 40000;
         PtyProgram p(dir + "/quorvel", dir, huge);
         start_and_change(p);
-        leave_quickly(p, 10001.0L);
+        leave_quickly(p, 10001.0_ext);
     }
     {
         SCOPED_TRACE("resized to it");
@@ -107,7 +107,7 @@ TEST_F(Lifecycle, AnAbsurdWindowSizeStillGivesTheScreenAndItsWayOut) {
         p.take_output();
         p.resize(65535, 65535);
         ASSERT_TRUE(p.wait_for("Widerstand R:")) << "the main screen is drawn again";
-        leave_quickly(p, 10002.0L);
+        leave_quickly(p, 10002.0_ext);
     }
 }
 
@@ -130,6 +130,6 @@ TEST_F(Lifecycle, StoppedFromOutsideItStepsAsideAndComesBack) {
     p.send("\x1b");
     ASSERT_TRUE(p.wait_exit());
     ASSERT_TRUE(WIFEXITED(p.status));
-    EXPECT_EQ(saved_fu(), 10001.0L);
+    EXPECT_EQ(saved_fu(), 10001.0_ext);
     EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
 }

@@ -6,6 +6,7 @@
 
 #include "settings/bounds.h"
 #include "settings/extended.h"
+#include "tests/extended/literal.h"
 
 using settings::decode_extended;
 using settings::encode_extended;
@@ -13,31 +14,31 @@ using settings::ExtendedBytes;
 
 namespace {
 
-bool same_bits(long double a, long double b) { return encode_extended(a) == encode_extended(b); }
+bool same_bits(extended::Real a, extended::Real b) { return encode_extended(a) == encode_extended(b); }
 
 struct Known {
-    long double value;
+    extended::Real value;
     ExtendedBytes bytes;
 };
 
 // Worked out by hand from sign, biased exponent and significand with its integer bit.
 const Known known[] = {
-    {10000.0f, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x9C, 0x0C, 0x40}},
-    {8800.0f, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x89, 0x0C, 0x40}},
-    {15000.0f, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x60, 0xEA, 0x0C, 0x40}},
-    {1.0L, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0xFF, 0x3F}},
-    {-2.0L, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00, 0xC0}},
-    {1.0L / 3, {0xAB, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xFD, 0x3F}},
-    {0.0L, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-    {std::numeric_limits<long double>::infinity(),
+    {10000_ext, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x9C, 0x0C, 0x40}},
+    {8800_ext, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x89, 0x0C, 0x40}},
+    {15000_ext, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x60, 0xEA, 0x0C, 0x40}},
+    {1.0_ext, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0xFF, 0x3F}},
+    {-2.0_ext, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00, 0xC0}},
+    {1.0_ext / 3_ext, {0xAB, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xFD, 0x3F}},
+    {0.0_ext, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    {extended::Real::infinity(),
      {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0xFF, 0x7F}},
-    {std::numeric_limits<long double>::denorm_min(), {0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    {extended::Real::smallest_denormal(), {0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
 };
 
 TEST(Extended, EncodesTheFileLayout) {
     for (const Known& k : known) {
-        EXPECT_EQ(encode_extended(k.value), k.bytes) << static_cast<double>(k.value);
-        EXPECT_TRUE(same_bits(decode_extended(k.bytes), k.value)) << static_cast<double>(k.value);
+        EXPECT_EQ(encode_extended(k.value), k.bytes) << k.value.to_double();
+        EXPECT_TRUE(same_bits(decode_extended(k.bytes), k.value)) << k.value.to_double();
     }
 }
 
@@ -51,7 +52,7 @@ TEST(Extended, BytesComeBackAsTheyWent) {
         {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x88, 0x09, 0x4A},
     };
     for (const ExtendedBytes& b : cases) EXPECT_EQ(encode_extended(decode_extended(b)), b);
-    for (long double v : {10.5L, 1.0L / 3, 499999.5L, -1e-4000L, 1e4000L})
+    for (extended::Real v : {10.5_ext, 1.0_ext / 3_ext, 499999.5_ext, -1e-4000_ext, 1e4000_ext})
         EXPECT_TRUE(same_bits(decode_extended(encode_extended(v)), v));
 }
 
@@ -65,11 +66,11 @@ TEST(Extended, RefusesEncodingsTheX87Refuses) {
 
 TEST(Bounds, WhatTheScreenCanShow) {
     using settings::showable;
-    for (long double v : {1.0L, 5.0L, 10000.0L, 600000.0L, 9999999.0L}) EXPECT_TRUE(showable(v));
-    for (long double v : {0.0L, -0.0L, 0.999L, -10000.0L, 9999999.5L, 1e30L,
-                          std::numeric_limits<long double>::infinity(),
-                          std::numeric_limits<long double>::quiet_NaN()})
-        EXPECT_FALSE(showable(v)) << static_cast<double>(v);
+    for (extended::Real v : {1.0_ext, 5.0_ext, 10000.0_ext, 600000.0_ext, 9999999.0_ext}) EXPECT_TRUE(showable(v));
+    for (extended::Real v : {0.0_ext, -0.0_ext, 0.999_ext, -10000.0_ext, 9999999.5_ext, 1e30_ext,
+                          extended::Real::infinity(),
+                          extended::Real::quiet_nan()})
+        EXPECT_FALSE(showable(v)) << v.to_double();
 }
 
 }  // namespace

@@ -49,6 +49,6 @@ protected:
     fs::path rem_path = prog / "quorvel.rem";
 };
 
-inline bool save(long double fu, long double fo, long double r) {
+inline bool save(extended::Real fu, extended::Real fo, extended::Real r) {
     return settings::save_settings({fu, fo, r});
 }

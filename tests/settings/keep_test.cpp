@@ -10,6 +10,7 @@
 #include "fixture.h"
 #include "settings/file.h"
 #include "users.h"
+#include "tests/extended/literal.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST(Keep, GroupModeAndAttributesOfTheOldFile) {
         const fs::path dir = tmp / "shared", file = dir / "quorvel.rem";
         fs::create_directory(dir);
         ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
-        ASSERT_TRUE(settings::save_to(file, 1111.0L, 2222.0L, 3333.0L));
+        ASSERT_TRUE(settings::save_to(file, 1111.0_ext, 2222.0_ext, 3333.0_ext));
         ASSERT_EQ(::chown(file.c_str(), colleague, team), 0);
         ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
         const std::string note = "kept";
@@ -93,7 +94,7 @@ TEST(Keep, GroupModeAndAttributesOfTheOldFile) {
 
         std::string got = as_user(
             c.saver,
-            [&] { return settings::save_to(file, 10.0L, 20.0L, 30.0L) ? "saved" : "failed"; },
+            [&] { return settings::save_to(file, 10.0_ext, 20.0_ext, 30.0_ext) ? "saved" : "failed"; },
             c.saver_groups);
         EXPECT_EQ(got, "saved");
 

@@ -12,16 +12,17 @@
 #include "settings/file.h"
 #include "settings/layout.h"
 #include "users.h"
+#include "tests/extended/literal.h"
 
 namespace {
 
-Bytes image(long double fu, long double fo, long double r) {
+Bytes image(extended::Real fu, extended::Real fo, extended::Real r) {
     auto f = settings::file_image(fu, fo, r);
     return Bytes(f.begin(), f.end());
 }
 
-const Bytes old_values = image(1111.0L, 2222.0L, 3333.0L);
-const Bytes new_values = image(10.0L, 20.0L, 30.0L);
+const Bytes old_values = image(1111.0_ext, 2222.0_ext, 3333.0_ext);
+const Bytes new_values = image(10.0_ext, 20.0_ext, 30.0_ext);
 
 void own(const fs::path& p, uid_t uid) { ASSERT_EQ(::lchown(p.c_str(), uid, uid), 0) << p; }
 
@@ -39,9 +40,9 @@ std::set<std::string> names_in(const fs::path& dir) {
 
 // What the settings path gives a user: the load's result and the save's.
 std::string load_and_save(const fs::path& path) {
-    long double fu = 0, fo = 0, r = 0;
+    extended::Real fu, fo, r;
     bool loaded = settings::load_from(path, fu, fo, r);
-    bool saved = settings::save_to(path, 10.0L, 20.0L, 30.0L);
+    bool saved = settings::save_to(path, 10.0_ext, 20.0_ext, 30.0_ext);
     return std::string("load ") + (loaded ? "1" : "0") + " save " + (saved ? "1" : "0");
 }
 

@@ -7,21 +7,22 @@
 #include "settings/extended.h"
 #include "settings/layout.h"
 #include "settings/settings.h"
+#include "tests/extended/literal.h"
 
 namespace {
 
 using settings::encode_extended;
 
-Bytes values(long double fu, long double fo, long double r) {
+Bytes values(extended::Real fu, extended::Real fo, extended::Real r) {
     Bytes b;
-    for (long double v : {fu, fo, r}) {
+    for (extended::Real v : {fu, fo, r}) {
         auto e = encode_extended(v);
         b.insert(b.end(), e.begin(), e.end());
     }
     return b;
 }
 
-Bytes full_file(long double fu, long double fo, long double r) {
+Bytes full_file(extended::Real fu, extended::Real fo, extended::Real r) {
     auto f = settings::file_image(fu, fo, r);
     return Bytes(f.begin(), f.end());
 }
@@ -39,9 +40,9 @@ protected:
         }
         return v.has_value();
     }
-    bool untouched() const { return fu == -1.0L && fo == -2.0L && r == -3.0L; }
+    bool untouched() const { return fu == -1.0_ext && fo == -2.0_ext && r == -3.0_ext; }
 
-    long double fu = -1.0L, fo = -2.0L, r = -3.0L;
+    extended::Real fu = -1.0_ext, fo = -2.0_ext, r = -3.0_ext;
 };
 
 TEST_F(Load, NoFileIsNotLoaded) {
@@ -51,44 +52,44 @@ TEST_F(Load, NoFileIsNotLoaded) {
 }
 
 TEST_F(Load, ReadsTheThreeValues) {
-    write_bytes(rem_path, full_file(1234.5L, 500000.0L, 1.0L / 3 * 30000));
+    write_bytes(rem_path, full_file(1234.5_ext, 500000.0_ext, 1.0_ext / 3_ext * 30000_ext));
     EXPECT_TRUE(load());
-    EXPECT_EQ(fu, 1234.5L);
-    EXPECT_EQ(fo, 500000.0L);
-    EXPECT_EQ(r, 1.0L / 3 * 30000);
+    EXPECT_EQ(fu, 1234.5_ext);
+    EXPECT_EQ(fo, 500000.0_ext);
+    EXPECT_EQ(r, 1.0_ext / 3_ext * 30000_ext);
 }
 
 TEST_F(Load, ThirtyBytesAreEnoughAndMoreAreNotRead) {
-    Bytes b = values(100.0L, 200.0L, 300.0L);
+    Bytes b = values(100.0_ext, 200.0_ext, 300.0_ext);
     write_bytes(rem_path, b);
     EXPECT_TRUE(load());
-    EXPECT_EQ(fu, 100.0L);
+    EXPECT_EQ(fu, 100.0_ext);
 
     b.resize(4096, 0xFF);
     write_bytes(rem_path, b);
-    fu = fo = r = 0;
+    fu = fo = r = 0_ext;
     EXPECT_TRUE(load());
-    EXPECT_EQ(fu, 100.0L);
-    EXPECT_EQ(fo, 200.0L);
-    EXPECT_EQ(r, 300.0L);
+    EXPECT_EQ(fu, 100.0_ext);
+    EXPECT_EQ(fo, 200.0_ext);
+    EXPECT_EQ(r, 300.0_ext);
 }
 
 TEST_F(Load, ValuesOutsideTheKeyBoundsLoadAsTheyAre) {
-    write_bytes(rem_path, full_file(600000.0L, 5.0L, 9999999.0L));
+    write_bytes(rem_path, full_file(600000.0_ext, 5.0_ext, 9999999.0_ext));
     EXPECT_TRUE(load());
-    EXPECT_EQ(fu, 600000.0L);
-    EXPECT_EQ(fo, 5.0L);
-    EXPECT_EQ(r, 9999999.0L);
-    write_bytes(rem_path, full_file(1.0L, 1.0L, 1.0L));
+    EXPECT_EQ(fu, 600000.0_ext);
+    EXPECT_EQ(fo, 5.0_ext);
+    EXPECT_EQ(r, 9999999.0_ext);
+    write_bytes(rem_path, full_file(1.0_ext, 1.0_ext, 1.0_ext));
     EXPECT_TRUE(load());
 }
 
 TEST_F(Load, DamagedFilesAreNotLoadedAndStayAsTheyAre) {
-    const long double nan = std::numeric_limits<long double>::quiet_NaN();
-    const long double inf = std::numeric_limits<long double>::infinity();
-    Bytes unnormal = values(10000.0L, 8800.0L, 15000.0L);
+    const extended::Real nan = extended::Real::quiet_nan();
+    const extended::Real inf = extended::Real::infinity();
+    Bytes unnormal = values(10000.0_ext, 8800.0_ext, 15000.0_ext);
     unnormal[17] &= 0x7F;  // fo's integer bit
-    Bytes tail_short = values(10000.0L, 8800.0L, 15000.0L);
+    Bytes tail_short = values(10000.0_ext, 8800.0_ext, 15000.0_ext);
     tail_short.pop_back();
 
     const struct {
@@ -99,14 +100,14 @@ TEST_F(Load, DamagedFilesAreNotLoadedAndStayAsTheyAre) {
         {"3 bytes", {0x00, 0x00, 0x00}},
         {"29 bytes", tail_short},
         {"30 zero bytes", Bytes(30, 0)},
-        {"NaN", full_file(10000.0L, nan, 15000.0L)},
-        {"infinity", full_file(10000.0L, 8800.0L, inf)},
-        {"minus infinity", full_file(-inf, 8800.0L, 15000.0L)},
-        {"zero", full_file(10000.0L, 8800.0L, 0.0L)},
-        {"negative", full_file(-10000.0L, 8800.0L, 15000.0L)},
-        {"too small to show", full_file(0.5L, 8800.0L, 15000.0L)},
-        {"too large to show", full_file(10000.0L, 10000000.0L, 15000.0L)},
-        {"huge", full_file(1e300L, 8800.0L, 15000.0L)},
+        {"NaN", full_file(10000.0_ext, nan, 15000.0_ext)},
+        {"infinity", full_file(10000.0_ext, 8800.0_ext, inf)},
+        {"minus infinity", full_file(-inf, 8800.0_ext, 15000.0_ext)},
+        {"zero", full_file(10000.0_ext, 8800.0_ext, 0.0_ext)},
+        {"negative", full_file(-10000.0_ext, 8800.0_ext, 15000.0_ext)},
+        {"too small to show", full_file(0.5_ext, 8800.0_ext, 15000.0_ext)},
+        {"too large to show", full_file(10000.0_ext, 10000000.0_ext, 15000.0_ext)},
+        {"huge", full_file(1e300_ext, 8800.0_ext, 15000.0_ext)},
         {"not an extended real", unnormal},
     };
     for (const auto& c : cases) {
@@ -127,7 +128,7 @@ TEST_F(Load, DamagedFilesAreNotLoadedAndStayAsTheyAre) {
 TEST_F(Load, ReadOnlyFileIsNotLoaded) {
     for (fs::perms mode : {fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
                            fs::perms::owner_read, fs::perms::none}) {
-        write_bytes(rem_path, full_file(100.0L, 200.0L, 300.0L));
+        write_bytes(rem_path, full_file(100.0_ext, 200.0_ext, 300.0_ext));
         fs::permissions(rem_path, mode);
         EXPECT_FALSE(load()) << static_cast<int>(mode);
         EXPECT_TRUE(untouched());

@@ -12,12 +12,13 @@
 #include "settings/layout.h"
 #include "settings/search.h"
 #include "users.h"
+#include "tests/extended/literal.h"
 
 namespace {
 
 using settings::per_user_path;
 
-Bytes image(long double fu, long double fo, long double r) {
+Bytes image(extended::Real fu, extended::Real fo, extended::Real r) {
     auto f = settings::file_image(fu, fo, r);
     return Bytes(f.begin(), f.end());
 }
@@ -120,7 +121,7 @@ TEST_F(PerUserPlace, TheProgramsDirectoryWhereTheUserMayWriteThere) {
         fs::remove_all(prog);
         ASSERT_NO_FATAL_FAILURE(program_in(c.dir_owner, c.dir_mode));
         if (c.file_beside) {
-            write_bytes(prog / "quorvel.rem", image(1111.0L, 2222.0L, 3333.0L));
+            write_bytes(prog / "quorvel.rem", image(1111.0_ext, 2222.0_ext, 3333.0_ext));
             fs::permissions(prog / "quorvel.rem", fs::perms::all);
         }
         auto expand = [&](const char* s) {
@@ -140,7 +141,7 @@ TEST_F(PerUserPlace, TheProgramsDirectoryWhereTheUserMayWriteThere) {
 // directories, the next start loads what it wrote.
 TEST_F(PerUserPlace, SystemWideInstallKeepsTheValuesInTheUsersOwnFile) {
     ASSERT_NO_FATAL_FAILURE(program_in(root, 0755));
-    const Bytes beside = image(1111.0L, 2222.0L, 3333.0L);
+    const Bytes beside = image(1111.0_ext, 2222.0_ext, 3333.0_ext);
     write_bytes(prog / "quorvel.rem", beside);
     fs::permissions(prog / "quorvel.rem", fs::perms::all);
     const std::string home_s = home.string();
@@ -148,15 +149,15 @@ TEST_F(PerUserPlace, SystemWideInstallKeepsTheValuesInTheUsersOwnFile) {
     std::string got = as_user(victim, [&] {
         enter(prog, home_s.c_str(), nullptr);
         ::umask(022);
-        long double fu = 0, fo = 0, r = 0;
+        extended::Real fu, fo, r;
         std::string out = settings::load_from(settings::settings_path(), fu, fo, r) ? "loaded" : "none";
-        out += settings::save_to(settings::settings_path(), 10.0L, 20.0L, 30.0L) ? " saved" : " failed";
+        out += settings::save_to(settings::settings_path(), 10.0_ext, 20.0_ext, 30.0_ext) ? " saved" : " failed";
         bool back = settings::load_from(settings::settings_path(), fu, fo, r);
-        return out + (back && fu == 10.0L && fo == 20.0L && r == 30.0L ? " back" : " lost");
+        return out + (back && fu == 10.0_ext && fo == 20.0_ext && r == 30.0_ext ? " back" : " lost");
     });
     EXPECT_EQ(got, "none saved back");
     EXPECT_EQ(read_bytes(prog / "quorvel.rem"), beside);
-    EXPECT_EQ(read_bytes(home / ".config" / "quorvel" / "quorvel.rem"), image(10.0L, 20.0L, 30.0L));
+    EXPECT_EQ(read_bytes(home / ".config" / "quorvel" / "quorvel.rem"), image(10.0_ext, 20.0_ext, 30.0_ext));
     for (const fs::path& d : {home / ".config", home / ".config" / "quorvel"}) {
         struct stat st;
         ASSERT_EQ(::stat(d.c_str(), &st), 0) << d;
@@ -175,7 +176,7 @@ TEST_F(PerUserPlace, AnExistingConfigurationDirectoryKeepsItsMode) {
     const std::string home_s = home.string();
     std::string got = as_user(victim, [&] {
         enter(prog, home_s.c_str(), nullptr);
-        return settings::save_to(settings::settings_path(), 10.0L, 20.0L, 30.0L) ? "saved" : "failed";
+        return settings::save_to(settings::settings_path(), 10.0_ext, 20.0_ext, 30.0_ext) ? "saved" : "failed";
     });
     EXPECT_EQ(got, "saved");
     EXPECT_EQ(fs::status(home / ".config").permissions(), static_cast<fs::perms>(0755));
@@ -211,9 +212,9 @@ TEST_F(PerUserPlace, WithoutAUsableHomeNothingIsLoadedOrSaved) {
         std::string h = c.home ? expand_at(c.home) : "", x = c.config_home ? expand_at(c.config_home) : "";
         std::string got = as_user(victim, [&] {
             enter(prog, c.home ? h.c_str() : nullptr, c.config_home ? x.c_str() : nullptr);
-            long double fu = 0, fo = 0, r = 0;
+            extended::Real fu, fo, r;
             bool loaded = settings::load_from(settings::settings_path(), fu, fo, r);
-            bool saved = settings::save_to(settings::settings_path(), 10.0L, 20.0L, 30.0L);
+            bool saved = settings::save_to(settings::settings_path(), 10.0_ext, 20.0_ext, 30.0_ext);
             return std::string(loaded ? "loaded" : "none") + (saved ? " saved" : " failed");
         });
         EXPECT_EQ(got, "none failed");

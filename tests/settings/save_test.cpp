@@ -12,6 +12,7 @@
 #include "settings/extended.h"
 #include "settings/file.h"
 #include "settings/settings.h"
+#include "tests/extended/literal.h"
 
 namespace {
 
@@ -65,11 +66,11 @@ constexpr int child_ok = 0, child_saved = 1;
 
 class Save : public ProgramDir {
 protected:
-    void write_old() { ASSERT_TRUE(settings::save_to(rem_path, 1111.0L, 2222.0L, 3333.0L)); }
+    void write_old() { ASSERT_TRUE(settings::save_to(rem_path, 1111.0_ext, 2222.0_ext, 3333.0_ext)); }
 };
 
 TEST_F(Save, FirstSaveWritesTheDefaultsInTheFileLayout) {
-    EXPECT_TRUE(save(10000.0f, 8800.0f, 15000.0f));
+    EXPECT_TRUE(save(10000_ext, 8800_ext, 15000_ext));
     Bytes want = default_file();
     ASSERT_EQ(want.size(), 146u);
     EXPECT_EQ(read_bytes(rem_path), want);
@@ -79,19 +80,19 @@ TEST_F(Save, FirstSaveWritesTheDefaultsInTheFileLayout) {
 TEST_F(Save, ValuesTravelBitForBit) {
     // Values the screen shows rounded. 1/3 itself lies below what a load takes (bounds.h), so
     // it is followed into the file only, and its repeating significand comes back in 1 1/3.
-    for (long double v : {10.5L, 1.0L / 3, 499999.5L, 1.0L + 1.0L / 3, 10000.0L / 3}) {
-        const long double fu0 = v, fo0 = v * 3, r0 = v + 0.0001L;
+    for (extended::Real v : {10.5_ext, 1.0_ext / 3_ext, 499999.5_ext, 1.0_ext + 1.0_ext / 3_ext, 10000.0_ext / 3_ext}) {
+        const extended::Real fu0 = v, fo0 = v * 3_ext, r0 = v + 0.0001_ext;
         EXPECT_TRUE(save(fu0, fo0, r0));
         Bytes file = read_bytes(rem_path);
         ASSERT_EQ(file.size(), 146u);
         for (int i = 0; i < 3; ++i) {
             auto want = settings::encode_extended(i == 0 ? fu0 : i == 1 ? fo0 : r0);
             EXPECT_TRUE(std::equal(want.begin(), want.end(), file.begin() + 10 * i))
-                << static_cast<double>(v) << " value " << i;
+                << v.to_double() << " value " << i;
         }
-        if (v < 1) continue;
+        if (v < 1_ext) continue;
         auto back = loaded();
-        ASSERT_TRUE(back) << static_cast<double>(v);
+        ASSERT_TRUE(back) << v.to_double();
         EXPECT_EQ(settings::encode_extended(back->fu), settings::encode_extended(fu0));
         EXPECT_EQ(settings::encode_extended(back->fo), settings::encode_extended(fo0));
         EXPECT_EQ(settings::encode_extended(back->r), settings::encode_extended(r0));
@@ -100,13 +101,13 @@ TEST_F(Save, ValuesTravelBitForBit) {
 
 TEST_F(Save, LongerFileLoadsAndComesBackAs146Bytes) {
     Bytes longer = default_file();
-    auto v = settings::encode_extended(4321.0L);
+    auto v = settings::encode_extended(4321.0_ext);
     std::copy(v.begin(), v.end(), longer.begin());
     longer.resize(5000, 'x');
     write_bytes(rem_path, longer);
     auto v0 = loaded();
     ASSERT_TRUE(v0);
-    EXPECT_EQ(v0->fu, 4321.0L);
+    EXPECT_EQ(v0->fu, 4321.0_ext);
     EXPECT_TRUE(save(v0->fu, v0->fo, v0->r));
     Bytes back = read_bytes(rem_path);
     ASSERT_EQ(back.size(), 146u);
@@ -119,32 +120,32 @@ TEST_F(Save, KeepsPermissionBitsAndLinks) {
     const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write |
                            fs::perms::group_read | fs::perms::group_write;
     fs::permissions(rem_path, mode);
-    EXPECT_TRUE(save(10.0L, 20.0L, 30.0L));
+    EXPECT_TRUE(save(10.0_ext, 20.0_ext, 30.0_ext));
     EXPECT_EQ(mode_of(rem_path), mode);
 
     // The link stays a link; its target, relative and in another directory, is replaced.
     fs::create_directory(tmp / "data");
     fs::remove(rem_path);
     fs::create_symlink("../data/real.rem", rem_path);
-    EXPECT_TRUE(save(40.0L, 50.0L, 60.0L));
+    EXPECT_TRUE(save(40.0_ext, 50.0_ext, 60.0_ext));
     EXPECT_TRUE(fs::is_symlink(rem_path));
     EXPECT_EQ(fs::read_symlink(rem_path), "../data/real.rem");
     EXPECT_EQ(fs::file_size(tmp / "data" / "real.rem"), 146u);
     auto v = loaded();
     ASSERT_TRUE(v);
-    EXPECT_EQ(v->fu, 40.0L);
+    EXPECT_EQ(v->fu, 40.0_ext);
 
-    EXPECT_TRUE(save(70.0L, 80.0L, 90.0L));
+    EXPECT_TRUE(save(70.0_ext, 80.0_ext, 90.0_ext));
     EXPECT_TRUE(fs::is_symlink(rem_path));
     v = loaded();
     ASSERT_TRUE(v);
-    EXPECT_EQ(v->fu, 70.0L);
+    EXPECT_EQ(v->fu, 70.0_ext);
     EXPECT_EQ(names_in(tmp / "data"), std::set<std::string>{"real.rem"});
 }
 
 TEST_F(Save, NewFileTakesTheUmask) {
     mode_t old = ::umask(027);
-    EXPECT_TRUE(save(10.0L, 20.0L, 30.0L));
+    EXPECT_TRUE(save(10.0_ext, 20.0_ext, 30.0_ext));
     ::umask(old);
     EXPECT_EQ(mode_of(rem_path), fs::perms::owner_read | fs::perms::owner_write |
                                      fs::perms::group_read);
@@ -155,7 +156,7 @@ TEST_F(Save, ReadOnlyFileFailsAndKeepsItsContent) {
     write_old();
     Bytes old = read_bytes(rem_path);
     fs::permissions(rem_path, fs::perms::owner_read | fs::perms::group_read);
-    EXPECT_FALSE(save(10.0L, 20.0L, 30.0L));
+    EXPECT_FALSE(save(10.0_ext, 20.0_ext, 30.0_ext));
     EXPECT_EQ(read_bytes(rem_path), old);
     EXPECT_EQ(names_in(prog), (std::set<std::string>{"quorvel", "quorvel.rem"}));
 }
@@ -163,17 +164,17 @@ TEST_F(Save, ReadOnlyFileFailsAndKeepsItsContent) {
 TEST_F(Save, WhatCannotBeCreatedFails) {
     // A link into a directory that does not exist, and one below a plain file.
     fs::create_symlink(tmp / "missing" / "quorvel.rem", rem_path);
-    EXPECT_FALSE(save(10.0L, 20.0L, 30.0L));
+    EXPECT_FALSE(save(10.0_ext, 20.0_ext, 30.0_ext));
     EXPECT_FALSE(fs::exists(tmp / "missing"));
 
-    EXPECT_FALSE(settings::save_to(prog / "quorvel" / "quorvel.rem", 1.0L, 2.0L, 3.0L));
-    EXPECT_FALSE(settings::save_to(tmp / "missing" / "quorvel.rem", 1.0L, 2.0L, 3.0L));
+    EXPECT_FALSE(settings::save_to(prog / "quorvel" / "quorvel.rem", 1.0_ext, 2.0_ext, 3.0_ext));
+    EXPECT_FALSE(settings::save_to(tmp / "missing" / "quorvel.rem", 1.0_ext, 2.0_ext, 3.0_ext));
     fs::remove(rem_path);
     fs::create_directory(rem_path);
-    EXPECT_FALSE(settings::save_to(rem_path, 1.0L, 2.0L, 3.0L));
+    EXPECT_FALSE(settings::save_to(rem_path, 1.0_ext, 2.0_ext, 3.0_ext));
     fs::remove(rem_path);
     fs::create_symlink("quorvel.rem", rem_path);  // a loop
-    EXPECT_FALSE(settings::save_to(rem_path, 1.0L, 2.0L, 3.0L));
+    EXPECT_FALSE(settings::save_to(rem_path, 1.0_ext, 2.0_ext, 3.0_ext));
 }
 
 TEST_F(Save, ShortWriteFailsAndKeepsTheOldFile) {
@@ -183,7 +184,7 @@ TEST_F(Save, ShortWriteFailsAndKeepsTheOldFile) {
         ::signal(SIGXFSZ, SIG_IGN);
         struct rlimit small = {100, 100};
         ::setrlimit(RLIMIT_FSIZE, &small);
-        return save(10.0L, 20.0L, 30.0L) ? child_saved : child_ok;
+        return save(10.0_ext, 20.0_ext, 30.0_ext) ? child_saved : child_ok;
     });
     EXPECT_EQ(rc, child_ok);
     EXPECT_EQ(read_bytes(rem_path), old);

@@ -4,6 +4,7 @@
 #include "fixture.h"
 #include "settings/search.h"
 #include "settings/settings.h"
+#include "tests/extended/literal.h"
 
 namespace {
 
@@ -99,15 +100,15 @@ TEST(Search, SettingsTravelWithTheProgramOnPath) {
     touch(tmp / "bin1" / "quorvel");
     touch(tmp / "bin2" / "quorvel");
     place.go(tmp / "elsewhere", (tmp / "bin1").string() + ":" + (tmp / "bin2").string());
-    EXPECT_TRUE(save(12345.0f, 23456.0f, 34567.0f));
+    EXPECT_TRUE(save(12345_ext, 23456_ext, 34567_ext));
     std::optional<settings::Values> v = settings::load_settings();
     ASSERT_TRUE(v);
     EXPECT_EQ(fs::file_size(tmp / "bin1" / "quorvel.rem"), 146u);
     EXPECT_FALSE(fs::exists(tmp / "bin2" / "quorvel.rem"));
     EXPECT_FALSE(fs::exists(tmp / "elsewhere" / "quorvel.rem"));
-    EXPECT_EQ(v->fu, 12345.0L);
-    EXPECT_EQ(v->fo, 23456.0L);
-    EXPECT_EQ(v->r, 34567.0L);
+    EXPECT_EQ(v->fu, 12345.0_ext);
+    EXPECT_EQ(v->fo, 23456.0_ext);
+    EXPECT_EQ(v->r, 34567.0_ext);
 }
 
 TEST(Search, PathsOfAnyLength) {
@@ -120,10 +121,10 @@ TEST(Search, PathsOfAnyLength) {
     touch(deep / "quorvel");
     place.go(tmp.path(), deep.string());
     EXPECT_EQ(settings_path(), deep / "quorvel.rem");
-    EXPECT_TRUE(save(10.5L, 11.0L, 12.0L));
+    EXPECT_TRUE(save(10.5_ext, 11.0_ext, 12.0_ext));
     std::optional<settings::Values> v = settings::load_settings();
     ASSERT_TRUE(v);
-    EXPECT_EQ(v->fu, 10.5L);
+    EXPECT_EQ(v->fu, 10.5_ext);
 }
 
 }  // namespace

@@ -1,0 +1,166 @@
+// The extended real: the program's own 80-bit floating-point type, the x87 double-extended
+// format (sign, 15-bit exponent biased by 16383, 64-bit significand with an explicit integer
+// bit). Its arithmetic gives, bit for bit, what the x87 gives with precision control at 64
+// bits, rounding to nearest (ties to even) and every exception masked, so that the figures are
+// the same on every machine, whatever the host's long double is.
+//
+// Special encodings, as the x87 treats them:
+// - zero, normal numbers and denormals (exponent 0, integer bit clear) are numbers; results
+//   below the normal range are denormalized and then rounded (gradual underflow); a
+//   pseudo-denormal (exponent 0, integer bit set) is read as the normal number it equals;
+// - infinities are exact; an overflow gives an infinity of the result's sign;
+// - a NaN operand gives that NaN, quietened; of two NaNs the larger significand wins; an
+//   invalid operation (inf - inf, 0 * inf, 0 / 0, inf / inf) gives the default NaN, the
+//   negative quiet NaN 0xFFFF C000000000000000;
+// - the encodings the 387 and later refuse (an unnormal: exponent 1 to 32766 with the integer
+//   bit clear; a pseudo-infinity or pseudo-NaN: exponent 32767 with it clear) are invalid
+//   operands: arithmetic on them gives the default NaN, and they compare unordered. The
+//   settings loader refuses them before any value reaches the program.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <compare>
+#include <cstdint>
+#include <string>
+
+namespace extended {
+
+class Real {
+public:
+    static constexpr std::uint16_t exponent_bias = 16383;
+    static constexpr std::uint16_t max_biased_exponent = 0x7FFF;  // infinities and NaNs
+    static constexpr std::uint64_t integer_bit = std::uint64_t{1} << 63;
+
+    constexpr Real() = default;  // +0
+
+    // The encoding exactly as given; the exponent is taken modulo 2^15.
+    static constexpr Real from_parts(bool negative, std::uint16_t biased_exponent,
+                                     std::uint64_t significand) {
+        Real x;
+        x.sign_exponent_ = static_cast<std::uint16_t>((negative ? 0x8000u : 0u) |
+                                                      (biased_exponent & 0x7FFFu));
+        x.significand_ = significand;
+        return x;
+    }
+
+    // The special values by name, as std::numeric_limits gives them for the x87's long double.
+    static constexpr Real infinity() { return from_parts(false, max_biased_exponent, integer_bit); }
+    static constexpr Real quiet_nan() {
+        return from_parts(false, max_biased_exponent, integer_bit | integer_bit >> 1);
+    }
+    static constexpr Real largest() { return from_parts(false, max_biased_exponent - 1, ~std::uint64_t{0}); }
+    static constexpr Real smallest_denormal() { return from_parts(false, 0, 1); }
+
+    constexpr bool negative() const { return (sign_exponent_ & 0x8000u) != 0; }
+    constexpr std::uint16_t biased_exponent() const {
+        return static_cast<std::uint16_t>(sign_exponent_ & 0x7FFFu);
+    }
+    constexpr std::uint64_t significand() const { return significand_; }
+
+    constexpr bool is_nan() const {
+        return biased_exponent() == max_biased_exponent && (significand_ << 1) != 0;
+    }
+    constexpr bool is_infinite() const {
+        return biased_exponent() == max_biased_exponent && significand_ == integer_bit;
+    }
+    constexpr bool is_zero() const { return biased_exponent() == 0 && significand_ == 0; }
+
+    // Exact: every float, double and 64-bit integer has an extended real of the same value
+    // (a signalling NaN is quietened, as loading it onto the x87 does).
+    static constexpr Real from_float(float f);
+    static constexpr Real from_double(double d);
+    static constexpr Real from_int(std::int64_t n);
+
+    // The nearest double; for estimates and messages, never for the figures.
+    double to_double() const;
+
+    // The 10-byte form of the settings file: significand in bytes 0-7, then the sign and
+    // exponent word, each lowest byte first; the bits unchanged, whatever they encode.
+    std::array<unsigned char, 10> bytes() const;
+    static Real from_bytes(const std::array<unsigned char, 10>& b);
+
+    friend Real operator+(Real a, Real b);
+    friend Real operator-(Real a, Real b);
+    friend Real operator*(Real a, Real b);
+    friend Real operator/(Real a, Real b);
+    // Flips the sign bit only, as FCHS does, NaNs included.
+    friend constexpr Real operator-(Real a) {
+        a.sign_exponent_ ^= 0x8000u;
+        return a;
+    }
+
+    // Ordered comparisons by value: -0 == +0; a NaN or an invalid encoding is unordered with
+    // everything, itself included (== false, != true, <, <=, >, >= false).
+    friend bool operator==(Real a, Real b);
+    friend std::partial_ordering operator<=>(Real a, Real b);
+
+private:
+    std::uint64_t significand_ = 0;
+    std::uint16_t sign_exponent_ = 0;  // sign in bit 15, biased exponent in bits 0-14
+};
+
+// Truncation toward zero to a 32-bit integer, as FISTP with rounding set to chop: a value out
+// of range, an infinity, a NaN or an invalid encoding gives the integer indefinite 0x80000000.
+std::int32_t trunc32(Real x);
+
+// Three decimals: the value with the lowest 4 bits of its significand cleared, times 1000 in
+// extended precision, rounded to the nearest integer (a tie to the even one), written with a
+// minus sign if negative, at least one digit before the point and every digit of its integer
+// part, however large. "NAN", "INF" and "-INF" for the special values.
+std::string fixed3(Real x);
+
+// ---- the exact conversions, here so that constants can be made at compile time ----
+
+constexpr Real Real::from_float(float f) {
+    auto bits = std::bit_cast<std::uint32_t>(f);
+    bool neg = (bits >> 31) != 0;
+    auto exp = static_cast<int>((bits >> 23) & 0xFF);
+    std::uint64_t frac = bits & 0x7FFFFFu;
+    if (exp == 0xFF) {
+        // Infinity keeps its zero fraction; a NaN is quietened with its payload kept.
+        std::uint64_t sig = integer_bit | (frac << 40);
+        if (frac != 0) sig |= integer_bit >> 1;
+        return from_parts(neg, max_biased_exponent, sig);
+    }
+    if (exp == 0) {
+        if (frac == 0) return from_parts(neg, 0, 0);
+        // A float denormal is frac * 2^-149; normalized it fits the wider exponent easily.
+        int lead = std::countl_zero(frac);  // at least 41
+        return from_parts(neg, static_cast<std::uint16_t>(exponent_bias - 149 + (63 - lead)),
+                          frac << lead);
+    }
+    return from_parts(neg, static_cast<std::uint16_t>(exp - 127 + exponent_bias),
+                      integer_bit | (frac << 40));
+}
+
+constexpr Real Real::from_double(double d) {
+    auto bits = std::bit_cast<std::uint64_t>(d);
+    bool neg = (bits >> 63) != 0;
+    auto exp = static_cast<int>((bits >> 52) & 0x7FF);
+    std::uint64_t frac = bits & ((std::uint64_t{1} << 52) - 1);
+    if (exp == 0x7FF) {
+        std::uint64_t sig = integer_bit | (frac << 11);
+        if (frac != 0) sig |= integer_bit >> 1;
+        return from_parts(neg, max_biased_exponent, sig);
+    }
+    if (exp == 0) {
+        if (frac == 0) return from_parts(neg, 0, 0);
+        int lead = std::countl_zero(frac);  // at least 12
+        return from_parts(neg, static_cast<std::uint16_t>(exponent_bias - 1074 + (63 - lead)),
+                          frac << lead);
+    }
+    return from_parts(neg, static_cast<std::uint16_t>(exp - 1023 + exponent_bias),
+                      integer_bit | (frac << 11));
+}
+
+constexpr Real Real::from_int(std::int64_t n) {
+    if (n == 0) return Real{};
+    bool neg = n < 0;
+    // Negated in unsigned arithmetic, so that the most negative value needs no special case.
+    std::uint64_t mag = neg ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    int lead = std::countl_zero(mag);
+    return from_parts(neg, static_cast<std::uint16_t>(exponent_bias + 63 - lead), mag << lead);
+}
+
+}  // namespace extended

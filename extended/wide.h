@@ -1,0 +1,64 @@
+// The two wide integer steps the arithmetic needs. Both are exact integer operations, so the
+// same bits come out however they are done: the product uses unsigned __int128 where the
+// compiler has it (one instruction on 64-bit targets) and 32-bit halves where it does not
+// (i386); the division is long division in 32-bit digits everywhere.
+#pragma once
+
+#include <cstdint>
+
+namespace extended::wide {
+
+struct U128 {
+    std::uint64_t hi;
+    std::uint64_t lo;
+};
+
+// The full 128-bit product from 32-bit halves.
+inline U128 multiply_by_halves(std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32;
+    const std::uint64_t b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
+    const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    // The middle column cannot overflow: three values below 2^32 each.
+    const std::uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
+    return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & 0xFFFFFFFFu)};
+}
+
+inline U128 multiply(std::uint64_t a, std::uint64_t b) {
+#ifdef __SIZEOF_INT128__
+    __extension__ typedef unsigned __int128 u128;
+    const u128 p = static_cast<u128>(a) * b;
+    return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
+#else
+    return multiply_by_halves(a, b);
+#endif
+}
+
+// (hi:lo) / d for a divisor with its top bit set and hi < d, so that the quotient fits in 64
+// bits: long division in 32-bit digits (Knuth's algorithm D, two quotient digits).
+inline std::uint64_t divide(std::uint64_t hi, std::uint64_t lo, std::uint64_t d,
+                            std::uint64_t& remainder) {
+    constexpr std::uint64_t base = std::uint64_t{1} << 32;
+    const std::uint64_t d1 = d >> 32, d0 = d & 0xFFFFFFFFu;
+    const std::uint64_t u1 = lo >> 32, u0 = lo & 0xFFFFFFFFu;
+
+    std::uint64_t q1 = hi / d1, rhat = hi - q1 * d1;
+    while (q1 >= base || q1 * d0 > ((rhat << 32) | u1)) {
+        --q1;
+        rhat += d1;
+        if (rhat >= base) break;
+    }
+    // Modulo 2^64 the wrapped terms cancel: the true value is below d.
+    const std::uint64_t mid = (hi << 32) + u1 - q1 * d;
+
+    std::uint64_t q0 = mid / d1;
+    rhat = mid - q0 * d1;
+    while (q0 >= base || q0 * d0 > ((rhat << 32) | u0)) {
+        --q0;
+        rhat += d1;
+        if (rhat >= base) break;
+    }
+    remainder = (mid << 32) + u0 - q0 * d;
+    return (q1 << 32) + q0;
+}
+
+}  // namespace extended::wide

@@ -1,0 +1,190 @@
+// The extended real on its own, with no hardware reference: encodings, the special values and
+// a few results whose bits are known.
+#include "extended/extended.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+using extended::Real;
+
+namespace {
+
+constexpr std::uint64_t one_bit = Real::integer_bit;
+const Real default_nan = Real::from_parts(true, 0x7FFF, 0xC000000000000000u);
+
+void expect_bits(Real x, bool negative, std::uint16_t exponent, std::uint64_t significand) {
+    EXPECT_EQ(x.negative(), negative);
+    EXPECT_EQ(x.biased_exponent(), exponent);
+    EXPECT_EQ(x.significand(), significand) << std::hex << x.significand();
+}
+
+}  // namespace
+
+TEST(ExtendedConversions, AreExact) {
+    expect_bits(Real::from_float(1.0f), false, 16383, one_bit);
+    expect_bits(Real::from_float(-1000.0f), true, 16383 + 9, 0xFA00000000000000u);
+    expect_bits(Real::from_float(0.0f), false, 0, 0);
+    expect_bits(Real::from_float(-0.0f), true, 0, 0);
+    // the smallest float denormal, 2^-149
+    expect_bits(Real::from_float(std::numeric_limits<float>::denorm_min()), false, 16383 - 149, one_bit);
+    expect_bits(Real::from_float(std::numeric_limits<float>::infinity()), false, 0x7FFF, one_bit);
+    // 3.141592653589 as a double: 0x400921FB5444261E
+    expect_bits(Real::from_double(3.141592653589), false, 16384, 0xC90FDAA22130F000u);
+    expect_bits(Real::from_double(std::numeric_limits<double>::denorm_min()), false, 16383 - 1074, one_bit);
+    expect_bits(Real::from_int(10000), false, 16383 + 13, 0x9C40000000000000u);
+    expect_bits(Real::from_int(INT64_MIN), true, 16383 + 63, one_bit);
+    expect_bits(Real::from_int(-1), true, 16383, one_bit);
+    expect_bits(Real::from_int(0), false, 0, 0);
+    EXPECT_EQ(Real::from_int(9999999).to_double(), 9999999.0);
+    EXPECT_EQ(Real::from_double(0.1).to_double(), 0.1);
+}
+
+TEST(ExtendedConversions, QuietenASignallingNan) {
+    float snan = std::numeric_limits<float>::signaling_NaN();
+    Real x = Real::from_float(snan);
+    EXPECT_TRUE(x.is_nan());
+    EXPECT_NE(x.significand() & (one_bit >> 1), 0u);
+    EXPECT_TRUE(Real::from_double(std::numeric_limits<double>::quiet_NaN()).is_nan());
+}
+
+TEST(ExtendedBytes, AreTheFileLayoutLowestByteFirst) {
+    // 10000: significand 0x9C40000000000000, exponent 0x400C
+    const std::array<unsigned char, 10> ten_thousand = {0, 0, 0, 0, 0, 0, 0x40, 0x9C, 0x0C, 0x40};
+    EXPECT_EQ(Real::from_int(10000).bytes(), ten_thousand);
+    EXPECT_EQ(Real::from_bytes(ten_thousand), Real::from_int(10000));
+    // Whatever the bits encode, they come back unchanged.
+    const std::array<unsigned char, 10> odd = {1, 2, 3, 4, 5, 6, 7, 8, 0xFF, 0xFF};
+    EXPECT_EQ(Real::from_bytes(odd).bytes(), odd);
+    expect_bits(Real::from_bytes(odd), true, 0x7FFF, 0x0807060504030201u);
+}
+
+TEST(ExtendedArithmetic, RoundsToNearestEven) {
+    const Real one = Real::from_int(1), three = Real::from_int(3);
+    expect_bits(one / three, false, 16381, 0xAAAAAAAAAAAAAAABu);
+    expect_bits(Real::from_int(2) / three, false, 16382, 0xAAAAAAAAAAAAAAABu);
+    // 2^64 + 1 and 2^64 + 3 lie half-way: to even, down and up.
+    const Real two64 = Real::from_parts(false, 16383 + 64, one_bit);
+    expect_bits(two64 + one, false, 16383 + 64, one_bit);
+    expect_bits(two64 + three, false, 16383 + 64, one_bit + 2);
+    // 1 - 2^-200 is 1 to nearest, 1 - 2^-64 exactly
+    expect_bits(one - Real::from_parts(false, 16383 - 200, one_bit), false, 16383, one_bit);
+    expect_bits(one - Real::from_parts(false, 16383 - 64, one_bit), false, 16382, ~std::uint64_t{0});
+    expect_bits(Real::from_int(4000000000) * Real::from_int(4000000000), false, 16383 + 63,
+                0xDE0B6B3A76400000u);
+    expect_bits(Real::from_int(10) - Real::from_int(10), false, 0, 0);
+}
+
+TEST(ExtendedArithmetic, SpecialValuesAsTheX87) {
+    const Real inf = Real::from_parts(false, 0x7FFF, one_bit), zero, one = Real::from_int(1);
+    const Real max = Real::from_parts(false, 0x7FFE, ~std::uint64_t{0});
+    EXPECT_EQ((inf - inf).bytes(), default_nan.bytes());
+    EXPECT_EQ((zero * inf).bytes(), default_nan.bytes());
+    EXPECT_EQ((zero / zero).bytes(), default_nan.bytes());
+    EXPECT_EQ((inf / inf).bytes(), default_nan.bytes());
+    EXPECT_EQ((one / -zero).bytes(), (-inf).bytes());
+    EXPECT_EQ((max + max).bytes(), inf.bytes());  // overflow
+    expect_bits(-zero + -zero, true, 0, 0);
+    expect_bits(zero + -zero, false, 0, 0);
+    // The smallest normal halved is a denormal, exact; the smallest denormal halved is a tie
+    // that goes to the even zero.
+    const Real half = Real::from_float(0.5f);
+    expect_bits(Real::from_parts(false, 1, one_bit) * half, false, 0, one_bit >> 1);
+    expect_bits(Real::from_parts(false, 0, 1) * half, false, 0, 0);
+    expect_bits(Real::from_parts(false, 0, 3) * half, false, 0, 2);
+    // A NaN passes quietened; an unnormal operand gives the default NaN.
+    const Real snan = Real::from_parts(false, 0x7FFF, one_bit | 5);
+    expect_bits(snan + one, false, 0x7FFF, one_bit | (one_bit >> 1) | 5);
+    const Real unnormal = Real::from_parts(false, 16383, 1);
+    EXPECT_EQ((unnormal * one).bytes(), default_nan.bytes());
+}
+
+TEST(ExtendedComparisons, NanAndInvalidEncodingsAreUnordered) {
+    const Real nan = default_nan, one = Real::from_int(1), zero;
+    const Real unnormal = Real::from_parts(false, 16383, 1);
+    for (Real odd : {nan, unnormal}) {
+        EXPECT_FALSE(odd == odd);
+        EXPECT_TRUE(odd != odd);
+        EXPECT_FALSE(odd < one || odd <= one || odd > one || odd >= one);
+        EXPECT_FALSE(one < odd || one <= odd || one > odd || one >= odd);
+    }
+    EXPECT_TRUE(zero == -zero);
+    EXPECT_TRUE(-one < zero && zero < one && -one < -zero);
+    EXPECT_TRUE(Real::from_int(-3) < Real::from_int(-2));
+    // A pseudo-denormal equals the normal number of the same significand at exponent 1.
+    EXPECT_TRUE(Real::from_parts(false, 0, one_bit) == Real::from_parts(false, 1, one_bit));
+    EXPECT_TRUE(Real::from_parts(false, 0, 5) < Real::from_parts(false, 1, one_bit));
+}
+
+TEST(ExtendedTruncation, TowardZeroWithTheIndefiniteOutOfRange) {
+    struct Case {
+        Real x;
+        std::int32_t want;
+    } cases[] = {
+        {Real::from_double(2.9), 2},
+        {Real::from_double(-2.9), -2},
+        {Real::from_double(0.999), 0},
+        {Real::from_int(2147483647), 2147483647},
+        {Real::from_double(2147483647.75), 2147483647},
+        {Real::from_int(2147483648), INT32_MIN},
+        {Real::from_double(-2147483648.5), INT32_MIN},  // still in range: truncates to -2^31
+        {Real::from_int(-2147483649), INT32_MIN},
+        {Real::from_parts(false, 0x7FFF, one_bit), INT32_MIN},
+        {default_nan, INT32_MIN},
+        {Real::from_parts(false, 0, 1), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(extended::trunc32(c.x), c.want) << c.x.to_double();
+}
+
+TEST(ExtendedFixed3, KeepsEveryDigit) {
+    const Real thousand = Real::from_float(1000.0f);
+    struct Case {
+        Real x;
+        const char* text;
+    } cases[] = {
+        {Real::from_int(10000) / thousand, "10.000"},
+        {Real::from_double(10.5) / thousand, "0.010"},  // cleared bits put it below the tie
+        {Real::from_double(-0.0004), "-0.000"},
+        {-Real{}, "0.000"},
+        {Real::from_parts(true, 0, 15), "0.000"},  // a denormal cleared to zero: no sign
+        {Real::from_parts(false, 16383 + 70, one_bit), "1180591620717411303424.000"},
+        {Real::from_parts(false, 16383 + 64, one_bit), "18446744073709551616.000"},
+        {Real::from_parts(true, 0x7FFF, one_bit), "-INF"},
+        {Real::from_parts(false, 16383, 1), "NAN"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(extended::fixed3(c.x), c.text);
+    const Real max = Real::from_parts(false, 0x7FFE, ~std::uint64_t{0});
+    const std::string digits = extended::fixed3(max);
+    EXPECT_EQ(digits.size(), 4933u + 4u);
+    EXPECT_EQ(digits.substr(0, 10), "1189731495");
+    EXPECT_EQ(digits.substr(digits.size() - 12), "75321600.000");  // of 2^16384 - 2^16324, exact
+}
+
+#ifdef __SIZEOF_INT128__
+#include <random>
+
+#include "extended/wide.h"
+
+// The 32-bit-halves product is what i386 runs; here it is checked against the compiler's own.
+TEST(WideIntegers, ProductAndQuotientAgainstTheCompilersInt128) {
+    __extension__ typedef unsigned __int128 u128;
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 200000; ++i) {
+        const std::uint64_t a = rng() >> (rng() % 64), b = rng() >> (rng() % 64);
+        const u128 p = static_cast<u128>(a) * b;
+        const auto halves = extended::wide::multiply_by_halves(a, b);
+        ASSERT_EQ(halves.hi, static_cast<std::uint64_t>(p >> 64)) << a << " * " << b;
+        ASSERT_EQ(halves.lo, static_cast<std::uint64_t>(p)) << a << " * " << b;
+
+        const std::uint64_t d = rng() | (std::uint64_t{1} << 63);
+        const std::uint64_t hi = i % 3 == 0 ? d - 1 : rng() % d, lo = rng();
+        const u128 n = (static_cast<u128>(hi) << 64) | lo;
+        std::uint64_t rem;
+        const std::uint64_t q = extended::wide::divide(hi, lo, d, rem);
+        ASSERT_EQ(q, static_cast<std::uint64_t>(n / d)) << hi << ":" << lo << " / " << d;
+        ASSERT_EQ(rem, static_cast<std::uint64_t>(n % d));
+    }
+}
+#endif
