@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "calc_mode.h"
+
 namespace app {
 namespace {
 
 constexpr const char* usage_text =
     "Aufruf: quorvel [OPTION]\n"
+    "        quorvel -c FU FO R [--series REIHE]\n"
     "\n"
     "NF-Bandfilter-Berechnung für ein passives Bandfilter als überbrücktes T-Glied:\n"
     "zwei gleiche Widerstände R in Reihe, C1 über beiden, C2 von ihrem\n"
@@ -19,7 +22,24 @@ constexpr const char* usage_text =
     "Optionen:\n"
     "  -h, --help     diese Hilfe ausgeben und beenden\n"
     "  -V, --version  die Versionsnummer ausgeben und beenden\n"
+    "  -c, --calc FU FO R\n"
+    "                 ohne Bildschirm rechnen: die sechs Zeilen der Ergebnisse, wie\n"
+    "                 das Bild sie zeigt, dann die nächsten Normwerte für C1 und C2\n"
+    "  --series REIHE Normreihe der Kondensatoren: E6, E12 (Vorgabe), E24, E48, E96\n"
     "  --             beendet die Optionen\n"
+    "\n"
+    "Rechnen ohne Bildschirm (kein Terminal nötig, keine Einstellungsdatei):\n"
+    "  FU und FO in Hz, R in Ohm: eine Dezimalzahl mit Punkt oder Komma, wahlweise mit\n"
+    "  k oder M davor und der Einheit dahinter (Hz; Ohm oder Ω), etwa 3,4k, 10kHz,\n"
+    "  15kOhm; keine Exponenten (1e3). Grenzen wie bei den Tasten: 10 bis 500000 Hz,\n"
+    "  10 bis 1000000 Ohm. Jeder Wert wird exakt auf die nächste 80-Bit-Zahl gerundet.\n"
+    "  Normwert ist der auf logarithmischer Skala nächste Wert der Reihe. Die\n"
+    "  Mittenfrequenz und Güte, die die Normwerte mit demselben R ergeben, und alle\n"
+    "  Abweichungen in Prozent sind Schätzungen: doppelte Genauigkeit, vier gültige\n"
+    "  Ziffern.\n"
+    "  Beispiele:\n"
+    "    quorvel --calc 300 3.4k 10k\n"
+    "    quorvel -c 10kHz 8,8kHz 15kOhm --series E24\n"
     "\n"
     "Tasten (Terminal mit mindestens 80x25 Zeichen):\n"
     "  Startbild:     Leertaste weiter, ESC beenden\n"
@@ -37,19 +57,25 @@ constexpr const char* usage_text =
     "Exit-Status:\n"
     "  0      normales Ende\n"
     "  1      Standardein- oder -ausgabe ist kein Terminal, der Terminaltyp (TERM)\n"
-    "         ist unbekannt oder kann den Cursor nicht setzen, oder diese Hilfe\n"
-    "         bzw. die Version ließ sich nicht ausgeben\n"
-    "  2      falscher Aufruf: unbekannte Option oder überzähliges Argument\n"
+    "         ist unbekannt oder kann den Cursor nicht setzen, oder diese Hilfe,\n"
+    "         die Version bzw. die Ergebnisse von --calc ließen sich nicht ausgeben\n"
+    "  2      falscher Aufruf: unbekannte Option, überzähliges Argument oder ein\n"
+    "         falscher Wert für --calc oder --series\n"
     "  128+n  durch das Signal n beendet\n";
 
 // What getopt_long returns for each option: its short form.
 constexpr int help_code = 'h';
 constexpr int version_code = 'V';
-constexpr const char* short_options = "hV";
+constexpr int calc_code = 'c';
+constexpr int series_code = 256;  // long only
+// The leading ':' makes a missing value of --series its own case.
+constexpr const char* short_options = ":hVc";
 
 const option long_options[] = {
     {"help", no_argument, nullptr, help_code},
     {"version", no_argument, nullptr, version_code},
+    {"calc", no_argument, nullptr, calc_code},
+    {"series", required_argument, nullptr, series_code},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -84,6 +110,7 @@ CommandLine refused(const CommandLine& c, char* const argv[]) {
 
 CommandLine parse_command_line(int argc, char* const argv[]) {
     CommandLine c;
+    bool series_given = false;
     // getopt_long keeps its state in globals: start afresh (0, not 1, also resets a scan
     // left inside a word) and let nothing print on its own.
     optind = 0;
@@ -98,11 +125,22 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
             case version_code:
                 c.request = Request::version;
                 return c;
+            case calc_code:
+                c.request = Request::calc;
+                break;
+            case series_code:
+                c.series = optarg;
+                series_given = true;
+                break;
+            case ':':
+                return usage_error(c, "die Option " + quoted(argv[optind - 1]) + " braucht einen Wert");
             default:
                 return refused(c, argv);
         }
     }
     for (int i = optind; i < argc; ++i) c.operands.emplace_back(argv[i]);
+    if (c.request == Request::screens && series_given)
+        return usage_error(c, "die Option \"--series\" gilt nur mit --calc");
     if (c.request == Request::screens && !c.operands.empty())
         return usage_error(c, "überzähliges Argument " + quoted(c.operands.front()));
     return c;
@@ -116,6 +154,8 @@ Answer answer(const CommandLine& command_line, const std::string& version) {
             return {false, "quorvel " + version + "\n", 0};
         case Request::usage_error:
             return {true, command_line.error + "\n", usage_status};
+        case Request::calc:
+            return calc_output(command_line.operands, command_line.series);
         case Request::screens:
             break;
     }

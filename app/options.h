@@ -10,6 +10,7 @@ enum class Request {
     screens,      // no option: the interactive program
     help,         // -h, --help
     version,      // -V, --version
+    calc,         // -c, --calc FU FO R: the results as text, without the screens
     usage_error,  // an unknown option or an argument nobody asked for
 };
 
@@ -20,6 +21,8 @@ struct CommandLine {
     // The words after the options (or after "--"), in order. Only a request that takes values
     // may leave any here; the others turn them into a usage_error.
     std::vector<std::string> operands;
+    // --series: the E series of the standard parts for calc, as given; empty for the default.
+    std::string series;
 };
 
 // Reads argv the way getopt_long does (options may follow other words; "--" ends them). The
@@ -35,7 +38,7 @@ struct Answer {
 
 inline constexpr int usage_status = 2;
 
-// The answer to help, version and usage_error; `version` is the program's version number.
+// The answer to every request but screens; `version` is the program's version number.
 Answer answer(const CommandLine& command_line, const std::string& version);
 
 // Writes the answer to its stream; its status, or 1 when the text could not be written.

@@ -1,5 +1,6 @@
-// How fast the key decoder turns queued keys into codes: prints the time for 5,000 keys and for
-// a hundred times as many, read in 4 KiB pieces as the terminal loop reads them.
+// How fast the key decoder turns queued keys into codes: prints the time for 5,000 keys, once
+// cold (the first run pays for the page faults and caches) and once warm, the figure the README
+// quotes, and for a hundred times as many, read in 4 KiB pieces as the terminal loop reads them.
 #include "console/keys.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 
 namespace {
 
-double run(int keys) {
+double run(int keys, const char* label) {
     // The keys a held or pasted burst brings: modified cursor keys of each family, plain keys.
     const char* mix[] = {"\x1b[1;5A", "\x1bOb",   "\x1b[5;3~", "\x1b\x1b[D",
                          "\x1b[6^",   "a",        "\xc3\xa4"};
@@ -26,14 +27,15 @@ double run(int keys) {
     }
     auto took = std::chrono::steady_clock::now() - start;
     double ms = std::chrono::duration<double, std::milli>(took).count();
-    std::printf("%7d keys, %8zu bytes, %7ld codes: %9.3f ms\n", keys, bytes.size(), codes, ms);
+    std::printf("%-5s %7d keys, %8zu bytes, %7ld codes: %9.3f ms\n", label, keys, bytes.size(), codes,
+                ms);
     return ms;
 }
 
 }  // namespace
 
 int main() {
-    run(5000);
-    run(5000);
-    run(500000);
+    run(5000, "cold");
+    run(5000, "warm");
+    run(500000, "warm");
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace console {
 
@@ -107,6 +108,21 @@ struct cp437_literal {
         bytes[size] = '\0';
     }
 };
+
+// Appends the glyph of a code page 437 byte to `out` in UTF-8 (every glyph lies below U+10000).
+inline void append_utf8(std::string& out, std::uint8_t byte) {
+    char32_t u = cp437_glyphs[byte];
+    if (u < 0x80) {
+        out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+}
 
 }  // namespace console
 

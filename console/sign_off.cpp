@@ -5,19 +5,6 @@
 namespace console {
 namespace {
 
-void append_utf8(std::string& out, char32_t u) {
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-}
-
 bool blank_row(const Screen& screen, int row) {
     for (int col = 1; col <= Screen::cols; ++col) {
         std::uint8_t ch = screen.at(col, row).ch;
@@ -38,7 +25,7 @@ std::string sign_off_text(const Screen& screen, bool utf8) {
         for (int col = 1; col <= Screen::cols; ++col) {
             std::uint8_t ch = screen.at(col, row).ch;
             if (utf8) {
-                append_utf8(line, cp437_glyphs[ch]);
+                append_utf8(line, ch);
             } else {
                 char c = ascii_fallback(ch);
                 line += c ? c : '+';

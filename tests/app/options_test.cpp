@@ -61,6 +61,15 @@ TEST(CommandLine, EachArgumentListGetsItsAnswer) {
         {{"fu", "--version"}, false, false, version_line, 0},
         {{"--colour", "--help"}, false, true, "quorvel: unbekannte Option \"--colour\" (siehe quorvel --help)", 2},
         {{"--help", "--colour"}, false, false, help_line, 0},
+        // --calc takes three values, anywhere among the options; --series only with it.
+        {{"-c", "10k", "8.8k", "15k"}, false, false, "      Ergebnisse:", 0},
+        {{"10k", "--calc", "8.8k", "--series", "E24", "15k"}, false, false, "      Ergebnisse:", 0},
+        {{"--calc", "10k", "--", "-5", "15k"}, false, true, "quorvel: FO \"-5\": muss zwischen 10 und 500000 Hz liegen", 2},
+        {{"--calc"}, false, true, "quorvel: --calc braucht genau drei Werte: FU FO R (siehe quorvel --help)", 2},
+        {{"--calc=10k"}, false, true, "quorvel: die Option \"--calc\" nimmt keinen Wert an (siehe quorvel --help)", 2},
+        {{"-c", "10k", "8.8k", "15k", "--series"}, false, true, "quorvel: die Option \"--series\" braucht einen Wert (siehe quorvel --help)", 2},
+        {{"--series", "E6"}, false, true, "quorvel: die Option \"--series\" gilt nur mit --calc (siehe quorvel --help)", 2},
+        {{"-c", "10k", "8.8k", "15k", "--help"}, false, false, help_line, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(joined(c.args));
@@ -86,6 +95,13 @@ TEST(CommandLine, WordsAfterTheOptionsAreKeptInOrder) {
     EXPECT_EQ(c.operands, (std::vector<std::string>{"a", "-b", "c"}));
     EXPECT_EQ(c.request, app::Request::usage_error);
     EXPECT_NE(c.error.find("\"a\""), std::string::npos);
+}
+
+TEST(CommandLine, CalcKeepsItsValuesAndSeries) {
+    app::CommandLine c = parse({"--series=e96", "1k", "-c", "2k", "3k"});
+    EXPECT_EQ(c.request, app::Request::calc);
+    EXPECT_EQ(c.operands, (std::vector<std::string>{"1k", "2k", "3k"}));
+    EXPECT_EQ(c.series, "e96");
 }
 
 }  // namespace

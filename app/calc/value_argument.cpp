@@ -1,0 +1,130 @@
+#include "value_argument.h"
+
+#include <cctype>
+
+namespace calc {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Greek capital omega and the ohm sign look the same; either may come from a keyboard.
+bool is_ohm(std::string_view unit) {
+    return equals_ignoring_case(unit, "Ohm") || unit == "\u03A9" || unit == "\u2126";
+}
+
+bool is_hertz(std::string_view unit) { return equals_ignoring_case(unit, "Hz"); }
+
+constexpr const char* hertz_units = "(erlaubt: Hz, kHz)";
+constexpr const char* ohm_units = "(erlaubt: Ohm, kOhm, MOhm, \u03A9, k\u03A9, M\u03A9)";
+
+std::string_view trim_blanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// The argument as it may stand in a one-line message.
+std::string printable(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        unsigned char u = static_cast<unsigned char>(c);
+        out += (u < 0x20 || u == 0x7F) ? '?' : c;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<ExtendedParts> parse_value(std::string_view text, Quantity quantity,
+                                         std::string& error) {
+    std::string_view s = trim_blanks(text);
+    if (s.empty()) {
+        error = "kein Wert";
+        return std::nullopt;
+    }
+    std::size_t i = 0;
+    bool negative = false;
+    if (s[i] == '+' || s[i] == '-') negative = s[i++] == '-';
+
+    std::string digits;
+    int exponent10 = 0;
+    std::size_t digits_seen = 0;
+    for (; i < s.size() && is_digit(s[i]); ++i, ++digits_seen) digits += s[i];
+    if (i < s.size() && (s[i] == '.' || s[i] == ',')) {
+        for (++i; i < s.size() && is_digit(s[i]); ++i, ++digits_seen) {
+            digits += s[i];
+            --exponent10;
+        }
+    }
+    if (digits_seen == 0) {
+        error = "keine Zahl";
+        return std::nullopt;
+    }
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E') && i + 1 < s.size() &&
+        (is_digit(s[i + 1]) || s[i + 1] == '+' || s[i + 1] == '-')) {
+        error = "keine Exponentenschreibweise, bitte etwa 1000 oder 1k schreiben";
+        return std::nullopt;
+    }
+
+    std::string_view suffix = trim_blanks(s.substr(i));
+    if (!suffix.empty() && (is_digit(suffix[0]) || suffix[0] == '.' || suffix[0] == ',' ||
+                            suffix[0] == '+' || suffix[0] == '-')) {
+        error = "keine gültige Zahl";
+        return std::nullopt;
+    }
+    std::string_view unit = suffix;
+    if (!unit.empty() && (unit[0] == 'k' || unit[0] == 'K')) {
+        exponent10 += 3;
+        unit.remove_prefix(1);
+    } else if (!unit.empty() && unit[0] == 'M') {
+        exponent10 += 6;
+        unit.remove_prefix(1);
+    }
+    const bool frequency = quantity == Quantity::frequency;
+    if (!unit.empty() && !(frequency ? is_hertz(unit) : is_ohm(unit))) {
+        if (frequency && is_ohm(unit)) {
+            error = std::string(suffix) + " ist keine Frequenz " + hertz_units;
+        } else if (!frequency && is_hertz(unit)) {
+            error = std::string(suffix) + " ist kein Widerstand " + ohm_units;
+        } else {
+            error = "unbekannte Einheit \"" + printable(suffix) + "\" " +
+                    (frequency ? hertz_units : ohm_units);
+        }
+        return std::nullopt;
+    }
+    return nearest_extended(negative, digits, exponent10);
+}
+
+std::optional<ExtendedParts> parse_argument(std::string_view name, std::string_view text,
+                                            Quantity quantity, std::string& message) {
+    std::string error;
+    std::optional<ExtendedParts> v = parse_value(text, quantity, error);
+    if (v) {
+        const bool frequency = quantity == Quantity::frequency;
+        static const ExtendedParts lowest = nearest_extended(false, "10", 0);
+        static const ExtendedParts highest_frequency = nearest_extended(false, "500000", 0);
+        static const ExtendedParts highest_resistance = nearest_extended(false, "1000000", 0);
+        const ExtendedParts& highest = frequency ? highest_frequency : highest_resistance;
+        if (v->negative || less_magnitude(*v, lowest) || less_magnitude(highest, *v)) {
+            error = frequency ? "muss zwischen 10 und 500000 Hz liegen"
+                              : "muss zwischen 10 und 1000000 Ohm liegen";
+            v.reset();
+        }
+    }
+    if (!v) message = "quorvel: " + std::string(name) + " \"" + printable(text) + "\": " + error;
+    return v;
+}
+
+}  // namespace calc

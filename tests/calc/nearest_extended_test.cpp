@@ -1,0 +1,193 @@
+// The decimal reader against the host's strtold, which rounds exactly on glibc and holds the
+// x87 format on x86: same sign, exponent and significand for every case.
+#include "app/calc/nearest_extended.h"
+
+#include "extended/extended.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+using calc::ExtendedParts;
+using calc::nearest_extended;
+
+namespace {
+
+// Digits and decimal exponent of a plain decimal "123.456" (no sign).
+ExtendedParts read(const std::string& s) {
+    std::string digits;
+    int exponent10 = 0;
+    bool fraction = false;
+    for (char c : s) {
+        if (c == '.') {
+            fraction = true;
+        } else {
+            digits += c;
+            if (fraction) --exponent10;
+        }
+    }
+    return nearest_extended(false, digits, exponent10);
+}
+
+}  // namespace
+
+TEST(NearestExtended, ExactValues) {
+    // 10000 is 0x9C40 << 50 with exponent 13; the settings file's own example.
+    EXPECT_EQ(read("10000"), (ExtendedParts{false, 0x400C, 0x9C40000000000000}));
+    EXPECT_EQ(read("1"), (ExtendedParts{false, 0x3FFF, 0x8000000000000000}));
+    EXPECT_EQ(read("0.5"), (ExtendedParts{false, 0x3FFE, 0x8000000000000000}));
+    EXPECT_EQ(read("000"), (ExtendedParts{false, 0, 0}));
+    EXPECT_EQ(nearest_extended(true, "", 0), (ExtendedParts{true, 0, 0}));
+    // 2^64 - 1 needs 64 bits and fits; 2^64 + 1 is a tie and goes to the even 2^64.
+    EXPECT_EQ(read("18446744073709551615"), (ExtendedParts{false, 0x403E, ~0ull}));
+    EXPECT_EQ(read("18446744073709551617"), (ExtendedParts{false, 0x403F, 1ull << 63}));
+    // 2^64 + 3 is a tie between an odd and an even significand: up to the even one.
+    EXPECT_EQ(read("18446744073709551619"), (ExtendedParts{false, 0x403F, (1ull << 63) + 2}));
+    EXPECT_EQ(read("18446744073709551618.000000000000000000000000000001"),
+              (ExtendedParts{false, 0x403F, (1ull << 63) + 1}));
+}
+
+TEST(NearestExtended, Ordering) {
+    EXPECT_TRUE(calc::less_magnitude(read("9.999999999999999999"), read("10")));
+    EXPECT_FALSE(calc::less_magnitude(read("10"), read("10")));
+    EXPECT_TRUE(calc::less_magnitude(read("0"), read("0.0001")));
+    EXPECT_TRUE(calc::less_magnitude(read("500000"), read("500000.00000000001")));
+}
+
+TEST(NearestExtended, EveryDoubleWrittenOutInFullIsReadBackExactly) {
+    // A double's exact decimal expansion names an extended real exactly; on every machine.
+    std::mt19937_64 rng(1222);
+    std::uniform_real_distribution<double> within(9.0, 1100000.0);
+    for (int n = 0; n < 2000; ++n) {
+        double d = n % 2 ? within(rng) : std::ldexp(within(rng), -40);
+        char buf[256];
+        std::snprintf(buf, sizeof buf, "%.120f", d);  // every bit of these: places to 2^-100
+        extended::Real want = extended::Real::from_double(d);
+        EXPECT_EQ(read(buf), (ExtendedParts{want.negative(), want.biased_exponent(), want.significand()}))
+            << buf;
+        if (HasFailure()) break;
+    }
+}
+
+#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
+
+namespace {
+
+ExtendedParts host(const std::string& s) {
+    long double x = std::strtold(s.c_str(), nullptr);
+    unsigned char b[sizeof x];
+    std::memcpy(b, &x, sizeof x);
+    ExtendedParts p;
+    std::memcpy(&p.significand, b, 8);
+    std::uint16_t se;
+    std::memcpy(&se, b + 8, 2);
+    p.negative = (se >> 15) != 0;
+    p.biased_exponent = se & 0x7FFF;
+    return p;
+}
+
+void expect_as_strtold(const std::string& s) {
+    EXPECT_EQ(read(s), host(s)) << s;
+}
+
+// Decimal strings, for writing down the exact midpoint between two extended reals.
+std::string times(const std::string& n, unsigned m, unsigned add = 0) {
+    std::string out(n.size(), '0');
+    unsigned carry = add;
+    for (std::size_t i = n.size(); i-- > 0;) {
+        unsigned v = static_cast<unsigned>(n[i] - '0') * m + carry;
+        out[i] = static_cast<char>('0' + v % 10);
+        carry = v / 10;
+    }
+    while (carry) {
+        out.insert(out.begin(), static_cast<char>('0' + carry % 10));
+        carry /= 10;
+    }
+    return out;
+}
+
+// The exact decimal of the point halfway between x (positive, normal) and the next larger
+// extended real: (2 * significand + 1) * 2^(exponent - 64).
+std::string midpoint_above(long double x) {
+    int e;
+    long double m = std::frexp(x, &e);  // x = m * 2^e, m in [0.5, 1)
+    auto significand = static_cast<unsigned long long>(std::ldexp(m, 64));
+    std::string n = times(std::to_string(significand), 2, 1);
+    int power = e - 65;
+    for (; power > 0; --power) n = times(n, 2);
+    if (power == 0) return n;
+    int places = -power;
+    for (int i = 0; i < places; ++i) n = times(n, 5);
+    if (static_cast<int>(n.size()) <= places) n.insert(0, places - n.size() + 1, '0');
+    n.insert(n.size() - places, ".");
+    return n;
+}
+
+}  // namespace
+
+TEST(NearestExtended, AsStrtoldOnChosenValues) {
+    const char* cases[] = {
+        "10", "11", "10.5", "8800", "15000", "1000.9", "1010.9", "0.1", "3.4", "3400", "8.8",
+        "9.999", "10.001", "499999.999", "500000", "500000.001", "1000000", "1000000.0000001",
+        "123456.789", "0.3333333333333333333333333333333333333333333333333",
+        "299792.458", "0.000000000000000000000000000000000001",
+        "123456789012345678901234567890123456789012345678901234567890",
+        "9223372036854775808.5", "9223372036854775809.5", "9223372036854775809.4999999999999",
+    };
+    for (const char* c : cases) expect_as_strtold(c);
+}
+
+TEST(NearestExtended, AsStrtoldAtTiesAndJustBesideThem) {
+    const long double values[] = {10.0L, 10.5L, 1000.9L, 8800.0L, 1e6L, 0.1L, 499999.999L,
+                                  3.0L, 65535.0L, 1e25L, 1e-25L};
+    for (long double x : values) {
+        std::string mid = midpoint_above(x);
+        expect_as_strtold(mid);
+        std::string below = mid;
+        below.back() = '4';  // the midpoint's decimal ends in 5
+        expect_as_strtold(below + "99999999999999999999");
+        expect_as_strtold(mid + "00000000000000000000000000001");
+        // The tie itself goes to the even significand, on either side of x.
+        EXPECT_EQ(read(mid).significand % 2, 0u) << mid;
+    }
+}
+
+TEST(NearestExtended, AsStrtoldOnRandomDecimals) {
+    std::mt19937_64 rng(20261222);
+    auto digit = [&] { return static_cast<char>('0' + rng() % 10); };
+    for (int n = 0; n < 20000; ++n) {
+        std::string s;
+        int whole = 1 + static_cast<int>(rng() % 8), fraction = static_cast<int>(rng() % 30);
+        for (int i = 0; i < whole; ++i) s += digit();
+        if (fraction) {
+            s += '.';
+            for (int i = 0; i < fraction; ++i) s += digit();
+        }
+        expect_as_strtold(s);
+        if (HasFailure()) break;
+    }
+}
+
+TEST(NearestExtended, AsStrtoldAtTheEndsOfTheRange) {
+    // Denormals, the smallest normal value, the largest finite one and beyond it.
+    const std::pair<const char*, int> cases[] = {
+        {"1", -4950}, {"3645199531882474602528405933619419816", -4987},
+        {"33621031431120935063", -4951}, {"3362103143112093506", -4950},
+        {"1", -4940}, {"5", -4952}, {"1", -4952}, {"18", -4952},
+        {"118973149535723176502", 4912}, {"118973149535723176508", 4912}, {"1", 4933},
+        {"11897314953572317649", 4913},
+    };
+    for (auto [digits, exponent10] : cases) {
+        std::string s = std::string(digits) + "e" + std::to_string(exponent10);
+        EXPECT_EQ(nearest_extended(false, digits, exponent10), host(s)) << s;
+        EXPECT_EQ(nearest_extended(true, digits, exponent10), host("-" + s)) << s;
+    }
+}
+
+#endif

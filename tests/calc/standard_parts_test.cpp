@@ -1,0 +1,160 @@
+#include "app/calc/standard_parts.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+
+using calc::Series;
+using calc::StandardValue;
+
+namespace {
+
+constexpr Series all_series[] = {Series::E6, Series::E12, Series::E24, Series::E48, Series::E96};
+
+}  // namespace
+
+TEST(StandardParts, TablesFollowTheGeometricSeries) {
+    // E96 is round(100 * 10^(i/96)) throughout; E24 too, but for its historic values.
+    auto e96 = calc::series_values(Series::E96);
+    ASSERT_EQ(e96.size(), 96u);
+    for (int i = 0; i < 96; ++i) {
+        EXPECT_EQ(e96[i], std::lround(100 * std::pow(10.0, i / 96.0))) << i;
+    }
+    const std::set<int> historic = {27, 30, 33, 36, 39, 43, 47, 82};
+    auto e24 = calc::series_values(Series::E24);
+    ASSERT_EQ(e24.size(), 24u);
+    for (int i = 0; i < 24; ++i) {
+        long geometric = std::lround(10 * std::pow(10.0, i / 24.0));
+        if (historic.count(e24[i])) {
+            EXPECT_NE(e24[i], geometric) << i;
+        } else {
+            EXPECT_EQ(e24[i], geometric) << i;
+        }
+    }
+    // Each coarser series is every second value of the next finer one.
+    const std::pair<Series, Series> halves[] = {
+        {Series::E6, Series::E12}, {Series::E12, Series::E24}, {Series::E48, Series::E96}};
+    for (auto [coarse, fine] : halves) {
+        auto c = calc::series_values(coarse);
+        auto f = calc::series_values(fine);
+        ASSERT_EQ(c.size() * 2, f.size());
+        for (std::size_t i = 0; i < c.size(); ++i) EXPECT_EQ(c[i], f[2 * i]);
+    }
+}
+
+TEST(StandardParts, SeriesNames) {
+    EXPECT_EQ(calc::series_named("E12"), Series::E12);
+    EXPECT_EQ(calc::series_named("e96"), Series::E96);
+    EXPECT_EQ(calc::series_named("E6"), Series::E6);
+    for (const char* bad : {"", "E", "E3", "E192", "12", "E12 ", "X12", "E1"}) {
+        EXPECT_EQ(calc::series_named(bad), std::nullopt) << bad;
+    }
+}
+
+TEST(StandardParts, NearestAtDecadeEdges) {
+    // Per series the nearest value, as a multiple of a decade, to 0.95, 1.05, 9.9, 10 and
+    // 10.1 of it. Nearest in log10: between a and b the boundary is √(a·b), so 0.95 goes to
+    // 0.91 in E24 (√0.91 = 0.9539) and 10.1 to 10.2 in E96 (√102 = 10.0995).
+    struct Case {
+        Series series;
+        double at[5];
+    };
+    const double points[5] = {0.95, 1.05, 9.9, 10, 10.1};
+    const Case cases[] = {
+        {Series::E6, {1.0, 1.0, 10, 10, 10}},
+        {Series::E12, {1.0, 1.0, 10, 10, 10}},
+        {Series::E24, {0.91, 1.1, 10, 10, 10}},
+        {Series::E48, {0.953, 1.05, 10, 10, 10}},
+        {Series::E96, {0.953, 1.05, 10, 10, 10.2}},
+    };
+    // The same in the pF, nF and µF decades, and across the unit edges.
+    for (double decade : {1e-12, 1e-11, 1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-3}) {
+        for (const Case& c : cases) {
+            for (int i = 0; i < 5; ++i) {
+                double got = calc::nearest_standard(points[i] * decade, c.series).value();
+                EXPECT_NEAR(got / decade, c.at[i], 1e-9)
+                    << calc::series_name(c.series) << " at " << points[i] << " x " << decade;
+            }
+        }
+    }
+}
+
+TEST(StandardParts, NearestIsOnALogScale) {
+    // Between 1.0 and 1.5 (E6) the boundary is √1.5 = 1.2247, not the midpoint 1.25.
+    EXPECT_EQ(calc::nearest_standard(1.23e-9, Series::E6), (StandardValue{15, -10}));
+    EXPECT_EQ(calc::nearest_standard(1.22e-9, Series::E6), (StandardValue{10, -10}));
+    // Every series value itself is its own nearest.
+    for (Series s : all_series) {
+        for (int v : calc::series_values(s)) {
+            int exponent10 = v >= 100 ? -11 : -10;
+            StandardValue want{v, exponent10};
+            EXPECT_EQ(calc::nearest_standard(want.value(), s), want) << v;
+        }
+    }
+}
+
+TEST(StandardParts, CapacitanceText) {
+    const std::pair<StandardValue, const char*> cases[] = {
+        {{12, -12}, "12 pF"},      {{82, -11}, "820 pF"},     {{100, -11}, "1 nF"},
+        {{10, -10}, "1 nF"},       {{47, -10}, "4.7 nF"},     {{332, -11}, "3.32 nF"},
+        {{12, -8}, "120 nF"},      {{10, -7}, "1 \u00B5F"},   {{68, -5}, "680 \u00B5F"},
+        {{22, -2}, "220000 \u00B5F"}, {{51, -21}, "0.000000051 pF"}, {{976, -15}, "0.976 pF"},
+    };
+    for (auto [v, text] : cases) EXPECT_EQ(calc::format_capacitance(v), text);
+}
+
+TEST(StandardParts, FourSignificantDigits) {
+    const std::pair<double, const char*> cases[] = {
+        {8841.94, "8842"}, {8.84194, "8.842"}, {49.2183, "49.22"}, {50, "50.00"},
+        {9.9996, "10.00"}, {999.96, "1000"}, {3141592.654, "3142000"}, {0.0123456, "0.01235"},
+    };
+    for (auto [x, text] : cases) EXPECT_EQ(calc::four_digits(x), text) << x;
+}
+
+TEST(StandardParts, TheDefaultsWorkedOutByHand) {
+    // FU 10000, FO 8800, R 15000: B = 1200 Hz, F = 9400 Hz, Q = 2π·9400/1200 = 49.2183,
+    // C1 = B/(8π²F²R) = 11.4669 pF, C2 = 2/(R·B) = 111.111 nF. In E12, 11.4669 lies above
+    // √(10·12) = 10.954, so 12 pF (+4.65 %); 111.111 above √(100·120) = 109.54, so 120 nF
+    // (+8.00 %). Then √(C1·C2) = √(12 pF · 120 nF) = 1.2 nF, F = 1/(2π·15000·1.2 nF) = 8841.9 Hz
+    // (8841.9/9400 − 1 = −5.94 %), Q = √(120 nF/12 pF)/2 = √10000/2 = 50 (+1.59 %).
+    const double pi = 3.141592653589;
+    double c1 = 1200 / (8 * pi * pi * 9400.0 * 9400.0 * 15000);
+    double q = 2 * pi * 9400 / 1200;
+    calc::StandardParts p = calc::standard_parts(9400, q, c1, 2.0 / (15000 * 1200), 15000, Series::E12);
+    EXPECT_EQ(p.c1, (StandardValue{12, -12}));
+    EXPECT_EQ(p.c2, (StandardValue{12, -8}));
+    EXPECT_NEAR(p.f, 8841.94, 0.01);
+    EXPECT_NEAR(p.q, 50, 1e-9);
+    EXPECT_NEAR(p.c1_deviation, 4.649, 0.001);
+    EXPECT_NEAR(p.c2_deviation, 8.0, 1e-9);
+    EXPECT_NEAR(p.f_deviation, -5.937, 0.001);
+    EXPECT_NEAR(p.q_deviation, 1.589, 0.001);
+    const std::vector<std::string> rows = {
+        "   Normwerte E12:",
+        "              C1: 12 pF              +4.65 %",
+        "              C2: 120 nF             +8.00 %",
+        "  Frequenz-Mitte: 8.842 kHz          -5.94 %",
+        "            G\u00FCte: 50.00              +1.59 %",
+    };
+    EXPECT_EQ(calc::standard_parts_rows(p, Series::E12), rows);
+}
+
+TEST(StandardParts, PartsEqualToTheWantedValuesDeviateByNothing) {
+    // C1 = 10 nF and C2 = 1 µF: C = 100 nF, Q = √100/2 = 5; with R = 1 kΩ, F = 1/(2π·1e-4).
+    const double pi = 3.141592653589;
+    double f = 1 / (2 * pi * 1000 * 100e-9);
+    for (Series s : all_series) {
+        calc::StandardParts p = calc::standard_parts(f, 5, 10e-9, 1e-6, 1000, s);
+        EXPECT_NEAR(p.c1_deviation, 0, 1e-9);
+        EXPECT_NEAR(p.c2_deviation, 0, 1e-9);
+        EXPECT_NEAR(p.f_deviation, 0, 1e-9);
+        EXPECT_NEAR(p.q_deviation, 0, 1e-9);
+        std::vector<std::string> rows = calc::standard_parts_rows(p, s);
+        ASSERT_EQ(rows.size(), 5u);
+        EXPECT_EQ(rows[1], "              C1: 10 nF              +0.00 %");
+        EXPECT_EQ(rows[2], "              C2: 1 \u00B5F               +0.00 %");
+        EXPECT_EQ(rows[3], "  Frequenz-Mitte: 1.592 kHz          +0.00 %");
+    }
+}

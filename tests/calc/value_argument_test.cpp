@@ -1,0 +1,126 @@
+#include "app/calc/value_argument.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+using calc::ExtendedParts;
+using calc::nearest_extended;
+using calc::parse_argument;
+using calc::Quantity;
+
+namespace {
+
+constexpr Quantity hz = Quantity::frequency;
+constexpr Quantity ohm = Quantity::resistance;
+
+struct Accepted {
+    const char* text;
+    Quantity quantity;
+    const char* digits;  // the value meant, as digits times 10^exponent10
+    int exponent10;
+};
+
+struct Refused {
+    const char* name;
+    const char* text;
+    Quantity quantity;
+    const char* message;
+};
+
+}  // namespace
+
+TEST(ValueArgument, Accepted) {
+    const Accepted cases[] = {
+        {"10000", hz, "10000", 0},
+        {"3.4k", hz, "34", 2},
+        {"3,4k", hz, "34", 2},
+        {"3,4kHz", hz, "34", 2},
+        {"3.4 kHz", hz, "34", 2},
+        {"9.400Khz", hz, "94", 2},  // as the screen shows it
+        {"300Hz", hz, "300", 0},
+        {"300 hz", hz, "300", 0},
+        {" 8800 ", hz, "8800", 0},
+        {"+10", hz, "10", 0},
+        {".5k", hz, "5", 2},
+        {"12.", hz, "12", 0},
+        {"1010.9", hz, "10109", -1},
+        {"0.0000101M", hz, "101", -1},  // exactly 10.1 Hz, not 0.0000101 read first and scaled
+        // just inside the bounds
+        {"10", hz, "10", 0},
+        {"500000", hz, "500000", 0},
+        {"500k", hz, "500", 3},
+        {"9.99999999999999999999999", hz, "10", 0},  // rounds to 10
+        {"10", ohm, "10", 0},
+        {"1M", ohm, "1", 6},
+        {"1000kOhm", ohm, "1", 6},
+        {"15k", ohm, "15", 3},
+        {"15kohm", ohm, "15", 3},
+        {"15 Kohm", ohm, "15", 3},
+        {"4,7k\u03A9", ohm, "47", 2},
+        {"4.7 k\u2126", ohm, "47", 2},
+        {"1 M\u03A9", ohm, "1", 6},
+        {"220\u03A9", ohm, "220", 0},
+    };
+    for (const auto& c : cases) {
+        std::string message;
+        std::optional<ExtendedParts> v = parse_argument("FU", c.text, c.quantity, message);
+        ASSERT_TRUE(v.has_value()) << c.text << ": " << message;
+        EXPECT_EQ(*v, nearest_extended(false, c.digits, c.exponent10)) << c.text;
+        EXPECT_EQ(message, "") << c.text;
+    }
+}
+
+TEST(ValueArgument, Refused) {
+    const Refused cases[] = {
+        {"FU", "", hz, "quorvel: FU \"\": kein Wert"},
+        {"FO", "  ", hz, "quorvel: FO \"  \": kein Wert"},
+        {"FU", "abc", hz, "quorvel: FU \"abc\": keine Zahl"},
+        {"FU", ".", hz, "quorvel: FU \".\": keine Zahl"},
+        {"FU", "kHz", hz, "quorvel: FU \"kHz\": keine Zahl"},
+        {"FU", "1e3", hz, "quorvel: FU \"1e3\": keine Exponentenschreibweise, bitte etwa 1000 oder 1k schreiben"},
+        {"R", "1E+3", ohm, "quorvel: R \"1E+3\": keine Exponentenschreibweise, bitte etwa 1000 oder 1k schreiben"},
+        {"FU", "1.2.3", hz, "quorvel: FU \"1.2.3\": keine gültige Zahl"},
+        {"FU", "1,2.3", hz, "quorvel: FU \"1,2.3\": keine gültige Zahl"},
+        {"FU", "1 000", hz, "quorvel: FU \"1 000\": keine gültige Zahl"},
+        {"FU", "12abc", hz, "quorvel: FU \"12abc\": unbekannte Einheit \"abc\" (erlaubt: Hz, kHz)"},
+        {"FU", "10mHz", hz, "quorvel: FU \"10mHz\": unbekannte Einheit \"mHz\" (erlaubt: Hz, kHz)"},
+        {"FU", "10kk", hz, "quorvel: FU \"10kk\": unbekannte Einheit \"kk\" (erlaubt: Hz, kHz)"},
+        {"FO", "10kOhm", hz, "quorvel: FO \"10kOhm\": kOhm ist keine Frequenz (erlaubt: Hz, kHz)"},
+        {"R", "15kHz", ohm, "quorvel: R \"15kHz\": kHz ist kein Widerstand (erlaubt: Ohm, kOhm, MOhm, \u03A9, k\u03A9, M\u03A9)"},
+        {"R", "15x\t", ohm, "quorvel: R \"15x?\": unbekannte Einheit \"x\" (erlaubt: Ohm, kOhm, MOhm, \u03A9, k\u03A9, M\u03A9)"},
+        {"R", "15\nk", ohm, "quorvel: R \"15?k\": unbekannte Einheit \"?k\" (erlaubt: Ohm, kOhm, MOhm, \u03A9, k\u03A9, M\u03A9)"},
+        // just outside the bounds
+        {"FU", "9.999", hz, "quorvel: FU \"9.999\": muss zwischen 10 und 500000 Hz liegen"},
+        {"FU", "9.9999999999999999", hz, "quorvel: FU \"9.9999999999999999\": muss zwischen 10 und 500000 Hz liegen"},
+        {"FO", "500000.001", hz, "quorvel: FO \"500000.001\": muss zwischen 10 und 500000 Hz liegen"},
+        {"FO", "500.001k", hz, "quorvel: FO \"500.001k\": muss zwischen 10 und 500000 Hz liegen"},
+        {"FO", "1MHz", hz, "quorvel: FO \"1MHz\": muss zwischen 10 und 500000 Hz liegen"},
+        {"FU", "0", hz, "quorvel: FU \"0\": muss zwischen 10 und 500000 Hz liegen"},
+        {"FU", "-100", hz, "quorvel: FU \"-100\": muss zwischen 10 und 500000 Hz liegen"},
+        {"R", "9,99", ohm, "quorvel: R \"9,99\": muss zwischen 10 und 1000000 Ohm liegen"},
+        {"R", "1000000.001", ohm, "quorvel: R \"1000000.001\": muss zwischen 10 und 1000000 Ohm liegen"},
+        {"R", "1.000001M", ohm, "quorvel: R \"1.000001M\": muss zwischen 10 und 1000000 Ohm liegen"},
+        {"R", "-0", ohm, "quorvel: R \"-0\": muss zwischen 10 und 1000000 Ohm liegen"},
+    };
+    for (const auto& c : cases) {
+        std::string message;
+        EXPECT_FALSE(parse_argument(c.name, c.text, c.quantity, message).has_value()) << c.text;
+        EXPECT_EQ(message, c.message);
+    }
+}
+
+TEST(ValueArgument, ManyDigitsAreReadInFull) {
+    // A hundred thousand digits after a 9 still round to 10, one more 1 at the end does not
+    // round away a value of exactly 10 plus a tiny part either.
+    std::string nines = "9." + std::string(100000, '9');
+    std::string message;
+    auto v = parse_argument("FU", nines, hz, message);
+    ASSERT_TRUE(v.has_value()) << message;
+    EXPECT_EQ(*v, nearest_extended(false, "10", 0));
+    std::string above = "10." + std::string(100000, '0') + "1k";
+    v = parse_argument("FU", above, hz, message);
+    ASSERT_TRUE(v.has_value()) << message;
+    EXPECT_EQ(*v, nearest_extended(false, "10", 3));
+}

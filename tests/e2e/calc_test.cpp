@@ -1,0 +1,204 @@
+// quorvel --calc: the six rows of the results panel exactly as the screen shows them for the
+// same values, then the standard parts; a wrong call gets one line and status 2. No terminal
+// needed, no settings file read or written.
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+
+#include "app/calc/value_argument.h"
+#include "quorvel_e2e.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const Profile& terminal = xterm_256color;
+constexpr const char* esc_hint = "Mit (ESC) Programm beenden!";
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The 10 bytes of a value in the settings file, lowest first, from the value as typed.
+std::string extended_bytes(const char* text, calc::Quantity q) {
+    std::string error;
+    std::optional<calc::ExtendedParts> v = calc::parse_value(text, q, error);
+    EXPECT_TRUE(v.has_value()) << text << ": " << error;
+    if (!v) return std::string(10, '\0');
+    std::string b;
+    for (int i = 0; i < 8; ++i) b += static_cast<char>(v->significand >> (8 * i));
+    unsigned word = v->biased_exponent | (v->negative ? 0x8000u : 0u);
+    b += static_cast<char>(word & 0xFF);
+    b += static_cast<char>(word >> 8);
+    return b;
+}
+
+class Calc : public QuorvelTest {
+protected:
+    ProcessResult calc(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {(dir_ / "quorvel").string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        ProcessOptions o;
+        o.cwd = dir_.string();
+        // No terminal: standard input is /dev/null, the output a pipe, and no TERM at all.
+        o.env = environment_without({"HOME", "XDG_CONFIG_HOME", "TERM"});
+        o.env.push_back("HOME=" + dir_.string());
+        return run_process(argv, o);
+    }
+
+    // Nothing of the settings: no file beside the program, none under HOME's .config.
+    void expect_no_settings_file() {
+        EXPECT_FALSE(fs::exists(dir_ / "quorvel.rem"));
+        EXPECT_FALSE(fs::exists(dir_ / ".config"));
+    }
+};
+
+struct Values {
+    const char* fu;
+    const char* fo;
+    const char* r;
+};
+
+void PrintTo(const Values& v, std::ostream* os) { *os << v.fu << " " << v.fo << " " << v.r; }
+
+class CalcAgainstScreen : public Calc, public testing::WithParamInterface<Values> {};
+
+TEST_P(CalcAgainstScreen, SixRowsAsTheScreenShowsThem) {
+    const Values& v = GetParam();
+    ProcessResult r = calc({"--calc", v.fu, v.fo, v.r});
+    ASSERT_TRUE(r.exited() && r.exit_code() == 0) << r.status << " " << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> out = lines_of(r.out);
+    ASSERT_GE(out.size(), 7u) << r.out;
+    EXPECT_EQ(out[6], "");
+
+    // The same values in the settings file, then the interactive program's main screen.
+    std::string file = extended_bytes(v.fu, calc::Quantity::frequency) +
+                       extended_bytes(v.fo, calc::Quantity::frequency) +
+                       extended_bytes(v.r, calc::Quantity::resistance);
+    {
+        std::ofstream f(dir_ / "quorvel.rem", std::ios::binary);
+        f << file;
+    }
+    ASSERT_EQ(calc({"--calc", v.fu, v.fo, v.r}).out, r.out);
+    EXPECT_EQ(read_file(dir_ / "quorvel.rem"), file) << "--calc touched the settings file";
+
+    start_program(terminal);
+    Grid g = tmux_.wait_for([](const Grid& g) { return bool(shows(g, terminal, start_screen())); });
+    ASSERT_TRUE(shows(g, terminal, start_screen()));
+    ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
+    g = tmux_.wait_for([](const Grid& g) { return g.text(23).find("C2:") != std::string::npos; });
+    for (int row = 18; row <= 23; ++row) {
+        std::string shown = g.text(row);
+        if (auto hint = shown.find(esc_hint); hint != std::string::npos) {
+            shown.erase(hint);
+            shown.erase(shown.find_last_not_of(' ') + 1);
+        }
+        EXPECT_EQ(out[static_cast<std::size_t>(row - 18)], shown) << "row " << row << "\n" << g.dump();
+    }
+}
+
+// The results panel's own cases, two of them typed with prefix, comma and unit.
+INSTANTIATE_TEST_SUITE_P(
+    PanelCases, CalcAgainstScreen,
+    testing::Values(Values{"10000", "8800", "15000"}, Values{"10kHz", "8,8k", "15kOhm"},
+                    Values{"1000", "2000", "1500"}, Values{"2000", "1000", "1.5k\u03A9"},
+                    Values{"10", "11", "15000"}, Values{"500000", "500000", "1000000"},
+                    Values{"10", "30", "10"}, Values{"10", "10", "10"},
+                    Values{"1000", "1000.5", "1500"}, Values{"10", "1010.9", "1500"}));
+
+TEST_F(Calc, TheDefaultsInFull) {
+    // The standard parts of this case are worked out by hand in the standard parts' test.
+    ProcessResult r = calc({"-c", "10000", "8800", "15000"});
+    EXPECT_EQ(r.exit_code(), 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "      Ergebnisse:\n"
+              "  Frequenz-Mitte: 9.400Khz\n"
+              "      Bandbreite: 1.200Khz\n"
+              "            G\u00FCte: 49.218\n"
+              "              C1: 0.011nf  oder 11.467pf\n"
+              "              C2: 111.111nf  oder 111111.111pf\n"
+              "\n"
+              "   Normwerte E12:\n"
+              "              C1: 12 pF              +4.65 %\n"
+              "              C2: 120 nF             +8.00 %\n"
+              "  Frequenz-Mitte: 8.842 kHz          -5.94 %\n"
+              "            G\u00FCte: 50.00              +1.59 %\n");
+    expect_no_settings_file();
+}
+
+TEST_F(Calc, ASettingsFileBesideTheProgramIsNeitherReadNorWritten) {
+    const std::string without = calc({"-c", "10000", "8800", "15000"}).out;
+    // 10, 10 and 10: a panel far from that of the values asked for.
+    const std::string ten("\0\0\0\0\0\0\0\xA0\x02\x40", 10);
+    const std::string file = ten + ten + ten;
+    {
+        std::ofstream f(dir_ / "quorvel.rem", std::ios::binary);
+        f << file;
+    }
+    EXPECT_EQ(calc({"-c", "10000", "8800", "15000"}).out, without);
+    EXPECT_EQ(read_file(dir_ / "quorvel.rem"), file);
+    EXPECT_FALSE(fs::exists(dir_ / ".config"));
+}
+
+TEST_F(Calc, EverySeriesAndWhereTheOptionsStand) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--calc", "10k", "8.8k", "15k"}, "   Normwerte E12:"},
+        {{"--calc", "10k", "8.8k", "15k", "--series", "E6"}, "    Normwerte E6:"},
+        {{"--series", "E24", "--calc", "10k", "8.8k", "15k"}, "   Normwerte E24:"},
+        {{"--calc", "10k", "--series=E48", "8.8k", "15k"}, "   Normwerte E48:"},
+        {{"-c", "10k", "8.8k", "15k", "--series", "e96"}, "   Normwerte E96:"},
+        {{"10k", "8.8k", "15k", "-c"}, "   Normwerte E12:"},
+    };
+    for (const auto& [args, heading] : cases) {
+        ProcessResult r = calc(args);
+        EXPECT_EQ(r.exit_code(), 0) << args[0] << " " << r.err;
+        std::vector<std::string> out = lines_of(r.out);
+        ASSERT_EQ(out.size(), 12u) << r.out;
+        EXPECT_EQ(out[0], "      Ergebnisse:");
+        EXPECT_EQ(out[7], heading);
+    }
+    expect_no_settings_file();
+}
+
+TEST_F(Calc, WrongCallsGetOneLineAndStatusTwo) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--calc"}, "quorvel: --calc braucht genau drei Werte: FU FO R (siehe quorvel --help)"},
+        {{"-c", "10k", "8.8k"}, "quorvel: --calc braucht genau drei Werte: FU FO R (siehe quorvel --help)"},
+        {{"-c", "10k", "8.8k", "15k", "1"}, "quorvel: --calc braucht genau drei Werte: FU FO R (siehe quorvel --help)"},
+        {{"-c", "1e3", "8.8k", "15k"}, "quorvel: FU \"1e3\": keine Exponentenschreibweise, bitte etwa 1000 oder 1k schreiben"},
+        {{"-c", "", "8.8k", "15k"}, "quorvel: FU \"\": kein Wert"},
+        {{"-c", "10k", "abc", "15k"}, "quorvel: FO \"abc\": keine Zahl"},
+        {{"-c", "10k", "8.8k", "15kHz"}, "quorvel: R \"15kHz\": kHz ist kein Widerstand (erlaubt: Ohm, kOhm, MOhm, \u03A9, k\u03A9, M\u03A9)"},
+        {{"-c", "9.999", "8.8k", "15k"}, "quorvel: FU \"9.999\": muss zwischen 10 und 500000 Hz liegen"},
+        {{"-c", "10k", "500000.001", "15k"}, "quorvel: FO \"500000.001\": muss zwischen 10 und 500000 Hz liegen"},
+        {{"-c", "10k", "8.8k", "1000001"}, "quorvel: R \"1000001\": muss zwischen 10 und 1000000 Ohm liegen"},
+        {{"-c", "10k", "8.8k", "9,99"}, "quorvel: R \"9,99\": muss zwischen 10 und 1000000 Ohm liegen"},
+        // the first wrong value is the one named
+        {{"-c", "abc", "1e3", "0"}, "quorvel: FU \"abc\": keine Zahl"},
+        {{"-c", "10k", "8.8k", "15k", "--series", "E3"}, "quorvel: --series \"E3\": erlaubt sind E6, E12, E24, E48, E96 (siehe quorvel --help)"},
+    };
+    for (const auto& [args, message] : cases) {
+        ProcessResult r = calc(args);
+        std::string what = args.size() > 1 ? args[1] : args[0];
+        EXPECT_TRUE(r.exited()) << what;
+        EXPECT_EQ(r.exit_code(), 2) << what;
+        EXPECT_EQ(r.out, "") << what;
+        EXPECT_EQ(r.err, std::string(message) + "\n") << what;
+    }
+    expect_no_settings_file();
+}
+
+}  // namespace
+}  // namespace e2e
