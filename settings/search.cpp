@@ -2,9 +2,17 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <system_error>
+
+#if defined(__APPLE__)
+#include <mach-o/dyld.h>
+#elif defined(__FreeBSD__) || defined(__DragonFly__) || defined(__NetBSD__)
+#include <sys/types.h>
+#include <sys/sysctl.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -67,7 +75,34 @@ fs::path settings_path() {
     fs::path cwd = fs::current_path(ec);
     if (ec) cwd.clear();
     const char* path_list = std::getenv("PATH");
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+
+    // The running executable, asked of the system in its own way. Where there is none (OpenBSD,
+    // a system without /proc) it stays empty and only the search decides; argv[0] is not used,
+    // since it need not name the file.
+    fs::path exe;
+    ec.clear();
+#if defined(__APPLE__)
+    // macOS: a path as the program was started by, links and ".." included.
+    std::uint32_t size = 0;
+    _NSGetExecutablePath(nullptr, &size);
+    std::string name(size, '\0');
+    if (_NSGetExecutablePath(name.data(), &size) == 0) exe = fs::canonical(name.c_str(), ec);
+#elif defined(KERN_PROC_PATHNAME)
+    // FreeBSD, DragonFly and NetBSD: the kernel's own record of the executable's path.
+#if defined(__NetBSD__)
+    int mib[] = {CTL_KERN, KERN_PROC_ARGS, -1, KERN_PROC_PATHNAME};
+#else
+    int mib[] = {CTL_KERN, KERN_PROC, KERN_PROC_PATHNAME, -1};
+#endif
+    std::size_t size = 0;
+    if (sysctl(mib, 4, nullptr, &size, nullptr, 0) == 0 && size > 0) {
+        std::string name(size, '\0');
+        if (sysctl(mib, 4, name.data(), &size, nullptr, 0) == 0) exe = name.c_str();
+    }
+#else
+    // Linux, and any other system with a Linux-like /proc.
+    exe = fs::read_symlink("/proc/self/exe", ec);
+#endif
     if (ec) exe.clear();
     return for_this_user(settings_path(cwd, path_list ? path_list : "", exe));
 }

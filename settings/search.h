@@ -31,9 +31,10 @@ std::filesystem::path settings_path(const std::filesystem::path& cwd, std::strin
 // when `config_home` is missing or not absolute. Empty when `home` is not absolute either.
 std::filesystem::path per_user_path(const char* config_home, const char* home);
 
-// The same for this process: its current directory, its PATH and /proc/self/exe. Where the
-// real user may not write in the directory found (a system-wide install), the per-user file of
-// XDG_CONFIG_HOME and HOME instead, empty without a usable home.
+// The same for this process: its current directory, its PATH and its executable as the system
+// reports it (/proc/self/exe on Linux). Where the real user may not write in the directory
+// found (a system-wide install), the per-user file of XDG_CONFIG_HOME and HOME instead, empty
+// without a usable home.
 std::filesystem::path settings_path();
 
 }  // namespace settings

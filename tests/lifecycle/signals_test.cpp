@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -30,6 +31,26 @@ using Clock = std::chrono::steady_clock;
 // The failure message as the terminal shows it (UTF-8).
 constexpr const char* save_failed = "sich nicht speichern!";
 
+// The highest real-time signal below SIGRTMAX that can be sent here: qemu's user-mode
+// emulation keeps the two highest for itself and refuses to send them (EINVAL). Tried on this
+// process with the signal blocked, then taken back.
+int high_realtime_signal() {
+    for (int sig = SIGRTMAX - 1; sig > SIGRTMIN; --sig) {
+        sigset_t one, old;
+        sigemptyset(&one);
+        sigaddset(&one, sig);
+        pthread_sigmask(SIG_BLOCK, &one, &old);
+        const bool sent = kill(getpid(), sig) == 0;
+        if (sent) {
+            const timespec now{0, 0};
+            sigtimedwait(&one, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        if (sent) return sig;
+    }
+    return SIGRTMIN;
+}
+
 void expect_ended_by(PtyProgram& p, int sig) {
     ASSERT_TRUE(WIFSIGNALED(p.status)) << "exit status " << p.status;
     EXPECT_EQ(WTERMSIG(p.status), sig) << strsignal(WTERMSIG(p.status));
@@ -46,13 +67,13 @@ void expect_terminal_back(PtyProgram& p) {
 
 TEST_F(Lifecycle, EverySignalThatWouldEndItSavesFirst) {
     const int signals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
-                           SIGPWR,  SIGSTKFLT, SIGQUIT, SIGRTMIN, SIGRTMAX - 1};
+                           SIGPWR,  SIGSTKFLT, SIGQUIT, SIGRTMIN, high_realtime_signal()};
     for (int sig : signals) {
         SCOPED_TRACE(strsignal(sig));
         std::filesystem::remove(dir + "/quorvel.rem");
         PtyProgram p(dir + "/quorvel", dir);
         start_and_change(p);
-        kill(p.pid, sig);
+        ASSERT_EQ(kill(p.pid, sig), 0) << strerror(errno);
         ASSERT_TRUE(p.wait_exit());
         expect_ended_by(p, sig);
         expect_terminal_back(p);
