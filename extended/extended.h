@@ -96,6 +96,11 @@ public:
     friend std::partial_ordering operator<=>(Real a, Real b);
 
 private:
+    // An IEEE binary value of `fraction_bits` stored fraction bits and exponent bias `bias`,
+    // from its fields: exact, as the x87 loads it.
+    static constexpr Real from_binary(bool negative, int exponent, std::uint64_t fraction,
+                                      int fraction_bits, int bias);
+
     std::uint64_t significand_ = 0;
     std::uint16_t sign_exponent_ = 0;  // sign in bit 15, biased exponent in bits 0-14
 };
@@ -112,46 +117,40 @@ std::string fixed3(Real x);
 
 // ---- the exact conversions, here so that constants can be made at compile time ----
 
+constexpr Real Real::from_binary(bool negative, int exponent, std::uint64_t fraction,
+                                 int fraction_bits, int bias) {
+    const int max_exponent = 2 * bias + 1;
+    const int shift = 63 - fraction_bits;  // the fraction's top bit goes just below the integer bit
+    if (exponent == max_exponent) {
+        // Infinity keeps its zero fraction; a NaN is quietened with its payload kept.
+        std::uint64_t sig = integer_bit | (fraction << shift);
+        if (fraction != 0) sig |= integer_bit >> 1;
+        return from_parts(negative, max_biased_exponent, sig);
+    }
+    if (exponent == 0) {
+        if (fraction == 0) return from_parts(negative, 0, 0);
+        // A denormal is fraction * 2^(1 - bias - fraction_bits); normalized it fits the wider
+        // exponent easily.
+        int lead = std::countl_zero(fraction);
+        return from_parts(negative,
+                          static_cast<std::uint16_t>(exponent_bias + 1 - bias - fraction_bits +
+                                                     (63 - lead)),
+                          fraction << lead);
+    }
+    return from_parts(negative, static_cast<std::uint16_t>(exponent - bias + exponent_bias),
+                      integer_bit | (fraction << shift));
+}
+
 constexpr Real Real::from_float(float f) {
     auto bits = std::bit_cast<std::uint32_t>(f);
-    bool neg = (bits >> 31) != 0;
-    auto exp = static_cast<int>((bits >> 23) & 0xFF);
-    std::uint64_t frac = bits & 0x7FFFFFu;
-    if (exp == 0xFF) {
-        // Infinity keeps its zero fraction; a NaN is quietened with its payload kept.
-        std::uint64_t sig = integer_bit | (frac << 40);
-        if (frac != 0) sig |= integer_bit >> 1;
-        return from_parts(neg, max_biased_exponent, sig);
-    }
-    if (exp == 0) {
-        if (frac == 0) return from_parts(neg, 0, 0);
-        // A float denormal is frac * 2^-149; normalized it fits the wider exponent easily.
-        int lead = std::countl_zero(frac);  // at least 41
-        return from_parts(neg, static_cast<std::uint16_t>(exponent_bias - 149 + (63 - lead)),
-                          frac << lead);
-    }
-    return from_parts(neg, static_cast<std::uint16_t>(exp - 127 + exponent_bias),
-                      integer_bit | (frac << 40));
+    return from_binary((bits >> 31) != 0, static_cast<int>((bits >> 23) & 0xFF), bits & 0x7FFFFFu,
+                       23, 127);
 }
 
 constexpr Real Real::from_double(double d) {
     auto bits = std::bit_cast<std::uint64_t>(d);
-    bool neg = (bits >> 63) != 0;
-    auto exp = static_cast<int>((bits >> 52) & 0x7FF);
-    std::uint64_t frac = bits & ((std::uint64_t{1} << 52) - 1);
-    if (exp == 0x7FF) {
-        std::uint64_t sig = integer_bit | (frac << 11);
-        if (frac != 0) sig |= integer_bit >> 1;
-        return from_parts(neg, max_biased_exponent, sig);
-    }
-    if (exp == 0) {
-        if (frac == 0) return from_parts(neg, 0, 0);
-        int lead = std::countl_zero(frac);  // at least 12
-        return from_parts(neg, static_cast<std::uint16_t>(exponent_bias - 1074 + (63 - lead)),
-                          frac << lead);
-    }
-    return from_parts(neg, static_cast<std::uint16_t>(exp - 1023 + exponent_bias),
-                      integer_bit | (frac << 11));
+    return from_binary((bits >> 63) != 0, static_cast<int>((bits >> 52) & 0x7FF),
+                       bits & ((std::uint64_t{1} << 52) - 1), 52, 1023);
 }
 
 constexpr Real Real::from_int(std::int64_t n) {
