@@ -1,5 +1,7 @@
 #include "standard_parts.h"
 
+#include "band_response.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -29,9 +31,6 @@ constexpr std::array<int, 96> e96 = {
     316, 324, 332, 340, 348, 357, 365, 374, 383, 392, 402, 412, 422, 432, 442, 453,
     464, 475, 487, 499, 511, 523, 536, 549, 562, 576, 590, 604, 619, 634, 649, 665,
     681, 698, 715, 732, 750, 768, 787, 806, 825, 845, 866, 887, 909, 931, 953, 976};
-
-// The calculation's own π, so that parts equal to the wanted values give no deviation.
-constexpr double pi = 3.141592653589;
 
 // Characters of a UTF-8 text: every byte but the continuation bytes.
 int width(std::string_view s) {
@@ -154,8 +153,9 @@ StandardParts standard_parts(double f_hz, double q, double c1_farads, double c2_
     p.c1 = nearest_standard(c1_farads, s);
     p.c2 = nearest_standard(c2_farads, s);
     const double c1 = p.c1.value(), c2 = p.c2.value();
-    p.f = 1.0 / (2.0 * pi * r_ohms * std::sqrt(c1 * c2));
-    p.q = std::sqrt(c2 / c1) / 2.0;
+    const BandFilter made = band_filter_of_parts(r_ohms, c1, c2);
+    p.f = made.f0;
+    p.q = made.q;
     p.c1_deviation = per_cent(c1, c1_farads);
     p.c2_deviation = per_cent(c2, c2_farads);
     p.f_deviation = per_cent(p.f, f_hz);
