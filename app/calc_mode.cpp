@@ -65,11 +65,14 @@ Answer calc_output(const std::vector<std::string>& operands, const std::string& 
 
     std::string text;
     for (const std::string& row : results_panel_rows(fu, fo, r)) text += row + "\n";
-    text += "\n";
     const filter::Results z = filter::compute(fu, fo, r);
-    const calc::StandardParts parts = calc::standard_parts(
-        z.F.to_double(), z.Q.to_double(), z.C1.to_double() * 1e-9, z.C2.to_double() * 1e-9,
-        r.to_double(), *s);
+    const double c1 = z.C1.to_double() * 1e-9, c2 = z.C2.to_double() * 1e-9;
+    // What the exact parts do, from the parts themselves, as for the standard ones below.
+    for (const std::string& row : calc::band_rows(calc::band_filter_of_parts(r.to_double(), c1, c2)))
+        text += row + "\n";
+    text += "\n";
+    const calc::StandardParts parts =
+        calc::standard_parts(z.F.to_double(), z.Q.to_double(), c1, c2, r.to_double(), *s);
     for (const std::string& row : calc::standard_parts_rows(parts, *s)) text += row + "\n";
     return {false, text, 0};
 }

@@ -49,14 +49,19 @@ std::string deviation_text(double d) {
     return buf;
 }
 
-// Label right-aligned to the panel's colon column, the value in a column of its own, the
-// deviation right-aligned after it.
+std::string blanks(int n) { return std::string(static_cast<std::size_t>(std::max(0, n)), ' '); }
+
+// Label right-aligned to the panel's colon column.
+std::string labelled(std::string_view label, const std::string& text) {
+    constexpr int colon_column = 17;
+    return blanks(colon_column - 1 - width(label)) + std::string(label) + ": " + text;
+}
+
+// The value in a column of its own, the deviation right-aligned after it.
 std::string row(std::string_view label, const std::string& value, const std::string& deviation) {
-    constexpr int colon_column = 17, value_width = 16, deviation_width = 10;
-    auto blanks = [](int n) { return std::string(static_cast<std::size_t>(std::max(0, n)), ' '); };
-    return blanks(colon_column - 1 - width(label)) + std::string(label) + ": " + value +
-           blanks(value_width - width(value)) + blanks(deviation_width - width(deviation)) +
-           deviation;
+    constexpr int value_width = 16, deviation_width = 10;
+    return labelled(label, value + blanks(value_width - width(value)) +
+                               blanks(deviation_width - width(deviation)) + deviation);
 }
 
 }  // namespace
@@ -176,15 +181,31 @@ std::string four_digits(double x) {
     return buf;
 }
 
+std::string frequency_text(double hz) {
+    // The unit by the rounded figure, so that 999.96 Hz reads 1.000 kHz, not 1000 Hz.
+    const std::string in_hz = four_digits(hz);
+    return std::strtod(in_hz.c_str(), nullptr) < 1000 ? in_hz + " Hz" : four_digits(hz / 1000) + " kHz";
+}
+
 std::vector<std::string> standard_parts_rows(const StandardParts& p, Series s) {
     std::string heading = "Normwerte " + std::string(series_name(s));
-    std::string f = p.f < 1000 ? four_digits(p.f) + " Hz" : four_digits(p.f / 1000) + " kHz";
-    return {
+    std::vector<std::string> rows = {
         std::string(16 - heading.size(), ' ') + heading + ":",
         row("C1", format_capacitance(p.c1), deviation_text(p.c1_deviation)),
         row("C2", format_capacitance(p.c2), deviation_text(p.c2_deviation)),
-        row("Frequenz-Mitte", f, deviation_text(p.f_deviation)),
+        row("Frequenz-Mitte", frequency_text(p.f), deviation_text(p.f_deviation)),
         row("G\u00FCte", four_digits(p.q), deviation_text(p.q_deviation)),
+    };
+    for (std::string& r : band_rows(BandFilter{p.f, p.q})) rows.push_back(std::move(r));
+    return rows;
+}
+
+std::vector<std::string> band_rows(const BandFilter& filter) {
+    const BandEdges edges = band_edges(filter);
+    const double gain = centre_gain(filter);
+    return {
+        labelled("-3 dB", frequency_text(edges.lower) + " bis " + frequency_text(edges.upper)),
+        labelled("Verst\u00E4rkung", four_digits(gain) + " (" + four_digits(decibels(gain)) + " dB)"),
     };
 }
 

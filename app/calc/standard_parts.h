@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "band_response.h"
+
 namespace calc {
 
 enum class Series { E6, E12, E24, E48, E96 };
@@ -49,8 +51,17 @@ StandardParts standard_parts(double f_hz, double q, double c1_farads, double c2_
                              double r_ohms, Series s);
 
 // The parts as text rows, UTF-8, labels aligned with the results panel's: a heading with the
-// series, then C1, C2, centre frequency and Q, each with its deviation.
+// series, then C1, C2, centre frequency and Q, each with its deviation, then the band_rows of
+// the filter the parts make.
 std::vector<std::string> standard_parts_rows(const StandardParts& parts, Series s);
+
+// What a filter does, as two rows aligned like the others: its -3 dB edges and its gain at the
+// centre, "           -3 dB: 8.819 kHz bis 10.02 kHz" and "     Verstärkung: 122.7 (41.78 dB)".
+std::vector<std::string> band_rows(const BandFilter& filter);
+
+// A frequency with four significant digits, in Hz below 1 kHz, else in kHz: "999.9 Hz",
+// "1.000 kHz", "10.02 kHz".
+std::string frequency_text(double hz);
 
 // x rounded to four significant digits, written without an exponent: "8.842", "3142000".
 std::string four_digits(double x);
