@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/calc/spice_deck.h"
 #include "app/calc/standard_parts.h"
 #include "app/calc/value_argument.h"
 #include "console/cp437.h"
@@ -43,7 +44,7 @@ std::vector<std::string> results_panel_rows(extended::Real fu, extended::Real fo
     return rows;
 }
 
-Answer calc_output(const std::vector<std::string>& operands, const std::string& series) {
+Answer calc_output(const std::vector<std::string>& operands, const std::string& series, bool spice) {
     if (operands.size() != 3) {
         return {true, usage_error("--calc braucht genau drei Werte: FU FO R"), usage_status};
     }
@@ -63,16 +64,20 @@ Answer calc_output(const std::vector<std::string>& operands, const std::string& 
     }
     const extended::Real fu = values[0], fo = values[1], r = values[2];
 
-    std::string text;
-    for (const std::string& row : results_panel_rows(fu, fo, r)) text += row + "\n";
     const filter::Results z = filter::compute(fu, fo, r);
     const double c1 = z.C1.to_double() * 1e-9, c2 = z.C2.to_double() * 1e-9;
+    const calc::StandardParts parts =
+        calc::standard_parts(z.F.to_double(), z.Q.to_double(), c1, c2, r.to_double(), *s);
+    if (spice) {
+        return {false, calc::spice_deck({fu.to_double(), fo.to_double(), r.to_double(), c1, c2, parts, *s}), 0};
+    }
+
+    std::string text;
+    for (const std::string& row : results_panel_rows(fu, fo, r)) text += row + "\n";
     // What the exact parts do, from the parts themselves, as for the standard ones below.
     for (const std::string& row : calc::band_rows(calc::band_filter_of_parts(r.to_double(), c1, c2)))
         text += row + "\n";
     text += "\n";
-    const calc::StandardParts parts =
-        calc::standard_parts(z.F.to_double(), z.Q.to_double(), c1, c2, r.to_double(), *s);
     for (const std::string& row : calc::standard_parts_rows(parts, *s)) text += row + "\n";
     return {false, text, 0};
 }

@@ -68,6 +68,7 @@ constexpr int help_code = 'h';
 constexpr int version_code = 'V';
 constexpr int calc_code = 'c';
 constexpr int series_code = 256;  // long only
+constexpr int spice_code = 257;   // long only
 // The leading ':' makes a missing value of --series its own case.
 constexpr const char* short_options = ":hVc";
 
@@ -76,6 +77,7 @@ const option long_options[] = {
     {"version", no_argument, nullptr, version_code},
     {"calc", no_argument, nullptr, calc_code},
     {"series", required_argument, nullptr, series_code},
+    {"spice", no_argument, nullptr, spice_code},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -132,6 +134,9 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 c.series = optarg;
                 series_given = true;
                 break;
+            case spice_code:
+                c.spice = true;
+                break;
             case ':':
                 return usage_error(c, "die Option " + quoted(argv[optind - 1]) + " braucht einen Wert");
             default:
@@ -141,6 +146,8 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
     for (int i = optind; i < argc; ++i) c.operands.emplace_back(argv[i]);
     if (c.request == Request::screens && series_given)
         return usage_error(c, "die Option \"--series\" gilt nur mit --calc");
+    if (c.request == Request::screens && c.spice)
+        return usage_error(c, "die Option \"--spice\" gilt nur mit --calc");
     if (c.request == Request::screens && !c.operands.empty())
         return usage_error(c, "überzähliges Argument " + quoted(c.operands.front()));
     return c;
@@ -155,7 +162,7 @@ Answer answer(const CommandLine& command_line, const std::string& version) {
         case Request::usage_error:
             return {true, command_line.error + "\n", usage_status};
         case Request::calc:
-            return calc_output(command_line.operands, command_line.series);
+            return calc_output(command_line.operands, command_line.series, command_line.spice);
         case Request::screens:
             break;
     }

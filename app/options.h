@@ -23,6 +23,8 @@ struct CommandLine {
     std::vector<std::string> operands;
     // --series: the E series of the standard parts for calc, as given; empty for the default.
     std::string series;
+    // --spice: calc prints a SPICE deck of the design instead of the text.
+    bool spice = false;
 };
 
 // Reads argv the way getopt_long does (options may follow other words; "--" ends them). The

@@ -69,6 +69,11 @@ TEST(CommandLine, EachArgumentListGetsItsAnswer) {
         {{"--calc=10k"}, false, true, "quorvel: die Option \"--calc\" nimmt keinen Wert an (siehe quorvel --help)", 2},
         {{"-c", "10k", "8.8k", "15k", "--series"}, false, true, "quorvel: die Option \"--series\" braucht einen Wert (siehe quorvel --help)", 2},
         {{"--series", "E6"}, false, true, "quorvel: die Option \"--series\" gilt nur mit --calc (siehe quorvel --help)", 2},
+        // --spice turns the answer into a deck, and needs --calc as well.
+        {{"-c", "10k", "8.8k", "15k", "--spice"}, false, false, "Quorvel bridged-T band filter, 8800 Hz to 10000 Hz, R 15000 Ohm", 0},
+        {{"--spice", "-c", "10k", "8.8k", "15k", "--series", "E6"}, false, false, "Quorvel bridged-T band filter, 8800 Hz to 10000 Hz, R 15000 Ohm", 0},
+        {{"--spice"}, false, true, "quorvel: die Option \"--spice\" gilt nur mit --calc (siehe quorvel --help)", 2},
+        {{"--spice=yes", "-c", "10k", "8.8k", "15k"}, false, true, "quorvel: die Option \"--spice\" nimmt keinen Wert an (siehe quorvel --help)", 2},
         {{"-c", "10k", "8.8k", "15k", "--help"}, false, false, help_line, 0},
     };
     for (const Case& c : cases) {
