@@ -9,6 +9,7 @@
 #include "console/presenter.h"
 #include "filter/filter.h"
 #include "quorvel.h"
+#include "quoted.h"
 
 namespace app {
 
@@ -50,7 +51,7 @@ Answer calc_output(const std::vector<std::string>& operands, const std::string& 
     }
     std::optional<calc::Series> s = calc::series_named(series.empty() ? "E12" : series);
     if (!s) {
-        return {true, usage_error("--series \"" + series + "\": erlaubt sind E6, E12, E24, E48, E96"), usage_status};
+        return {true, usage_error("--series " + quoted(series) + ": erlaubt sind E6, E12, E24, E48, E96"), usage_status};
     }
     const char* names[] = {"FU", "FO", "R"};
     const calc::Quantity quantities[] = {calc::Quantity::frequency, calc::Quantity::frequency,

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "calc_mode.h"
+#include "quoted.h"
 
 namespace app {
 namespace {
@@ -55,12 +56,12 @@ constexpr const char* usage_text =
     "~/.config/quorvel/quorvel.rem).\n"
     "\n"
     "Exit-Status:\n"
-    "  0      normales Ende\n"
+    "  0      normales Ende; --help und --version auch neben weiteren Argumenten\n"
     "  1      Standardein- oder -ausgabe ist kein Terminal, der Terminaltyp (TERM)\n"
     "         ist unbekannt oder kann den Cursor nicht setzen, oder diese Hilfe,\n"
     "         die Version bzw. die Ergebnisse von --calc ließen sich nicht ausgeben\n"
     "  2      falscher Aufruf: unbekannte Option, überzähliges Argument oder ein\n"
-    "         falscher Wert für --calc oder --series\n"
+    "         falscher Wert für --calc (auch ein negativer) oder --series\n"
     "  128+n  durch das Signal n beendet\n";
 
 // What getopt_long returns for each option: its short form.
@@ -69,8 +70,11 @@ constexpr int version_code = 'V';
 constexpr int calc_code = 'c';
 constexpr int series_code = 256;  // long only
 constexpr int spice_code = 257;   // long only
-// The leading ':' makes a missing value of --series its own case.
-constexpr const char* short_options = ":hVc";
+// '-': every other word comes back in its place (as code 1), so that the operands keep their
+// order and a negative number can be told from an option; ':' makes a missing value of
+// --series its own case.
+constexpr const char* short_options = "-:hVc";
+constexpr int operand_code = 1;
 
 const option long_options[] = {
     {"help", no_argument, nullptr, help_code},
@@ -87,7 +91,13 @@ const char* long_name_of(int code) {
     return nullptr;
 }
 
-std::string quoted(const std::string& argument) { return "\"" + argument + "\""; }
+// A word such as -300 or -,5k: a value typed with a minus sign, never an option (no option
+// begins with a digit).
+bool negative_number(const char* word) {
+    if (word[0] != '-') return false;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return digit(word[1]) || ((word[1] == '.' || word[1] == ',') && digit(word[2]));
+}
 
 CommandLine usage_error(CommandLine c, const std::string& message) {
     c.request = Request::usage_error;
@@ -104,7 +114,7 @@ CommandLine refused(const CommandLine& c, char* const argv[]) {
         return usage_error(c, "unbekannte Option " + quoted(word.substr(0, word.find('='))));
     }
     if (const char* name = long_name_of(optopt); name && std::strncmp(argv[optind - 1], "--", 2) == 0)
-        return usage_error(c, "die Option " + quoted(std::string("--") + name) + " nimmt keinen Wert an");
+        return usage_error(c, "die Option \"--" + std::string(name) + "\" nimmt keinen Wert an");
     return usage_error(c, "unbekannte Option " + quoted(std::string("-") + static_cast<char>(optopt)));
 }
 
@@ -114,13 +124,26 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
     CommandLine c;
     bool series_given = false;
     // getopt_long keeps its state in globals: start afresh (0, not 1, also resets a scan
-    // left inside a word) and let nothing print on its own.
+    // left inside a word) and let nothing print on its own. The start is made on a list of no
+    // words, so that the first real word, too, can be looked at before getopt_long takes it.
     optind = 0;
     opterr = 0;
+    static char program_name[] = "quorvel";
+    char* const no_words[] = {program_name, nullptr};
+    getopt_long(1, no_words, short_options, long_options, nullptr);
     for (;;) {
+        // getopt_long may stand within a word here ("-cV" after the c), but never within a
+        // negative number: its first character after the minus is no option.
+        if (optind < argc && negative_number(argv[optind])) {
+            c.operands.emplace_back(argv[optind++]);
+            continue;
+        }
         int code = getopt_long(argc, argv, short_options, long_options, nullptr);
         if (code == -1) break;
         switch (code) {
+            case operand_code:
+                c.operands.emplace_back(optarg);
+                break;
             case help_code:
                 c.request = Request::help;
                 return c;

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "app/quoted.h"
+
 namespace calc {
 
 namespace {
@@ -33,16 +35,6 @@ std::string_view trim_blanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
-}
-
-// The argument as it may stand in a one-line message.
-std::string printable(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        unsigned char u = static_cast<unsigned char>(c);
-        out += (u < 0x20 || u == 0x7F) ? '?' : c;
-    }
-    return out;
 }
 
 }  // namespace
@@ -99,7 +91,7 @@ std::optional<ExtendedParts> parse_value(std::string_view text, Quantity quantit
         } else if (!frequency && is_hertz(unit)) {
             error = std::string(suffix) + " ist kein Widerstand " + ohm_units;
         } else {
-            error = "unbekannte Einheit \"" + printable(suffix) + "\" " +
+            error = "unbekannte Einheit " + app::quoted(suffix) + " " +
                     (frequency ? hertz_units : ohm_units);
         }
         return std::nullopt;
@@ -117,13 +109,17 @@ std::optional<ExtendedParts> parse_argument(std::string_view name, std::string_v
         static const ExtendedParts highest_frequency = nearest_extended(false, "500000", 0);
         static const ExtendedParts highest_resistance = nearest_extended(false, "1000000", 0);
         const ExtendedParts& highest = frequency ? highest_frequency : highest_resistance;
-        if (v->negative || less_magnitude(*v, lowest) || less_magnitude(highest, *v)) {
+        if (v->negative) {
+            error = frequency ? "negative Werte sind nicht erlaubt (10 bis 500000 Hz)"
+                              : "negative Werte sind nicht erlaubt (10 bis 1000000 Ohm)";
+            v.reset();
+        } else if (less_magnitude(*v, lowest) || less_magnitude(highest, *v)) {
             error = frequency ? "muss zwischen 10 und 500000 Hz liegen"
                               : "muss zwischen 10 und 1000000 Ohm liegen";
             v.reset();
         }
     }
-    if (!v) message = "quorvel: " + std::string(name) + " \"" + printable(text) + "\": " + error;
+    if (!v) message = "quorvel: " + std::string(name) + " " + app::quoted(text) + ": " + error;
     return v;
 }
 

@@ -179,6 +179,8 @@ TEST_F(Calc, WrongCallsGetOneLineAndStatusTwo) {
         {{"-c", "10k", "500000.001", "15k"}, "quorvel: FO \"500000.001\": muss zwischen 10 und 500000 Hz liegen"},
         {{"-c", "10k", "8.8k", "1000001"}, "quorvel: R \"1000001\": muss zwischen 10 und 1000000 Ohm liegen"},
         {{"-c", "10k", "8.8k", "9,99"}, "quorvel: R \"9,99\": muss zwischen 10 und 1000000 Ohm liegen"},
+        {{"-c", "-300", "3.4k", "10k"}, "quorvel: FU \"-300\": negative Werte sind nicht erlaubt (10 bis 500000 Hz)"},
+        {{"-c", "10k", "\033]0;x\a", "15k"}, "quorvel: FO \"\\033]0;x\\a\": keine Zahl"},
         // the first wrong value is the one named
         {{"-c", "abc", "1e3", "0"}, "quorvel: FU \"abc\": keine Zahl"},
         {{"-c", "10k", "8.8k", "15k", "--series", "E3"}, "quorvel: --series \"E3\": erlaubt sind E6, E12, E24, E48, E96 (siehe quorvel --help)"},
