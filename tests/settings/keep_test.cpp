@@ -1,5 +1,6 @@
 // What a save keeps of the file it replaces: the group where the saver may set it, the mode,
-// and the extended attributes, POSIX ACLs among them; the owner only where root saves.
+// and the extended attributes, POSIX ACLs among them; the owner only where root saves. Where
+// the group cannot be kept, the group's bits go, so that the new file grants no one more.
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -61,14 +62,15 @@ struct KeepCase {
     std::vector<gid_t> saver_groups;
     uid_t owner_after;
     gid_t group_after;
+    mode_t mode_after;
 };
 
 TEST(Keep, GroupModeAndAttributesOfTheOldFile) {
     SKIP_UNLESS_ROOT();
     const KeepCase cases[] = {
-        {"a member of the file's group", victim, {team}, victim, team},
-        {"not a member of the file's group", victim, {}, victim, victim},
-        {"root", root, {}, colleague, team},
+        {"a member of the file's group", victim, {team}, victim, team, 0666},
+        {"not a member of the file's group", victim, {}, victim, victim, 0606},
+        {"root", root, {}, colleague, team, 0666},
     };
     for (const KeepCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -103,10 +105,18 @@ TEST(Keep, GroupModeAndAttributesOfTheOldFile) {
         EXPECT_NE(after.st_ino, before.st_ino) << "not replaced";
         EXPECT_EQ(after.st_uid, c.owner_after);
         EXPECT_EQ(after.st_gid, c.group_after);
-        EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+        EXPECT_EQ(before.st_mode & 07777, 0666u);
+        EXPECT_EQ(after.st_mode & 07777, c.mode_after);
         EXPECT_EQ(attribute(file, "user.note"), Bytes(note.begin(), note.end()));
-        if (acls) {
+        if (acls && c.mode_after == 0666u) {
             EXPECT_EQ(attribute(file, "system.posix_acl_access"), acl_before);
+        } else if (acls) {
+            // The named user's entry is kept, but the mask (the group's bits) lets nothing through.
+            std::optional<Bytes> got = attribute(file, "system.posix_acl_access");
+            ASSERT_TRUE(got);
+            Bytes want = *acl_before;
+            want[4 + 3 * 8 + 2] = 0;  // mask::---
+            EXPECT_EQ(*got, want);
         }
     }
 }
