@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include "fixture.h"
@@ -239,6 +240,103 @@ TEST_F(PerUserPlace, WithoutAUsableHomeNothingIsLoadedOrSaved) {
         });
         EXPECT_EQ(got, "none failed");
         EXPECT_EQ(all_names(), before);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The per-user file's directories below the home are held to the same rule as the program's:
+// one that someone else can change is refused, and the save fails as without a home. The
+// trap's files stay as they were.
+struct TrapCase {
+    const char* what;
+    const char* config_home;  // "@" for the test's directory; nullptr: ~/.config
+    void (*set_up)(const fs::path& tmp, const fs::path& home);
+    bool saved;
+};
+
+void own_dir(const fs::path& p, uid_t uid, mode_t mode) {
+    fs::create_directories(p);
+    ASSERT_EQ(::chown(p.c_str(), uid, uid), 0) << p;
+    ASSERT_EQ(::chmod(p.c_str(), mode), 0) << p;
+}
+
+void own_link(const fs::path& target, const fs::path& link, uid_t uid) {
+    fs::create_symlink(target, link);
+    ASSERT_EQ(::lchown(link.c_str(), uid, uid), 0) << link;
+}
+
+const TrapCase trap_cases[] = {
+    {"quorvel/ made by another user", nullptr,
+     [](const fs::path&, const fs::path& h) {
+         own_dir(h / ".config", victim, 0755);
+         own_dir(h / ".config" / "quorvel", attacker, 0755);
+     },
+     false},
+    {"my own quorvel/ that everyone may write", nullptr,
+     [](const fs::path&, const fs::path& h) { own_dir(h / ".config" / "quorvel", victim, 0777); },
+     false},
+    {"~/.config that everyone may write", nullptr,
+     [](const fs::path&, const fs::path& h) { own_dir(h / ".config", victim, 0777); }, false},
+    {"~/.config another user's link", nullptr,
+     [](const fs::path& t, const fs::path& h) {
+         own_dir(t / "elsewhere", attacker, 0755);
+         own_link(t / "elsewhere", h / ".config", attacker);
+     },
+     false},
+    {"XDG_CONFIG_HOME shared, quorvel/ made by another user with a link in it", "@/shared",
+     [](const fs::path& t, const fs::path& h) {
+         own_dir(t / "shared", root, 01777);
+         own_dir(t / "shared" / "quorvel", attacker, 0777);
+         own_link(h / "profile", t / "shared" / "quorvel" / "quorvel.rem", attacker);
+     },
+     false},
+    {"XDG_CONFIG_HOME below the home, a level everyone may write", "@/home/open/cfg",
+     [](const fs::path&, const fs::path& h) { own_dir(h / "open", victim, 0777); }, false},
+    // What still works: directories the user makes or keeps private, links of the user's own.
+    {"XDG_CONFIG_HOME shared, quorvel/ not there yet", "@/shared",
+     [](const fs::path& t, const fs::path&) { own_dir(t / "shared", root, 01777); }, true},
+    {"~/.config my own link to my own directory", nullptr,
+     [](const fs::path& t, const fs::path& h) {
+         own_dir(t / "dotfiles", victim, 0700);
+         own_link(t / "dotfiles", h / ".config", victim);
+     },
+     true},
+    {"~/.config that only I may write", nullptr,
+     [](const fs::path&, const fs::path& h) { own_dir(h / ".config", victim, 0755); }, true},
+};
+
+TEST_F(PerUserPlace, DirectoriesSomeoneElseCanChangeAreRefused) {
+    ASSERT_NO_FATAL_FAILURE(program_in(root, 0755));
+    for (const TrapCase& c : trap_cases) {
+        SCOPED_TRACE(c.what);
+        for (const fs::path& p : {home, tmp / "shared", tmp / "elsewhere", tmp / "dotfiles"}) fs::remove_all(p);
+        ASSERT_NO_FATAL_FAILURE(make_dir(home, victim, 0755));
+        const Bytes profile = {'P', 'A', 'T', 'H', '\n'};
+        write_bytes(home / "profile", profile);
+        ASSERT_EQ(::chown((home / "profile").c_str(), victim, victim), 0);
+        ASSERT_NO_FATAL_FAILURE(c.set_up(tmp.path(), home));
+        const std::string home_s = home.string();
+        const std::string x = c.config_home ? expand_at(c.config_home) : "";
+        std::string got = as_user(victim, [&] {
+            enter(prog, home_s.c_str(), c.config_home ? x.c_str() : nullptr);
+            settings::SaveFailure failure;
+            bool saved = settings::save_settings({10.0_ext, 20.0_ext, 30.0_ext}, failure);
+            bool loaded = settings::load_settings().has_value();
+            return std::string(saved ? "saved" : "failed") + (loaded ? " loaded" : " none") + " " +
+                   (saved ? "" : std::strerror(failure.error)) + " " + shown(failure.path.c_str());
+        });
+        const std::string file = shown(settings::per_user_path(c.config_home ? x.c_str() : nullptr, home_s.c_str()));
+        EXPECT_EQ(got, c.saved ? "saved loaded  " + file
+                               : "failed none " + std::string(std::strerror(EPERM)) + " " + file);
+        EXPECT_EQ(read_bytes(home / "profile"), profile);
+        for (const auto& e : fs::recursive_directory_iterator(tmp.path())) {
+            if (e.path().filename() == "quorvel.rem" && !fs::is_symlink(e.symlink_status())) {
+                EXPECT_TRUE(c.saved) << "written: " << e.path();
+            }
+        }
     }
 }
 
