@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -219,6 +221,52 @@ TEST_F(SystemWideInstall, KeepsTheValuesInTheUsersOwnFile) {
     ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
     ASSERT_NO_FATAL_FAILURE(expect_main_screen(up_once_figures));
 }
+
+struct ConfigTrap {
+    const char* name;
+    uid_t made_by;  // who made XDG_CONFIG_HOME/quorvel
+    mode_t mode;
+    bool link;      // with a link quorvel.rem to the user's .profile in it
+};
+
+void PrintTo(const ConfigTrap& t, std::ostream* os) { *os << t.name; }
+
+class ConfigDirectoryOfAnother : public SystemWideInstall, public testing::WithParamInterface<ConfigTrap> {};
+
+// XDG_CONFIG_HOME in a shared place, where another user made "quorvel" first (or the user's
+// own one that everyone may write): the save fails with its message, standard error says where
+// and why once the terminal is back, the status is 3, and the user's files stay as they were.
+TEST_P(ConfigDirectoryOfAnother, TheSaveFailsAndSaysWhereAndWhy) {
+    const ConfigTrap& t = GetParam();
+    const fs::path shared = dir_ / "shared", trap = shared / "quorvel";
+    ASSERT_NO_FATAL_FAILURE(make_dir(shared, root, 01777));
+    ASSERT_NO_FATAL_FAILURE(make_dir(trap, t.made_by, t.mode));
+    const std::string profile = "PATH=$HOME/bin:$PATH\n";
+    support::write_file(home / ".profile", profile);
+    ASSERT_EQ(::chown((home / ".profile").c_str(), user, user), 0);
+    if (t.link) {
+        fs::create_symlink(home / ".profile", trap / "quorvel.rem");
+        ASSERT_EQ(::lchown((trap / "quorvel.rem").c_str(), t.made_by, t.made_by), 0);
+    }
+    std::vector<std::string> command = as(user, "sh");
+    command.insert(command.end(), {"-c", "quorvel 2>err; echo $? >status"});
+    ASSERT_NO_FATAL_FAILURE(start_command(command, home, path(), {"XDG_CONFIG_HOME=" + shared.string()}));
+    ASSERT_NO_FATAL_FAILURE(leave_and_see_the_save_fail());
+    ASSERT_TRUE(tmux_.wait_for_exit()) << tmux_.grid().dump();
+
+    EXPECT_EQ(support::read_file(home / "status"), "3\n");
+    EXPECT_EQ(support::read_file(home / "err"), "quorvel: " + (trap / "quorvel.rem").string() + ": " +
+                                                    std::strerror(EPERM) + ": die Werte wurden nicht gespeichert\n");
+    EXPECT_EQ(support::read_file(home / ".profile"), profile);
+    EXPECT_EQ(names_in(trap), t.link ? std::set<std::string>{"quorvel.rem"} : std::set<std::string>{});
+    EXPECT_FALSE(fs::exists(home / ".config"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Traps, ConfigDirectoryOfAnother,
+                         testing::Values(ConfigTrap{"AnotherUsersOpenOneWithALink", attacker, 0777, true},
+                                         ConfigTrap{"AnotherUsersClosedOne", attacker, 0755, false},
+                                         ConfigTrap{"MyOwnOneThatEveryoneMayWrite", user, 0777, false}),
+                         [](const testing::TestParamInfo<ConfigTrap>& info) { return std::string(info.param.name); });
 
 class WithoutHome : public SystemWideInstall, public testing::WithParamInterface<const char*> {};
 
