@@ -52,11 +52,12 @@ int main(int argc, char** argv) {
     app::run();
     terminal.finish(console::screen());
     console::attach(nullptr);
+    const bool save_failed = app::report_failed_save();
     // Ended by a signal: the values are saved and the terminal is back; now let the caller
     // see the signal, as it asked.
     if (int sig = terminal.ended_by_signal()) {
         signal(sig, SIG_DFL);
         raise(sig);
     }
-    return 0;
+    return save_failed ? app::save_failed_status : 0;
 }

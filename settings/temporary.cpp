@@ -52,12 +52,14 @@ bool is_temporary_name(std::string_view name) {
            std::string_view::npos;
 }
 
-int create_temporary(int dir, mode_t mode, std::string& name) {
+int create_temporary(int dir, mode_t mode, PathText& name) {
     for (int i = 0; i < max_tries; ++i) {
         unsigned char r[temporary_random_chars];
         if (!random_bytes(r, sizeof r)) return -1;
-        name = temporary_prefix;
-        for (unsigned char c : r) name += name_chars[c % name_chars.size()];
+        char chars[temporary_random_chars];
+        for (std::size_t k = 0; k < sizeof chars; ++k) chars[k] = name_chars[r[k] % name_chars.size()];
+        name.assign(temporary_prefix);
+        name.append({chars, sizeof chars});
         int fd = ::openat(dir, name.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;

@@ -179,9 +179,18 @@ TEST_F(FailedSave, AFileSizeLimitGivesTheMessageAndLeavesTheOldFileWhole) {
     ASSERT_TRUE(p.wait_exit(8000));
     EXPECT_GE(Clock::now() - shown, std::chrono::milliseconds(4500)) << "the message stays 5 s";
     ASSERT_TRUE(WIFEXITED(p.status)) << "exit status " << p.status;
-    EXPECT_EQ(WEXITSTATUS(p.status), 0);
+    EXPECT_EQ(WEXITSTATUS(p.status), 3);
     EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
     EXPECT_EQ(saved_bytes(), old_file);
+    // After the terminal is given back (the alternate screen left), one line names the path
+    // and the reason.
+    const std::string out = p.take_output();
+    const std::string line = "quorvel: " + dir + "/quorvel.rem: " + std::strerror(EFBIG) +
+                             ": die Werte wurden nicht gespeichert\r\n";
+    const std::size_t at = out.find(line), left = out.rfind("\x1b[?1049l");
+    ASSERT_NE(at, std::string::npos) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
+    EXPECT_TRUE(left != std::string::npos && left < at);
+    EXPECT_EQ(out.find("quorvel:"), at) << "one line only";
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         EXPECT_TRUE(entry.path().filename() == "quorvel" || entry.path().filename() == "quorvel.rem")
             << entry.path() << " left behind";

@@ -1,7 +1,7 @@
-// Another user's symbolic link at the settings path, in a directory everyone may write to, must
-// not make a save overwrite or create the file it points to; links the user may trust are
-// followed as before. The rule is the kernel's protected-symlinks one, kept whatever the
-// system's own setting.
+// Another user's symbolic link at the settings path must not make a save overwrite or create
+// the file it points to: a link is followed only when it is the user's or root's, and in a
+// directory everyone may write to only within the kernel's protected-symlinks rule, kept
+// whatever the system's own setting.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,13 +69,17 @@ const LinkCase link_cases[] = {
     {"my own link in /tmp", victim, victim, LinkDir::sticky, true, true},
     {"root's own link in /tmp", root, root, LinkDir::sticky, true, true},
     {"a link of the directory's owner in /tmp", victim, root, LinkDir::sticky, true, true},
-    {"another user's link in a directory that is not sticky", victim, attacker, LinkDir::open, true, true},
+    {"another user's link in a directory that is not sticky", victim, attacker, LinkDir::open, true, false},
+    {"another user's link to root's file, not sticky", root, attacker, LinkDir::open, true, false},
+    {"another user's link in my own directory", victim, attacker, LinkDir::own, true, false},
+    {"root's link in a directory that is not sticky", victim, root, LinkDir::open, true, true},
+    {"root's link in my own directory", victim, root, LinkDir::own, true, true},
     {"my own link in my own directory", victim, victim, LinkDir::own, true, true},
     {"my own link in my own directory to a missing file", victim, victim, LinkDir::own, false, true},
     {"root's own link in root's directory", root, root, LinkDir::own, false, true},
 };
 
-TEST(Links, FollowedOnlyWhereTheKernelWouldFollowThem) {
+TEST(Links, FollowedOnlyWhenTheUsersOrRootsAndWhereTheKernelWouldFollowThem) {
     SKIP_UNLESS_ROOT();
     for (const LinkCase& c : link_cases) {
         SCOPED_TRACE(c.what);
