@@ -114,6 +114,13 @@ TEST(Keep, GroupModeAndAttributesOfTheOldFile) {
         EXPECT_EQ(after.st_gid, c.group_after);
         EXPECT_EQ(before.st_mode & 07777, 0666u);
         EXPECT_EQ(after.st_mode & 07777, c.mode_after);
+#if !defined(QUORVEL_HAVE_LINUX_XATTR)
+        // Built without the calls for extended attributes: the new file has none of them.
+        EXPECT_EQ(attribute(file, "user.note"), std::nullopt);
+        EXPECT_EQ(attribute(file, "system.posix_acl_access"), std::nullopt);
+        (void)acls;
+        (void)acl_before;
+#else
         EXPECT_EQ(attribute(file, "user.note"), Bytes(note.begin(), note.end()));
         if (acls && c.mode_after == 0666u) {
             EXPECT_EQ(attribute(file, "system.posix_acl_access"), acl_before);
@@ -125,6 +132,7 @@ TEST(Keep, GroupModeAndAttributesOfTheOldFile) {
             want[4 + 3 * 8 + 2] = 0;  // mask::---
             EXPECT_EQ(*got, want);
         }
+#endif
     }
 }
 

@@ -156,8 +156,8 @@ TEST(Search, NotFoundMeansBesideTheRunningExecutable) {
     EXPECT_EQ(settings_path(), want);
 #else
     // Built with no way to ask for the executable (as on OpenBSD): the search alone decides,
-    // and it found nothing.
-    EXPECT_EQ(settings_path(), fs::path());
+    // it found nothing, and the per-user file stands in.
+    EXPECT_EQ(settings_path(), settings::per_user_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
 #endif
 }
 
