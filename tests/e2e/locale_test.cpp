@@ -3,6 +3,10 @@
 // under Latin-1 the umlauts themselves.
 #include <sys/resource.h>
 
+#include <cctype>
+#include <ostream>
+#include <string>
+
 #include "quorvel_e2e.h"
 
 namespace e2e {
