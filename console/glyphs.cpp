@@ -85,6 +85,13 @@ const char* ascii_stand_in(char32_t g) {
 
 bool is_blank(std::uint8_t byte) { return cp437_glyphs[byte] == U' '; }
 
+bool set_text(Glyph& glyph, std::string_view text) {
+    if (text.empty() || text.size() > sizeof glyph.text_bytes) return false;
+    text.copy(glyph.text_bytes, text.size());
+    glyph.text_size = static_cast<std::uint8_t>(text.size());
+    return true;
+}
+
 }  // namespace
 
 GlyphTable::GlyphTable() : GlyphTable([](char32_t) { return std::optional<std::string>(); }) {}
@@ -98,17 +105,16 @@ GlyphTable::GlyphTable(const Encoder& encode) {
             bytes = std::string(1, static_cast<char>(g));
         else
             bytes = encode(g);
-        if (bytes) {
+        if (bytes && set_text(glyph, *bytes)) {
             glyph.cells[0] = {ShownGlyph::character, g};
-            glyph.text = *bytes;
         } else if (char piece = line_piece(g)) {
             glyph.cells[0] = {ShownGlyph::line, static_cast<char32_t>(piece)};
-            glyph.text = line_text(piece);
+            set_text(glyph, line_text(piece));
         } else {
-            glyph.text = ascii_stand_in(g);
-            glyph.width = static_cast<int>(glyph.text.size());
+            set_text(glyph, ascii_stand_in(g));
+            glyph.width = glyph.text_size;
             for (int i = 0; i < glyph.width; ++i)
-                glyph.cells[i] = {ShownGlyph::character, static_cast<char32_t>(glyph.text[i])};
+                glyph.cells[i] = {ShownGlyph::character, static_cast<char32_t>(glyph.text_bytes[i])};
             if (glyph.width > 1) one_cell_each_ = false;
         }
     }
@@ -139,7 +145,7 @@ GlyphTable GlyphTable::for_current_locale() {
 
 std::string GlyphTable::text(const ShownCell& c) const {
     const Glyph& glyph = glyphs_[c.byte];
-    return glyph.width == 1 ? glyph.text : glyph.text.substr(c.part, 1);
+    return std::string(glyph.width == 1 ? glyph.text() : glyph.text().substr(c.part, 1));
 }
 
 ShownRow lay_out_row(const Screen& screen, int row, const GlyphTable& glyphs) {

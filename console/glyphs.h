@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "screen.h"
 
@@ -30,8 +31,12 @@ struct ShownGlyph {
 // letters (ae, ss), and as plain text once the screen is given back.
 struct Glyph {
     std::array<ShownGlyph, 2> cells{};
-    int width = 1;
-    std::string text;  // in the terminal's character set; line drawing as - | +
+    std::uint8_t width = 1;
+    // In the terminal's character set; line drawing as - | +. A few bytes at most: a
+    // character that takes more is taken for one the character set lacks.
+    std::uint8_t text_size = 0;
+    char text_bytes[6] = {};
+    std::string_view text() const { return {text_bytes, text_size}; }
 };
 
 // A terminal cell of a laid-out row: which part of which screen cell's glyph it shows.

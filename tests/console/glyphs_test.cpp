@@ -63,7 +63,7 @@ void expect_glyphs(const GlyphTable& glyphs, const std::vector<GlyphCase>& cases
             EXPECT_EQ(g.cells[i].kind, c.kind);
             EXPECT_EQ(static_cast<std::uint32_t>(g.cells[i].code), static_cast<std::uint32_t>(c.cells[i]));
         }
-        EXPECT_EQ(g.text, c.text);
+        EXPECT_EQ(g.text(), c.text);
     }
 }
 
@@ -125,7 +125,7 @@ TEST(Glyphs, AUtf8TerminalShowsEveryGlyph) {
         EXPECT_EQ(utf8[static_cast<std::uint8_t>(b)].cells[0].kind, character);
         EXPECT_EQ(utf8[static_cast<std::uint8_t>(b)].cells[0].code, console::cp437_glyphs[b]);
     }
-    EXPECT_EQ(utf8[0x84].text, "\xC3\xA4");
+    EXPECT_EQ(utf8[0x84].text(), "\xC3\xA4");
 }
 
 TEST(Glyphs, TheLocaleDecidesWhatCanBeShown) {
@@ -135,11 +135,11 @@ TEST(Glyphs, TheLocaleDecidesWhatCanBeShown) {
     ASSERT_TRUE(std::setlocale(LC_CTYPE, "C.UTF-8")) << "the C.UTF-8 locale is missing";
     const GlyphTable utf8 = GlyphTable::for_current_locale();
     std::setlocale(LC_CTYPE, before.c_str());
-    EXPECT_EQ(c[0x84].text, "ae");
+    EXPECT_EQ(c[0x84].text(), "ae");
     EXPECT_EQ(c[0xC4].cells[0].kind, line);
-    EXPECT_EQ(utf8[0x84].text, "\xC3\xA4");
-    EXPECT_EQ(utf8[0xC4].text, "\xE2\x94\x80");
-    EXPECT_EQ(utf8[24].text, "\xE2\x86\x91");
+    EXPECT_EQ(utf8[0x84].text(), "\xC3\xA4");
+    EXPECT_EQ(utf8[0xC4].text(), "\xE2\x94\x80");
+    EXPECT_EQ(utf8[24].text(), "\xE2\x86\x91");
 }
 
 TEST(RowLayout, TwoLetterStandInsTakeTheirRoomFromBlanks) {
