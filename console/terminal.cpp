@@ -71,6 +71,7 @@ SCREEN* new_screen(FILE* out) {
 TerminalPresenter::Impl::Impl() {
     std::setlocale(LC_ALL, "");
     utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    glyphs = GlyphTable::for_current_locale();
     tcgetattr(STDIN_FILENO, &shell_modes);
     // Before anything changes the terminal: every way out from here on gives it back, and
     // ncurses, finding the signals taken, installs no handlers of its own.
@@ -184,7 +185,7 @@ void TerminalPresenter::finish(const Screen& screen) {
     if (!t.terminal_gone) {
         // Keys typed while the program was finishing belong to it, not to the shell.
         tcflush(STDIN_FILENO, TCIFLUSH);
-        t.out.append(sign_off_text(screen, t.utf8));
+        t.out.append(sign_off_text(screen, t.glyphs));
         t.end_output();
     }
     sigprocmask(SIG_SETMASK, &before, nullptr);

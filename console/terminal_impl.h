@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "glyphs.h"
 #include "keys.h"
 #include "output.h"
 #include "terminal.h"
@@ -27,6 +28,7 @@ struct TerminalPresenter::Impl {
 
     // Display.
     bool utf8 = false;
+    GlyphTable glyphs;  // what the locale's character set can show
     bool colour = false;
     bool sixteen = false;
     short pair_of[16][8] = {};
@@ -52,7 +54,8 @@ struct TerminalPresenter::Impl {
     // display.cpp
     void set_up_colours();
     void style(std::uint8_t attr, attr_t& attrs, short& pair);
-    void put_cell(int row, int col, Cell c);
+    void put_cell(int row, int col, ShownCell c);
+    void put_row(int row, const Screen& screen);  // laid out anew where a stand-in is wider
     void show(Screen& screen);
     void draw_notice();
     void resize();
