@@ -56,7 +56,7 @@ ScreenPicture ascii_main_screen(bool lines) {
     set_row_text(s, 11, "             ──┴──                 Mit > und < veraendern!");
     set_row_text(s, 14, "           ────┴────               Mit Bild^ und Bildv veraendern!");
     // The label keeps its colon in the column of the others.
-    set_row_text(s, 21, "           Guete: 49.218");
+    set_row_text(s, 21, "           Guete: 7.833");
     if (!lines)
         for (support::RowPicture& r : s)
             for (support::Piece& piece : r.pieces) piece.text = with_ascii_lines(piece.text);
@@ -143,7 +143,7 @@ TEST_F(QuorvelTest, ALatin1LocaleShowsTheUmlautsItHas) {
     EXPECT_TRUE(p.wait_for("Durchla\xDFverst\xE4rkung"));
     p.send(" ");
     ASSERT_TRUE(p.wait_for("Mit ^ und v ver\xE4ndern!")) << p.take_output();
-    EXPECT_TRUE(p.wait_for("G\xFCte: 49.218"));
+    EXPECT_TRUE(p.wait_for("G\xFCte: 7.833"));
     p.send("\x1b");
     EXPECT_TRUE(p.wait_for("\" l\xE4\xDFt sich nicht speichern!", 8000));
     ASSERT_TRUE(p.wait_exit(10000));
