@@ -210,6 +210,13 @@ constexpr bool address_sanitizer = false;
 constexpr bool address_sanitizer = false;
 #endif
 
+void* volatile kept_blocks = nullptr;
+
+bool one_more_byte() {
+    void* volatile p = std::malloc(1);
+    return p != nullptr;
+}
+
 // Takes every byte the heap can still give under a limit on the address space a little above
 // what the process uses now; true when not even one more byte comes.
 bool exhaust_memory() {
@@ -222,10 +229,14 @@ bool exhaust_memory() {
     const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (8u << 20);
     const struct rlimit rl = {limit, limit};
     if (::setrlimit(RLIMIT_AS, &rl) != 0) return false;
-    for (std::size_t size = 1u << 20; size > 0; size /= 2)
-        while (std::malloc(size)) {
+    // Each block is kept in a chain that a volatile pointer holds, so that no compiler may
+    // leave the allocations out.
+    for (std::size_t size = 1u << 20; size >= sizeof(void*); size /= 2)
+        while (void** block = static_cast<void**>(std::malloc(size))) {
+            *block = kept_blocks;
+            kept_blocks = block;
         }
-    return std::malloc(1) == nullptr;
+    return !one_more_byte();
 }
 
 // The exit's save when memory has run out (the terminal's buffers grew with a resize): it
@@ -246,7 +257,7 @@ TEST_F(Save, SucceedsWhenNoMemoryIsLeft) {
             if (!exhaust_memory()) return 3;
             settings::SaveFailure failure;
             const bool saved = settings::save_settings({10.5_ext, 20.5_ext, 30.5_ext}, failure);
-            return std::malloc(1) ? 4 : saved ? child_saved : child_ok;
+            return one_more_byte() ? 4 : saved ? child_saved : child_ok;
         });
         EXPECT_EQ(code, child_saved) << "3: no limit, 4: memory came back, 0: the save failed";
         auto f = settings::file_image(10.5_ext, 20.5_ext, 30.5_ext);
