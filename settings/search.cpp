@@ -6,8 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <string>
-#include <system_error>
+#include <cstring>
 
 #include "trust.h"
 
@@ -26,7 +25,8 @@ namespace {
 
 bool absolute(std::string_view p) { return !p.empty() && p[0] == '/'; }
 
-// `dir`, made absolute below `cwd` where it is relative; false where that cannot be done.
+// `dir`/`name`, a relative `dir` (the empty one too) taken below `cwd`; false where that
+// cannot be done (no current directory, a path too long).
 bool candidate(std::string_view dir, std::string_view cwd, std::string_view name, PathText& out) {
     if (absolute(dir)) {
         if (!out.assign(dir)) return false;
