@@ -63,9 +63,10 @@ constexpr const char* usage_text =
     "  ESC            beenden und die Werte speichern\n"
     "\n"
     "Die Werte liegen in der Datei \"quorvel.rem\" im Verzeichnis des ersten\n"
-    "\"quorvel\" im aktuellen Verzeichnis und dann auf dem PATH (findet sich keins:\n"
-    "neben der gestarteten Programmdatei), wenn der Benutzer dort schreiben darf;\n"
-    "sonst in $XDG_CONFIG_HOME/quorvel/quorvel.rem (ohne XDG_CONFIG_HOME:\n"
+    "ausführbaren \"quorvel\" im aktuellen Verzeichnis und dann auf dem PATH\n"
+    "(findet sich keins: neben der gestarteten Programmdatei), wenn der Benutzer\n"
+    "dort schreiben darf und niemand außer ihm und root das Verzeichnis ändern\n"
+    "kann; sonst in $XDG_CONFIG_HOME/quorvel/quorvel.rem (ohne XDG_CONFIG_HOME:\n"
     "~/.config/quorvel/quorvel.rem).\n"
     "\n"
     "Exit-Status:\n"
@@ -75,6 +76,8 @@ constexpr const char* usage_text =
     "         die Version bzw. die Ergebnisse von --calc ließen sich nicht ausgeben\n"
     "  2      falscher Aufruf: unbekannte Option, überzähliges Argument oder ein\n"
     "         falscher Wert für --calc (auch ein negativer) oder --series\n"
+    "  3      die Werte ließen sich nicht speichern (die Zeile auf der\n"
+    "         Standardfehlerausgabe nennt Datei und Grund)\n"
     "  128+n  durch das Signal n beendet\n";
 
 // What getopt_long returns for each option: its short form.

@@ -6,8 +6,6 @@
 #include <cerrno>
 #include <string_view>
 
-#include "trust.h"
-
 namespace settings {
 
 namespace {
@@ -44,10 +42,10 @@ bool usable_name(std::string_view name) { return !name.empty() && name != "." &&
 
 // From the open directory `*dir` to its entry `name`, a directory that must be held to
 // trust.h, made first where `make` asks for it. `*dir` is then that directory.
-int step_down(int* dir, const char* name, bool make) {
+int step_down(int* dir, const char* name, const Way& way) {
     struct stat st;
     if (::fstatat(*dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno != ENOENT || !make) return errno;
+        if (errno != ENOENT || !way.make) return errno;
         if (::mkdirat(*dir, name, 0700) != 0 && errno != EEXIST) return errno;
         if (::fstatat(*dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
     }
@@ -61,7 +59,7 @@ int step_down(int* dir, const char* name, bool make) {
     ::close(*dir);
     *dir = next;
     if (::fstat(next, &st) != 0) return errno;
-    return others_cannot_change(st, ::geteuid()) ? 0 : EPERM;
+    return others_cannot_change(st, ::geteuid(), way.lookup) ? 0 : EPERM;
 }
 
 // The directory part of `path`, opened as `way` says.
@@ -84,7 +82,7 @@ int reach_directory(const char* path, const Way& way, int* dir) {
     if (from_root) {
         struct stat st;
         if (::fstat(*dir, &st) != 0) return errno;
-        if (!others_cannot_change(st, ::geteuid())) return EPERM;
+        if (!others_cannot_change(st, ::geteuid(), way.lookup)) return EPERM;
     }
     while (at < dir_end) {
         std::size_t end = p.view().find('/', at);
@@ -94,7 +92,7 @@ int reach_directory(const char* path, const Way& way, int* dir) {
         if (part.empty() || part == ".") continue;
         if (part == "..") return EINVAL;
         level.assign(part);
-        if (int e = step_down(dir, level.c_str(), way.make)) return e;
+        if (int e = step_down(dir, level.c_str(), way)) return e;
     }
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <cstddef>
 
 #include "path_text.h"
+#include "trust.h"
 
 namespace settings {
 
@@ -42,6 +43,7 @@ struct Way {
     bool check = false;
     std::size_t checked_from = 0;
     bool make = false;
+    Lookup lookup = Lookup::allowed;  // for a group-writable directory (trust.h)
 };
 
 // 0, or the reason as an errno value: a directory on the way cannot be opened or made (its

@@ -6,8 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <string>
-#include <system_error>
+#include <cstring>
 
 #include "trust.h"
 
@@ -26,7 +25,8 @@ namespace {
 
 bool absolute(std::string_view p) { return !p.empty() && p[0] == '/'; }
 
-// `dir`, made absolute below `cwd` where it is relative; false where that cannot be done.
+// `dir`/`name`, a relative `dir` (the empty one too) taken below `cwd`; false where that
+// cannot be done (no current directory, a path too long).
 bool candidate(std::string_view dir, std::string_view cwd, std::string_view name, PathText& out) {
     if (absolute(dir)) {
         if (!out.assign(dir)) return false;
@@ -143,7 +143,7 @@ fs::path per_user_path(const char* config_home, const char* home) {
     return fs::path(place.path.c_str());
 }
 
-void find_place(Place& place) {
+void find_place(Place& place, Lookup lookup) {
     char cwd[path_capacity];
     if (!::getcwd(cwd, sizeof cwd)) cwd[0] = '\0';
     const char* path_list = std::getenv("PATH");
@@ -158,7 +158,7 @@ void find_place(Place& place) {
         PathText dir;
         dir.assign(place.path.view().substr(0, slash == 0 ? 1 : slash));
         struct stat st;
-        if (::stat(dir.c_str(), &st) == 0 && others_cannot_change(st, ::geteuid()) &&
+        if (::stat(dir.c_str(), &st) == 0 && others_cannot_change(st, ::geteuid(), lookup) &&
             ::faccessat(AT_FDCWD, dir.c_str(), W_OK, AT_EACCESS) == 0)
             return;
     }

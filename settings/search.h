@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "path_text.h"
+#include "trust.h"
 
 namespace settings {
 
@@ -59,7 +60,8 @@ struct Place {
 // system reports it (/proc/self/exe on Linux). The program's directory counts where no one
 // but the user and root can change it and the user may write there (a system-wide install
 // is root's); otherwise the per-user file of XDG_CONFIG_HOME and HOME.
-void find_place(Place& place);
+// `lookup` as for trust.h: the exit's save looks up no group.
+void find_place(Place& place, Lookup lookup = Lookup::allowed);
 std::filesystem::path settings_path();
 
 }  // namespace settings

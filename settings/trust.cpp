@@ -4,6 +4,7 @@
 #include <pwd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 namespace settings {
@@ -14,12 +15,42 @@ bool others_cannot_change(const struct stat& dir, uid_t user, bool group_is_user
     return !(dir.st_mode & S_IWGRP) || group_is_users_own;
 }
 
-bool others_cannot_change(const struct stat& dir, uid_t user) {
-    const bool group_writable = (dir.st_mode & S_IWGRP) != 0;
-    return others_cannot_change(dir, user, group_writable && group_is_users_own(dir.st_gid, user));
+bool others_cannot_change(const struct stat& dir, uid_t user, Lookup lookup) {
+    if (!others_cannot_change(dir, user, true)) return false;
+    return !(dir.st_mode & S_IWGRP) || group_is_users_own(dir.st_gid, user, lookup);
 }
 
-bool group_is_users_own(gid_t group, uid_t user) {
+namespace {
+
+struct Answer {
+    gid_t group;
+    uid_t user;
+    bool own;
+};
+Answer answers[8];
+std::size_t answers_kept = 0;
+
+bool look_up(gid_t group, uid_t user);
+
+}  // namespace
+
+bool group_is_users_own(gid_t group, uid_t user, Lookup lookup) {
+    for (std::size_t i = 0; i < answers_kept; ++i)
+        if (answers[i].group == group && answers[i].user == user) return answers[i].own;
+    if (lookup == Lookup::remembered_only) return false;
+    const bool own = look_up(group, user);
+    // The oldest answer makes room.
+    if (answers_kept == sizeof answers / sizeof answers[0]) {
+        for (std::size_t i = 1; i < answers_kept; ++i) answers[i - 1] = answers[i];
+        --answers_kept;
+    }
+    answers[answers_kept++] = {group, user, own};
+    return own;
+}
+
+namespace {
+
+bool look_up(gid_t group, uid_t user) {
     // Buffers on the stack: this may run in the exit sequence, where the heap may be full. An
     // account database too large for them counts as unreadable.
     char buf[8192];
@@ -51,5 +82,7 @@ bool group_is_users_own(gid_t group, uid_t user) {
     ::endpwent();
     return alone;
 }
+
+}  // namespace
 
 }  // namespace settings

@@ -15,11 +15,18 @@ namespace settings {
 // directory that everyone may write (/tmp) fails the second test.
 bool others_cannot_change(const struct stat& dir, uid_t user, bool group_is_users_own);
 
-// The same, the group looked up only where the directory is group-writable.
-bool others_cannot_change(const struct stat& dir, uid_t user);
+// Whether a group may be looked up in the account database. The exit's save may not: the C
+// library's lookups allocate, and fail badly when memory has run out. There only the answers
+// of earlier lookups (the load's, at the start screen) count; a group never looked up counts
+// as shared.
+enum class Lookup { allowed, remembered_only };
+
+// The same, the group looked up only where the directory is group-writable and passes the
+// other tests.
+bool others_cannot_change(const struct stat& dir, uid_t user, Lookup lookup);
 
 // Whether `group` is the user's own: the primary group of `user` and of no other account, and
 // no account but the user's listed as a member. False when the accounts cannot be read.
-bool group_is_users_own(gid_t group, uid_t user);
+bool group_is_users_own(gid_t group, uid_t user, Lookup lookup = Lookup::allowed);
 
 }  // namespace settings

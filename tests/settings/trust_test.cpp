@@ -10,6 +10,7 @@
 #include "fixture.h"
 #include "settings/search.h"
 #include "settings/trust.h"
+#include "tests/extended/literal.h"
 #include "users.h"
 
 namespace {
@@ -120,10 +121,17 @@ TEST(Trust, AGroupWritableDirectoryOfTheUsersPrivateGroupHoldsTheFile) {
             ::setenv("PATH", "/nonexistent", 1);
             ::setenv("HOME", home.c_str(), 1);
             ::unsetenv("XDG_CONFIG_HOME");
-            return settings::settings_path().string();
+            // The program's way: a load at the start screen, the save at exit, which looks up
+            // no group itself.
+            const std::string found = settings::settings_path().string();
+            settings::load_settings();
+            settings::SaveFailure failure;
+            const bool saved = settings::save_settings({10.0_ext, 20.0_ext, 30.0_ext}, failure);
+            return found + (saved ? " saved in " : " failed in ") + failure.path.c_str();
         });
         if (got == "no namespace") GTEST_SKIP() << "mount namespaces are not allowed here";
-        EXPECT_EQ(got, shared ? home + "/.config/quorvel/quorvel.rem" : (bin / "quorvel.rem").string());
+        const std::string want = shared ? home + "/.config/quorvel/quorvel.rem" : (bin / "quorvel.rem").string();
+        EXPECT_EQ(got, want + (shared ? " failed in " : " saved in ") + want);
     }
 }
 
