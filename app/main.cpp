@@ -1,5 +1,4 @@
 // quorvel: the NF band filter calculator in the terminal.
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,9 +53,6 @@ int main(int argc, char** argv) {
     console::attach(nullptr);
     // Ended by a signal: the values are saved and the terminal is back; now let the caller
     // see the signal, as it asked.
-    if (int sig = terminal.ended_by_signal()) {
-        signal(sig, SIG_DFL);
-        raise(sig);
-    }
+    terminal.end_by_signal();
     return 0;
 }

@@ -156,19 +156,23 @@ TerminalPresenter::~TerminalPresenter() = default;
 
 int TerminalPresenter::ended_by_signal() const { return impl_->quit_signal; }
 
+void TerminalPresenter::end_by_signal() const {
+    if (impl_->quit_signal) signals::end_by(impl_->quit_signal);
+}
+
 void TerminalPresenter::finish(const Screen& screen) {
     Impl& t = *impl_;
     // A signal that came while the values were being saved still decides how the program
-    // ends. One that comes later stays blocked until the terminal is back and then takes its
-    // default course.
-    sigset_t ending, before;
-    sigemptyset(&ending);
-    for (int signo = 1; signo < NSIG; ++signo)
-        if (signals::ends_program(signo)) sigaddset(&ending, signo);
-    sigprocmask(SIG_BLOCK, &ending, &before);
+    // ends. One that comes later is held back until the terminal is back and then takes its
+    // course: the program ends by it.
+    sigset_t before;
+    signals::hold_ending_signals(before);
     bool redraw = false;  // the screen is not drawn again, nor the program stopped, now
-    while (int signo = signals::take())
-        if (signo == SIGHUP || signals::ends_program(signo)) t.take_signal(signo, redraw);
+    auto take_ending_signals = [&] {
+        while (int signo = signals::take())
+            if (signo == SIGHUP || signals::ends_program(signo)) t.take_signal(signo, redraw);
+    };
+    take_ending_signals();
 
     if (!t.terminal_gone) {
         // Terminals without a separate full-screen buffer (the Linux console) would keep the
@@ -180,13 +184,16 @@ void TerminalPresenter::finish(const Screen& screen) {
     endwin();
     t.end_output();
     t.leave_program_modes();
-    signals::uninstall();
     if (!t.terminal_gone) {
         // Keys typed while the program was finishing belong to it, not to the shell.
         tcflush(STDIN_FILENO, TCIFLUSH);
         t.out.append(sign_off_text(screen, t.utf8));
         t.end_output();
     }
+    // The handlers stay until here: the write timer needs its own. What they caught
+    // meanwhile (a signal that is not held back) still counts.
+    take_ending_signals();
+    signals::uninstall();
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 

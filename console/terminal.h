@@ -26,6 +26,8 @@ public:
 
     // The signal (SIGTERM, SIGHUP …) that led the program out, or 0.
     int ended_by_signal() const;
+    // After finish(): ends the program by that signal, as whoever sent it asked.
+    void end_by_signal() const;
 
 private:
     struct Impl;

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "lifecycle_fixture.h"
@@ -23,30 +25,79 @@ double cpu_seconds(const rusage& u) {
 
 }  // namespace
 
-TEST_F(Lifecycle, AStalledTerminalHoldsUpNeitherKeysNorTheEnd) {
-    PtyProgram p(dir + "/quorvel", dir);
-    start_and_change(p);
-    p.wait_quiet();
-    // From here on nobody reads the terminal. Each resize redraws the whole screen, until the
-    // terminal's buffer is full and the program's output has nowhere to go.
-    for (int i = 0; i < 60; ++i) {
-        p.resize(25, i % 2 ? 80 : 81);
-        usleep(10000);
+// How the program is started on a terminal that will stop reading: by the terminal's owner,
+// or as another user (setpriv, as su and sudo -u leave it: the terminal is not that user's to
+// open), and with only 8 descriptors.
+struct Start {
+    const char* name;
+    bool other_user;
+    rlim_t descriptors;  // 0: no limit of its own
+};
+
+void PrintTo(const Start& s, std::ostream* os) { *os << s.name; }
+
+class StalledTerminal : public Lifecycle, public testing::WithParamInterface<Start> {};
+
+// A user no system account has, who owns the program's directory when it runs as them.
+constexpr uid_t other_user = 61002;
+
+TEST_P(StalledTerminal, HoldsUpNeitherKeysNorTheEnd) {
+    const Start& start = GetParam();
+    if (start.other_user && geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+    struct End {
+        const char* name;
+        int signal;  // 0: the ESC key
+    } ends[] = {{"SIGTERM", SIGTERM}, {"ESC", 0}, {"SIGSEGV from another process", SIGSEGV}};
+    PtyOptions o;
+    o.limits = {{RLIMIT_CORE, 0}};  // SIGSEGV's default would leave a core file
+    if (start.descriptors) o.limits.push_back({RLIMIT_NOFILE, start.descriptors});
+    if (start.other_user) {
+        ASSERT_EQ(chown(dir.c_str(), other_user, other_user), 0);
+        const std::string id = std::to_string(other_user);
+        o.run_through = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"};
     }
-    p.send("\x1bOA");  // one more 1 Hz up, taken although the screen cannot show it
-    usleep(200000);
-    auto sent = Clock::now();
-    kill(p.pid, SIGTERM);
-    ASSERT_TRUE(p.wait_exit(2000, false)) << "waits on the terminal";
-    EXPECT_LT(Clock::now() - sent, std::chrono::seconds(2));
-    ASSERT_TRUE(WIFSIGNALED(p.status));
-    EXPECT_EQ(WTERMSIG(p.status), SIGTERM);
-    EXPECT_EQ(saved_fu(), 10002.0_ext);
-    EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
-    // Had the terminal room left, the lines the program leaves behind would have reached it.
-    EXPECT_EQ(p.take_output().find("Auf Wiedersehen"), std::string::npos)
-        << "the terminal never filled up";
+    for (const End& e : ends) {
+        SCOPED_TRACE(e.name);
+        std::filesystem::remove(dir + "/quorvel.rem");
+        PtyProgram p(dir + "/quorvel", dir, o);
+        start_and_change(p);
+        p.wait_quiet();
+        // From here on nobody reads the terminal. Each resize redraws the whole screen, until
+        // the terminal's buffer is full and the program's output has nowhere to go.
+        for (int i = 0; i < 60; ++i) {
+            p.resize(25, i % 2 ? 80 : 81);
+            usleep(10000);
+        }
+        p.send("\x1bOA");  // one more 1 Hz up, taken although the screen cannot show it
+        usleep(200000);
+        auto asked = Clock::now();
+        if (e.signal)
+            kill(p.pid, e.signal);
+        else
+            p.send("\x1b");
+        ASSERT_TRUE(p.wait_exit(2000, false)) << "waits on the terminal";
+        EXPECT_LT(Clock::now() - asked, std::chrono::seconds(2));
+        if (e.signal) {
+            ASSERT_TRUE(WIFSIGNALED(p.status)) << "exit status " << p.status;
+            EXPECT_EQ(WTERMSIG(p.status), e.signal);
+        } else {
+            ASSERT_TRUE(WIFEXITED(p.status)) << "ended by signal " << WTERMSIG(p.status);
+            EXPECT_EQ(WEXITSTATUS(p.status), 0);
+        }
+        EXPECT_EQ(saved_fu(), 10002.0_ext);
+        EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
+        // Had the terminal room left, the lines the program leaves behind would have reached it.
+        EXPECT_EQ(p.take_output().find("Auf Wiedersehen"), std::string::npos)
+            << "the terminal never filled up";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Starts, StalledTerminal,
+                         testing::Values(Start{"ByTheTerminalsOwner", false, 0},
+                                         Start{"AsAnotherUser", true, 0},
+                                         Start{"WithEightDescriptors", false, 8},
+                                         Start{"AsAnotherUserWithEightDescriptors", true, 8}),
+                         [](const testing::TestParamInfo<Start>& info) { return std::string(info.param.name); });
 
 TEST(TwoTerminals, InputAndOutputOnDifferentTerminalsAreRefused) {
     int in_master, in_slave, out_master, out_slave;
