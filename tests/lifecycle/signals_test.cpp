@@ -18,14 +18,6 @@
 #include "lifecycle_fixture.h"
 #include "support/fault.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUORVEL_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUORVEL_SANITIZED 1
-#endif
-#endif
-
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -162,6 +162,40 @@ TEST_F(Lifecycle, AnAbsurdWindowSizeStillGivesTheScreenAndItsWayOut) {
     }
 }
 
+TEST_F(Lifecycle, SizesFromTheEnvironmentAreHeldToTheSameBounds) {
+    struct Case {
+        const char* what;
+        unsigned short rows, cols;  // the terminal's; 0x0: it reports none
+        const char* lines;
+        const char* columns;
+    } cases[] = {
+        {"absurd beside the terminal's size", 25, 80, "30000", "30000"},
+        {"5000 x 5000 beside the terminal's size", 25, 80, "5000", "5000"},
+        {"absurd where the terminal reports none", 0, 0, "30000", "30000"},
+        {"too small for the screen, but the terminal is not", 25, 80, "20", "60"},
+        {"the only size there is", 0, 0, "25", "80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dir + "/quorvel.rem");
+        PtyOptions o;
+        o.rows = c.rows;
+        o.cols = c.cols;
+        o.env = {std::string("LINES=") + c.lines, std::string("COLUMNS=") + c.columns};
+#ifndef QUORVEL_SANITIZED
+        // Should the bounds fail, the program runs out of memory here, not the machine.
+        o.limits = {{RLIMIT_DATA, rlim_t{1} << 30}};
+#endif
+        PtyProgram p(dir + "/quorvel", dir, o);
+        start_and_change(p);  // the start screen and the main screen, not the notice
+        p.send("\x1b");
+        ASSERT_TRUE(p.wait_exit(3000));
+        ASSERT_TRUE(WIFEXITED(p.status)) << "ended by signal " << WTERMSIG(p.status);
+        EXPECT_LT(p.usage.ru_maxrss, 100 * 1024) << "kilobytes";
+        EXPECT_EQ(saved_fu(), 10001.0_ext);
+    }
+}
+
 TEST_F(Lifecycle, StoppedFromOutsideItStepsAsideAndComesBack) {
     PtyProgram p(dir + "/quorvel", dir);
     start_and_change(p);
