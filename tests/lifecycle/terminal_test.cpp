@@ -1,5 +1,6 @@
 // The terminal as an unlucky user may have it: one that stops reading, two of them, an
 // absurd window size.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
@@ -99,37 +100,130 @@ INSTANTIATE_TEST_SUITE_P(Starts, StalledTerminal,
                                          Start{"AsAnotherUserWithEightDescriptors", true, 8}),
                          [](const testing::TestParamInfo<Start>& info) { return std::string(info.param.name); });
 
-TEST(TwoTerminals, InputAndOutputOnDifferentTerminalsAreRefused) {
-    int in_master, in_slave, out_master, out_slave;
-    ASSERT_EQ(openpty(&in_master, &in_slave, nullptr, nullptr, nullptr), 0);
-    ASSERT_EQ(openpty(&out_master, &out_slave, nullptr, nullptr, nullptr), 0);
-    termios in_before{}, out_before{};
-    tcgetattr(in_slave, &in_before);
-    tcgetattr(out_slave, &out_before);
-    support::ProcessOptions o;
-    o.env = support::environment_without({"TERM", "LANG"});
-    o.env.push_back("TERM=xterm-256color");
-    o.env.push_back("LANG=C.UTF-8");
-    o.stdin_fd = in_slave;
-    o.stdout_fd = out_slave;
-    o.timeout = std::chrono::seconds(3);
-    const support::ProcessResult r = support::run_process({QUORVEL_BINARY}, o);
-    if (r.timed_out) ADD_FAILURE() << "the program took the two terminals";
-    const int status = r.status;
-    const std::string& message = r.err;
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(message, "quorvel: Standardeingabe und -ausgabe müssen dasselbe Terminal sein.\n");
-    termios in_after{}, out_after{};
-    tcgetattr(in_slave, &in_after);
-    tcgetattr(out_slave, &out_after);
-    EXPECT_TRUE(same_modes(in_after, in_before));
-    EXPECT_TRUE(same_modes(out_after, out_before));
-    int waiting = 0;
-    ioctl(out_master, FIONREAD, &waiting);
-    EXPECT_EQ(waiting, 0) << "nothing written to the terminal";
-    for (int fd : {in_master, in_slave, out_master, out_slave}) close(fd);
+// Standard input and output as a caller may wire them, over two pseudo-terminals: A, which
+// controls the program's session (what /dev/tty opens), and B.
+enum class Wire { a, b, a_master, b_master, dev_tty };
+
+struct Wiring {
+    const char* name;
+    Wire in, out;
+    bool same;  // one terminal: the program runs
+};
+
+void PrintTo(const Wiring& w, std::ostream* os) { *os << w.name; }
+
+class TwoEnds : public testing::TestWithParam<Wiring> {};
+
+TEST_P(TwoEnds, InputAndOutputMustLeadToOneTerminal) {
+    const Wiring& w = GetParam();
+    support::TempDir tmp{"quorvel-ends"};
+    const std::string dir = tmp.path().string();
+    std::filesystem::copy_file(QUORVEL_BINARY, dir + "/quorvel");
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    int a_master, a_slave, b_master, b_slave;
+    ASSERT_EQ(openpty(&a_master, &a_slave, nullptr, nullptr, &ws), 0);
+    ASSERT_EQ(openpty(&b_master, &b_slave, nullptr, nullptr, &ws), 0);
+    termios a_before{}, b_before{};
+    tcgetattr(a_slave, &a_before);
+    tcgetattr(b_slave, &b_before);
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+
+    pid_t pid = fork();
+    if (pid == 0) {
+        // A new session that A controls, as a login shell's.
+        if (setsid() < 0 || ioctl(a_slave, TIOCSCTTY, 0) != 0) _exit(126);
+        auto open_end = [&](Wire e) {
+            switch (e) {
+            case Wire::a: return a_slave;
+            case Wire::b: return b_slave;
+            case Wire::a_master: return a_master;
+            case Wire::b_master: return b_master;
+            case Wire::dev_tty: return open("/dev/tty", O_RDWR);
+            }
+            return -1;
+        };
+        int in = open_end(w.in), out = open_end(w.out);
+        if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err[1], 2) < 0) _exit(126);
+        for (int fd = 3; fd < 1024; ++fd) close(fd);
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        setenv("TERM", "xterm-256color", 1);
+        setenv("LANG", "C.UTF-8", 1);
+        execl("./quorvel", "./quorvel", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(err[1]);
+    for (int fd : {a_master, b_master}) fcntl(fd, F_SETFL, O_NONBLOCK);
+    std::string on_a, on_b;
+    auto read_both = [&] {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(a_master, buf, sizeof buf)) > 0) on_a.append(buf, static_cast<std::size_t>(n));
+        while ((n = read(b_master, buf, sizeof buf)) > 0) on_b.append(buf, static_cast<std::size_t>(n));
+    };
+    int status = 0;
+    auto wait_exit = [&](int ms) {
+        for (int waited = 0; waited < ms; waited += 5) {
+            read_both();
+            if (waitpid(pid, &status, WNOHANG) == pid) return true;
+            usleep(5000);
+        }
+        return false;
+    };
+    if (w.same) {
+        // The screen on A, keys from A: ESC leads out.
+        bool shown = false;
+        for (int waited = 0; waited < 5000 && !shown; waited += 5) {
+            read_both();
+            shown = on_a.find("-Weiter im Programm") != std::string::npos;
+            if (!shown) usleep(5000);
+        }
+        EXPECT_TRUE(shown) << "no start screen";
+        ASSERT_EQ(write(a_master, "\x1b", 1), 1);
+    }
+    const bool ended = wait_exit(5000);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    std::string message;
+    char buf[512];
+    for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) message.append(buf, static_cast<std::size_t>(n));
+    close(err[0]);
+
+    ASSERT_TRUE(ended) << (w.same ? "ESC did not lead out" : "the program took the two ends");
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    termios a_after{}, b_after{};
+    tcgetattr(a_slave, &a_after);
+    tcgetattr(b_slave, &b_after);
+    EXPECT_TRUE(same_modes(a_after, a_before));
+    EXPECT_TRUE(same_modes(b_after, b_before));
+    if (w.same) {
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(message, "");
+        EXPECT_EQ(on_b, "");
+    } else {
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(message, "quorvel: Standardeingabe und -ausgabe müssen dasselbe Terminal sein.\n");
+        EXPECT_EQ(on_a, "") << "nothing written to either terminal";
+        EXPECT_EQ(on_b, "");
+    }
+    for (int fd : {a_master, a_slave, b_master, b_slave}) close(fd);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Wirings, TwoEnds,
+    testing::Values(Wiring{"OneTerminal", Wire::a, Wire::a, true},
+                    Wiring{"InputOpenedAsDevTty", Wire::dev_tty, Wire::a, true},
+                    Wiring{"OutputOpenedAsDevTty", Wire::a, Wire::dev_tty, true},
+                    Wiring{"TwoTerminals", Wire::a, Wire::b, false},
+                    Wiring{"DevTtyAndAnotherTerminal", Wire::dev_tty, Wire::b, false},
+                    Wiring{"AnotherTerminalAndDevTty", Wire::b, Wire::dev_tty, false},
+                    Wiring{"TwoMasters", Wire::a_master, Wire::b_master, false},
+                    Wiring{"AMasterAndItsOwnTerminal", Wire::a_master, Wire::a, false}),
+    [](const testing::TestParamInfo<Wiring>& info) { return std::string(info.param.name); });
 
 TEST_F(Lifecycle, AnAbsurdWindowSizeStillGivesTheScreenAndItsWayOut) {
     // ESC leads out at once, without spinning and without memory for the whole window.
