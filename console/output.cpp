@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "eintr.h"
+#include "monotonic_clock.h"
 #include "signals.h"
 
 namespace console {
@@ -121,7 +122,7 @@ bool TerminalOutput::write_some() {
 }
 
 bool TerminalOutput::drain(int total_ms, int idle_ms) {
-    using clock = std::chrono::steady_clock;
+    using clock = MonotonicClock;
     auto end = clock::now() + std::chrono::milliseconds(total_ms);
     while (write_some() && pending()) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - clock::now()).count();
