@@ -1,6 +1,6 @@
 // Signals as the terminal presenter sees them. Those the program acts on (resize, job control,
-// and every signal whose default would end it) are noted and wake the key loop through a pipe;
-// a crash gives the terminal back before the program dies.
+// and every signal whose default would end it) are noted and wake the key loop through a
+// descriptor (an eventfd, or a pipe); a crash gives the terminal back before the program dies.
 #pragma once
 
 #include <signal.h>

@@ -29,9 +29,8 @@ public:
     // sign-off) readable in the shell.
     void finish(const Screen& screen);
 
-    // The signal (SIGTERM, SIGHUP …) that led the program out, or 0.
-    int ended_by_signal() const;
-    // After finish(): ends the program by that signal, as whoever sent it asked.
+    // After finish(): where a signal (SIGTERM, SIGHUP …) led the program out, ends it by that
+    // signal, as whoever sent it asked.
     void end_by_signal() const;
 
 private:
