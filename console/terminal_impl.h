@@ -10,6 +10,7 @@
 
 #include "glyphs.h"
 #include "keys.h"
+#include "monotonic_clock.h"
 #include "output.h"
 #include "terminal.h"
 
@@ -46,7 +47,7 @@ struct TerminalPresenter::Impl {
     bool terminal_gone = false;  // nobody is left to see the screen
     bool quit = false;           // asked to end: leave as ESC does
     int quit_signal = 0;         // the signal that asked
-    std::chrono::steady_clock::time_point escape_deadline;  // for a sequence begun
+    MonotonicClock::time_point escape_deadline;  // for a sequence begun
 
     Impl();
     ~Impl();
@@ -67,7 +68,7 @@ struct TerminalPresenter::Impl {
     bool input_or_signal_ready() const;
     // One round of waiting, for keys (with `keys`), signals and the terminal taking output,
     // until `deadline` at the latest (none: as long as it takes).
-    void wait(Screen& screen, bool keys, const std::chrono::steady_clock::time_point* deadline);
+    void wait(Screen& screen, bool keys, const MonotonicClock::time_point* deadline);
     void read_input();
 
     // terminal.cpp
