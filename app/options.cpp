@@ -2,9 +2,11 @@
 
 #include <getopt.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "app/calc/standard_parts.h"
 #include "calc_mode.h"
 
 namespace app {
@@ -34,9 +36,9 @@ constexpr const char* usage_text =
     "  15kOhm; keine Exponenten (1e3). Grenzen wie bei den Tasten: 10 bis 500000 Hz,\n"
     "  10 bis 1000000 Ohm. Jeder Wert wird exakt auf die nächste 80-Bit-Zahl gerundet.\n"
     "  Normwert ist der auf logarithmischer Skala nächste Wert der Reihe. Die\n"
-    "  Mittenfrequenz und Güte, die die Normwerte mit demselben R ergeben, und alle\n"
-    "  Abweichungen in Prozent sind Schätzungen: doppelte Genauigkeit, vier gültige\n"
-    "  Ziffern.\n"
+    "  Mittenfrequenz und Güte, die die Normwerte mit demselben R ergeben, sind\n"
+    "  Schätzungen: doppelte Genauigkeit, vier gültige Ziffern; die Abweichungen in\n"
+    "  Prozent auf zwei Nachkommastellen.\n"
     "  Beispiele:\n"
     "    quorvel --calc 300 3.4k 10k\n"
     "    quorvel -c 10kHz 8,8kHz 15kOhm --series E24\n"
@@ -68,6 +70,7 @@ constexpr int help_code = 'h';
 constexpr int version_code = 'V';
 constexpr int calc_code = 'c';
 constexpr int series_code = 256;  // long only
+constexpr int format_code = 257;
 // The leading ':' makes a missing value of --series its own case.
 constexpr const char* short_options = ":hVc";
 
@@ -76,6 +79,7 @@ const option long_options[] = {
     {"version", no_argument, nullptr, version_code},
     {"calc", no_argument, nullptr, calc_code},
     {"series", required_argument, nullptr, series_code},
+    {"format", required_argument, nullptr, format_code},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -110,7 +114,8 @@ CommandLine refused(const CommandLine& c, char* const argv[]) {
 
 CommandLine parse_command_line(int argc, char* const argv[]) {
     CommandLine c;
-    bool series_given = false;
+    // The calc-only options given, by name, for the message when there is no --calc.
+    const char* calc_option = nullptr;
     // getopt_long keeps its state in globals: start afresh (0, not 1, also resets a scan
     // left inside a word) and let nothing print on its own.
     optind = 0;
@@ -129,9 +134,27 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 c.request = Request::calc;
                 break;
             case series_code:
+                // Each value is checked as it comes, so that no later one can hide a wrong one.
+                if (!calc::series_named(optarg))
+                    return usage_error(c, "--series " + quoted(optarg) + ": erlaubt sind E6, E12, E24, E48, E96");
                 c.series = optarg;
-                series_given = true;
+                calc_option = "--series";
                 break;
+            case format_code: {
+                const std::string f = optarg;
+                if (f == "text") {
+                    c.format = Format::text;
+                } else if (f == "json") {
+                    c.format = Format::json;
+                } else if (f == "csv") {
+                    c.format = Format::csv;
+                } else {
+                    return usage_error(c, "--format " + quoted(f) + ": erlaubt sind text, json, csv");
+                }
+                calc_option = "--format";
+                break;
+            }
+
             case ':':
                 return usage_error(c, "die Option " + quoted(argv[optind - 1]) + " braucht einen Wert");
             default:
@@ -139,8 +162,8 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
         }
     }
     for (int i = optind; i < argc; ++i) c.operands.emplace_back(argv[i]);
-    if (c.request == Request::screens && series_given)
-        return usage_error(c, "die Option \"--series\" gilt nur mit --calc");
+    if (c.request == Request::screens && calc_option)
+        return usage_error(c, std::string("die Option \"") + calc_option + "\" gilt nur mit --calc");
     if (c.request == Request::screens && !c.operands.empty())
         return usage_error(c, "überzähliges Argument " + quoted(c.operands.front()));
     return c;
@@ -155,7 +178,7 @@ Answer answer(const CommandLine& command_line, const std::string& version) {
         case Request::usage_error:
             return {true, command_line.error + "\n", usage_status};
         case Request::calc:
-            return calc_output(command_line.operands, command_line.series);
+            return calc_output(command_line);
         case Request::screens:
             break;
     }
@@ -164,8 +187,15 @@ Answer answer(const CommandLine& command_line, const std::string& version) {
 
 int write_answer(const Answer& a) {
     std::FILE* stream = a.to_stderr ? stderr : stdout;
+    errno = 0;
     bool written = std::fputs(a.text.c_str(), stream) >= 0 && std::fflush(stream) == 0;
-    return written || a.to_stderr ? a.status : 1;
+    if (written || a.to_stderr) return a.status;
+    std::fputs(output_failure(errno).c_str(), stderr);
+    return 1;
+}
+
+std::string output_failure(int error) {
+    return std::string("quorvel: Standardausgabe: ") + (error ? std::strerror(error) : "Schreibfehler") + "\n";
 }
 
 }  // namespace app

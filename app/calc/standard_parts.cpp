@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include "big_integer.h"
+
 namespace calc {
 
 namespace {
@@ -41,14 +43,6 @@ int width(std::string_view s) {
 }
 
 double per_cent(double got, double wanted) { return (got / wanted - 1.0) * 100.0; }
-
-std::string deviation_text(double d) {
-    char buf[32];
-    double rounded = std::round(d * 100.0) / 100.0;
-    if (rounded == 0) rounded = 0;  // no "-0.00"
-    std::snprintf(buf, sizeof buf, "%+.2f %%", rounded);
-    return buf;
-}
 
 // Label right-aligned to the panel's colon column, the value in a column of its own, the
 // deviation right-aligned after it.
@@ -95,27 +89,100 @@ std::span<const int> series_values(Series s) {
     return {};
 }
 
-double StandardValue::value() const { return digits * std::pow(10.0, exponent10); }
+double StandardValue::value() const {
+    // Read back from its decimal form: the nearest double, so that 12 pF is 1.2e-11 exactly as
+    // a script would write it.
+    char text[32];
+    std::snprintf(text, sizeof text, "%de%d", digits, exponent10);
+    return std::strtod(text, nullptr);
+}
 
-StandardValue nearest_standard(double x, Series s) {
-    // Measured in log10, the candidates of x's own decade and of both neighbours: at a decade
-    // edge floor(log10(x)) may be off by one, and the nearest value may lie across it.
-    const double lx = std::log10(x);
+namespace {
+
+// log10 of each series value, its decade's digits (10 to 82, or 100 to 976) taken as they are.
+std::span<const double> series_logs(Series s) {
+    struct Logs {
+        std::array<double, 96> v{};
+        std::size_t n = 0;
+        explicit Logs(std::span<const int> values) : n(values.size()) {
+            for (std::size_t i = 0; i < n; ++i) v[i] = std::log10(double(values[i]));
+        }
+    };
+    static const Logs e6(series_values(Series::E6)), e12(series_values(Series::E12)), e24(series_values(Series::E24)),
+        e48(series_values(Series::E48)), e96(series_values(Series::E96));
+    const Logs* logs = &e12;
+    switch (s) {
+        case Series::E6: logs = &e6; break;
+        case Series::E12: logs = &e12; break;
+        case Series::E24: logs = &e24; break;
+        case Series::E48: logs = &e48; break;
+        case Series::E96: logs = &e96; break;
+    }
+    return {logs->v.data(), logs->n};
+}
+
+// Whether x² > a·b, with x > 0 finite and a·b = product × 10^exponent10, in exact integers:
+// x = significand × 2^e, so both sides are integers once the powers of 2 and 5 are moved to
+// the side where they multiply.
+bool square_above(extended::Real x, std::uint64_t product, int exponent10) {
+    const int biased = x.biased_exponent() == 0 ? 1 : x.biased_exponent();
+    const int e = biased - extended::Real::exponent_bias - 63;
+    Big left(x.significand()), right(product);
+    left.multiply(Big(x.significand()));
+    if (exponent10 >= 0) {
+        right.mul_pow5(exponent10);
+    } else {
+        left.mul_pow5(-exponent10);
+    }
+    const int twos = 2 * e - exponent10;  // left's power of 2 over right's
+    if (twos >= 0) {
+        left.shift_left(twos);
+    } else {
+        right.shift_left(-twos);
+    }
+    return compare(left, right) > 0;
+}
+
+}  // namespace
+
+StandardValue nearest_standard(extended::Real x, int unit_exponent10, Series s) {
+    // The two candidates around x, found in log10 over x's decade and both neighbours (at a
+    // decade edge floor(log10(x)) may be off by one); then the decision between them.
+    const double lx = std::log10(x.to_double());
     const int decade = static_cast<int>(std::floor(lx));
     std::span<const int> values = series_values(s);
+    std::span<const double> logs = series_logs(s);
     const int places = values[0] >= 100 ? 2 : 1;  // digits 100 stand for 1.00
-    StandardValue best;
-    double best_distance = std::numeric_limits<double>::infinity();
-    for (int d = decade - 1; d <= decade + 1; ++d) {
-        for (int v : values) {
-            double distance = std::fabs(lx - (std::log10(double(v)) + (d - places)));
-            if (distance < best_distance) {
-                best_distance = distance;
-                best = {v, d - places};
+    StandardValue below{values.back(), decade - 2 - places}, above{};
+    double log_below = logs.back() + (decade - 2 - places), log_above = 0;
+    bool found = false;
+    for (int d = decade - 1; d <= decade + 1 && !found; ++d) {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const double l = logs[i] + (d - places);
+            if (l > lx) {
+                above = {values[i], d - places};
+                log_above = l;
+                found = true;
+                break;
             }
+            below = {values[i], d - places};
+            log_below = l;
         }
     }
-    return best;
+    // The boundary is √(a·b), the midpoint in log10. Far from it the double's log10 decides
+    // safely (its error is some 1e-16); near it, only the exact comparison.
+    const double boundary = (log_below + log_above) / 2;
+    constexpr double margin = 1e-9;
+    bool nearer_above;
+    if (lx < boundary - margin || lx > boundary + margin) {
+        nearer_above = lx > boundary;
+    } else {
+        const std::uint64_t product = std::uint64_t(below.digits) * std::uint64_t(above.digits);
+        nearer_above = square_above(x, product, below.exponent10 + above.exponent10);
+    }
+    StandardValue nearest = nearer_above ? above : below;
+    nearest.exponent10 += unit_exponent10;
+    return nearest;
 }
 
 std::string format_capacitance(const StandardValue& farads) {
@@ -148,19 +215,37 @@ std::string format_capacitance(const StandardValue& farads) {
     return number + " " + unit;
 }
 
-StandardParts standard_parts(double f_hz, double q, double c1_farads, double c2_farads,
+StandardParts standard_parts(extended::Real c1_nf, extended::Real c2_nf, double f_hz, double q,
                              double r_ohms, Series s) {
+    constexpr int nanofarads = -9;
     StandardParts p;
-    p.c1 = nearest_standard(c1_farads, s);
-    p.c2 = nearest_standard(c2_farads, s);
+    p.c1 = nearest_standard(c1_nf, nanofarads, s);
+    p.c2 = nearest_standard(c2_nf, nanofarads, s);
     const double c1 = p.c1.value(), c2 = p.c2.value();
     p.f = 1.0 / (2.0 * pi * r_ohms * std::sqrt(c1 * c2));
     p.q = std::sqrt(c2 / c1) / 2.0;
-    p.c1_deviation = per_cent(c1, c1_farads);
-    p.c2_deviation = per_cent(c2, c2_farads);
+    p.c1_deviation = per_cent(c1, c1_nf.to_double() * 1e-9);
+    p.c2_deviation = per_cent(c2, c2_nf.to_double() * 1e-9);
     p.f_deviation = per_cent(p.f, f_hz);
     p.q_deviation = per_cent(p.q, q);
     return p;
+}
+
+std::string deviation_text(double d) {
+    // Hundredths of a per cent: finer than any part's tolerance, and a deviation that is
+    // nothing but rounding noise shows as nothing.
+    char buf[32];
+    double rounded = std::round(d * 100.0) / 100.0;
+    if (rounded == 0) rounded = 0;  // no "-0.00"
+    std::snprintf(buf, sizeof buf, "%+.2f %%", rounded);
+    return buf;
+}
+
+std::string frequency_text(double hz) {
+    // The unit follows the figure as it is printed: 999.96 Hz rounds to 1000, so 1.000 kHz.
+    const std::string in_hz = four_digits(hz);
+    if (std::strtod(in_hz.c_str(), nullptr) < 1000) return in_hz + " Hz";
+    return four_digits(hz / 1000) + " kHz";
 }
 
 std::string four_digits(double x) {
@@ -178,12 +263,11 @@ std::string four_digits(double x) {
 
 std::vector<std::string> standard_parts_rows(const StandardParts& p, Series s) {
     std::string heading = "Normwerte " + std::string(series_name(s));
-    std::string f = p.f < 1000 ? four_digits(p.f) + " Hz" : four_digits(p.f / 1000) + " kHz";
     return {
         std::string(16 - heading.size(), ' ') + heading + ":",
         row("C1", format_capacitance(p.c1), deviation_text(p.c1_deviation)),
         row("C2", format_capacitance(p.c2), deviation_text(p.c2_deviation)),
-        row("Frequenz-Mitte", f, deviation_text(p.f_deviation)),
+        row("Frequenz-Mitte", frequency_text(p.f), deviation_text(p.f_deviation)),
         row("G\u00FCte", four_digits(p.q), deviation_text(p.q_deviation)),
     };
 }

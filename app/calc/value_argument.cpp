@@ -26,7 +26,7 @@ bool is_ohm(std::string_view unit) {
 
 bool is_hertz(std::string_view unit) { return equals_ignoring_case(unit, "Hz"); }
 
-constexpr const char* hertz_units = "(erlaubt: Hz, kHz)";
+constexpr const char* hertz_units = "(erlaubt: Hz, kHz, MHz)";
 constexpr const char* ohm_units = "(erlaubt: Ohm, kOhm, MOhm, \u03A9, k\u03A9, M\u03A9)";
 
 std::string_view trim_blanks(std::string_view s) {
@@ -35,12 +35,20 @@ std::string_view trim_blanks(std::string_view s) {
     return s;
 }
 
-// The argument as it may stand in a one-line message.
+// The argument as it may stand in a one-line message: control characters as '?', and a
+// long one (a line of a megabyte from standard input) cut to its start.
 std::string printable(std::string_view s) {
+    constexpr std::size_t longest = 40;
     std::string out;
-    for (char c : s) {
-        unsigned char u = static_cast<unsigned char>(c);
-        out += (u < 0x20 || u == 0x7F) ? '?' : c;
+    std::size_t i = 0;
+    for (; i < s.size() && i < longest; ++i) {
+        unsigned char u = static_cast<unsigned char>(s[i]);
+        out += (u < 0x20 || u == 0x7F) ? '?' : s[i];
+    }
+    if (i < s.size()) {
+        // Not in the middle of a UTF-8 character.
+        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) out += s[i++];
+        if (i < s.size()) out += "\u2026";
     }
     return out;
 }
