@@ -6,12 +6,14 @@
 #include <string_view>
 
 #include "app/calc/record_format.h"
+#include "app/calc/spice_deck.h"
 #include "app/calc/standard_parts.h"
 #include "app/calc/value_argument.h"
 #include "console/cp437.h"
 #include "console/presenter.h"
 #include "filter/filter.h"
 #include "quorvel.h"
+#include "quoted.h"
 
 namespace app {
 
@@ -20,6 +22,8 @@ namespace {
 constexpr int first_row = 18, last_row = 23;
 constexpr const char* esc_hint = "Mit (ESC) Programm beenden!";
 constexpr int failure_status = 1;
+
+double farads(extended::Real nanofarads) { return nanofarads.to_double() * 1e-9; }
 
 extended::Real value_of(const calc::ExtendedParts& p) {
     return extended::Real::from_parts(p.negative, p.biased_exponent, p.significand);
@@ -62,20 +66,23 @@ public:
         const filter::Results z = filter::compute(v.fu, v.fo, v.r);
         const calc::StandardParts parts =
             calc::standard_parts(z.C1, z.C2, z.F.to_double(), z.Q.to_double(), v.r.to_double(), series_);
+        // What the exact parts do, from the parts themselves, as for the standard ones.
+        const calc::BandFilter exact = calc::band_filter_of_parts(v.r.to_double(), farads(z.C1), farads(z.C2));
         std::string& text = out_.text();
         switch (format_) {
             case Format::text:
                 if (designs_ > 0) text += '\n';
                 for (const std::string& row : results_panel_rows(v.fu, v.fo, v.r)) text += row + "\n";
+                for (const std::string& row : calc::band_rows(exact)) text += row + "\n";
                 text += '\n';
                 for (const std::string& row : calc::standard_parts_rows(parts, series_)) text += row + "\n";
                 break;
             case Format::json:
-                fill_record(asked, v, z, parts);
+                fill_record(asked, v, z, exact, parts);
                 calc::append_json(text, record_);
                 break;
             case Format::csv:
-                fill_record(asked, v, z, parts);
+                fill_record(asked, v, z, exact, parts);
                 calc::append_csv(text, record_);
                 break;
         }
@@ -85,7 +92,7 @@ public:
 
 private:
     void fill_record(const Asked& asked, const Parameters& v, const filter::Results& z,
-                     const calc::StandardParts& p) {
+                     const calc::BandFilter& exact, const calc::StandardParts& p) {
         using calc::Field;
         calc::Record& r = record_;
         if (asked.line > 0) r.set(Field::line, static_cast<double>(asked.line)); else r.clear(Field::line);
@@ -104,10 +111,11 @@ private:
         r.set(Field::q_value, z.Q.to_double());
         r.set(Field::c1_nf, extended::fixed3(shown.c1_nf));
         r.set(Field::c1_pf, extended::fixed3(shown.c1_pf));
-        r.set(Field::c1_farad, z.C1.to_double() * 1e-9);
+        r.set(Field::c1_farad, farads(z.C1));
         r.set(Field::c2_nf, extended::fixed3(shown.c2_nf));
         r.set(Field::c2_pf, extended::fixed3(shown.c2_pf));
-        r.set(Field::c2_farad, z.C2.to_double() * 1e-9);
+        r.set(Field::c2_farad, farads(z.C2));
+        set_band(Field::edge_lower, exact);
         r.set(Field::series, calc::series_name(series_));
         r.set(Field::part_c1, calc::format_capacitance(p.c1));
         r.set(Field::part_c1_farad, p.c1.value());
@@ -125,6 +133,24 @@ private:
         r.set(Field::part_q_value, p.q);
         r.set(Field::part_q_deviation, calc::deviation_text(p.q_deviation));
         r.set(Field::part_q_deviation_pct, p.q_deviation);
+        set_band(Field::part_edge_lower, calc::BandFilter{p.f, p.q});
+    }
+
+    // The eight band fields from `first` on: each edge and the gain, plain and in dB, as text
+    // and as number, the texts as the band rows write them.
+    void set_band(calc::Field first, const calc::BandFilter& filter) {
+        const calc::BandEdges edges = calc::band_edges(filter);
+        const double gain = calc::centre_gain(filter), db = calc::decibels(gain);
+        std::size_t i = static_cast<std::size_t>(first);
+        auto next = [&] { return static_cast<calc::Field>(i++); };
+        record_.set(next(), calc::frequency_text(edges.lower));
+        record_.set(next(), edges.lower);
+        record_.set(next(), calc::frequency_text(edges.upper));
+        record_.set(next(), edges.upper);
+        record_.set(next(), calc::four_digits(gain));
+        record_.set(next(), gain);
+        record_.set(next(), calc::four_digits(db));
+        record_.set(next(), db);
     }
 
     Format format_;
@@ -133,6 +159,13 @@ private:
     calc::Record record_;
     long long designs_ = 0;
 };
+
+std::string spice_deck(const Parameters& v, calc::Series series) {
+    const filter::Results z = filter::compute(v.fu, v.fo, v.r);
+    const calc::StandardParts parts =
+        calc::standard_parts(z.C1, z.C2, z.F.to_double(), z.Q.to_double(), v.r.to_double(), series);
+    return calc::spice_deck({v.fu.to_double(), v.fo.to_double(), v.r.to_double(), farads(z.C1), farads(z.C2), parts, series});
+}
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -227,6 +260,14 @@ int run_calc(const CommandLine& c, int in_fd, calc::Output& out, calc::Output& e
         err.text() += usage_error("--calc braucht genau drei Werte: FU FO R, oder -");
         return usage_status;
     }
+    if (c.spice && from_input) {
+        err.text() += usage_error("--spice schreibt einen Entwurf, nicht die Zeilen der Standardeingabe");
+        return usage_status;
+    }
+    if (c.spice && c.format != Format::text) {
+        err.text() += usage_error("--spice schreibt kein JSON und kein CSV");
+        return usage_status;
+    }
     // The parser let only a known series through.
     const calc::Series series = calc::series_named(c.series.empty() ? "E12" : c.series).value_or(calc::Series::E12);
     int status = 0;
@@ -242,8 +283,12 @@ int run_calc(const CommandLine& c, int in_fd, calc::Output& out, calc::Output& e
             err.text() += message + "\n";
             return usage_status;
         }
-        DesignWriter writer(c.format, series, out);
-        writer.write(asked, *values);
+        if (c.spice) {
+            out.text() += spice_deck(*values, series);
+        } else {
+            DesignWriter writer(c.format, series, out);
+            writer.write(asked, *values);
+        }
     }
     if (!out.flush()) {
         err.text() += output_failure(out.error());

@@ -1,6 +1,6 @@
 // `quorvel --calc FU FO R` and `quorvel --calc -`: the results panel and the nearest standard
 // parts for one design or for each line of standard input, as the screen's rows, JSON Lines or
-// CSV, for scripts. No terminal is touched and no settings file read or written.
+// CSV, for scripts, or the design as a SPICE deck (--spice). No terminal is touched and no settings file read or written.
 #pragma once
 
 #include <string>

@@ -8,6 +8,7 @@
 
 #include "app/calc/standard_parts.h"
 #include "calc_mode.h"
+#include "quoted.h"
 
 namespace app {
 namespace {
@@ -57,12 +58,12 @@ constexpr const char* usage_text =
     "~/.config/quorvel/quorvel.rem).\n"
     "\n"
     "Exit-Status:\n"
-    "  0      normales Ende\n"
+    "  0      normales Ende; --help und --version auch neben weiteren Argumenten\n"
     "  1      Standardein- oder -ausgabe ist kein Terminal, der Terminaltyp (TERM)\n"
     "         ist unbekannt oder kann den Cursor nicht setzen, oder diese Hilfe,\n"
     "         die Version bzw. die Ergebnisse von --calc ließen sich nicht ausgeben\n"
     "  2      falscher Aufruf: unbekannte Option, überzähliges Argument oder ein\n"
-    "         falscher Wert für --calc oder --series\n"
+    "         falscher Wert für --calc (auch ein negativer) oder --series\n"
     "  128+n  durch das Signal n beendet\n";
 
 // What getopt_long returns for each option: its short form.
@@ -70,15 +71,20 @@ constexpr int help_code = 'h';
 constexpr int version_code = 'V';
 constexpr int calc_code = 'c';
 constexpr int series_code = 256;  // long only
-constexpr int format_code = 257;
-// The leading ':' makes a missing value of --series its own case.
-constexpr const char* short_options = ":hVc";
+constexpr int spice_code = 257;   // long only
+constexpr int format_code = 258;  // long only
+// '-': every other word comes back in its place (as code 1), so that the operands keep their
+// order and a negative number can be told from an option; ':' makes a missing value of
+// --series its own case.
+constexpr const char* short_options = "-:hVc";
+constexpr int operand_code = 1;
 
 const option long_options[] = {
     {"help", no_argument, nullptr, help_code},
     {"version", no_argument, nullptr, version_code},
     {"calc", no_argument, nullptr, calc_code},
     {"series", required_argument, nullptr, series_code},
+    {"spice", no_argument, nullptr, spice_code},
     {"format", required_argument, nullptr, format_code},
     {nullptr, 0, nullptr, 0},
 };
@@ -89,7 +95,13 @@ const char* long_name_of(int code) {
     return nullptr;
 }
 
-std::string quoted(const std::string& argument) { return "\"" + argument + "\""; }
+// A word such as -300 or -,5k: a value typed with a minus sign, never an option (no option
+// begins with a digit).
+bool negative_number(const char* word) {
+    if (word[0] != '-') return false;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return digit(word[1]) || ((word[1] == '.' || word[1] == ',') && digit(word[2]));
+}
 
 CommandLine usage_error(CommandLine c, const std::string& message) {
     c.request = Request::usage_error;
@@ -106,7 +118,7 @@ CommandLine refused(const CommandLine& c, char* const argv[]) {
         return usage_error(c, "unbekannte Option " + quoted(word.substr(0, word.find('='))));
     }
     if (const char* name = long_name_of(optopt); name && std::strncmp(argv[optind - 1], "--", 2) == 0)
-        return usage_error(c, "die Option " + quoted(std::string("--") + name) + " nimmt keinen Wert an");
+        return usage_error(c, "die Option \"--" + std::string(name) + "\" nimmt keinen Wert an");
     return usage_error(c, "unbekannte Option " + quoted(std::string("-") + static_cast<char>(optopt)));
 }
 
@@ -117,13 +129,26 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
     // The calc-only options given, by name, for the message when there is no --calc.
     const char* calc_option = nullptr;
     // getopt_long keeps its state in globals: start afresh (0, not 1, also resets a scan
-    // left inside a word) and let nothing print on its own.
+    // left inside a word) and let nothing print on its own. The start is made on a list of no
+    // words, so that the first real word, too, can be looked at before getopt_long takes it.
     optind = 0;
     opterr = 0;
+    static char program_name[] = "quorvel";
+    char* const no_words[] = {program_name, nullptr};
+    getopt_long(1, no_words, short_options, long_options, nullptr);
     for (;;) {
+        // getopt_long may stand within a word here ("-cV" after the c), but never within a
+        // negative number: its first character after the minus is no option.
+        if (optind < argc && negative_number(argv[optind])) {
+            c.operands.emplace_back(argv[optind++]);
+            continue;
+        }
         int code = getopt_long(argc, argv, short_options, long_options, nullptr);
         if (code == -1) break;
         switch (code) {
+            case operand_code:
+                c.operands.emplace_back(optarg);
+                break;
             case help_code:
                 c.request = Request::help;
                 return c;
@@ -140,6 +165,10 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 c.series = optarg;
                 calc_option = "--series";
                 break;
+            case spice_code:
+                c.spice = true;
+                calc_option = "--spice";
+                break;
             case format_code: {
                 const std::string f = optarg;
                 if (f == "text") {
@@ -154,7 +183,6 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 calc_option = "--format";
                 break;
             }
-
             case ':':
                 return usage_error(c, "die Option " + quoted(argv[optind - 1]) + " braucht einen Wert");
             default:

@@ -29,6 +29,8 @@ struct CommandLine {
     std::string series;
     // --format: how calc writes each design.
     Format format = Format::text;
+    // --spice: calc prints a SPICE deck of the design instead of the text.
+    bool spice = false;
 };
 
 // Reads argv the way getopt_long does (options may follow other words; "--" ends them). The

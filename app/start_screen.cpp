@@ -37,7 +37,7 @@ void draw_info_text() {
     cprintf("\r\n Eckfrequenzen nachvollziehen!");
     cprintf("\r\n");
     cprintf("\r\n Die untere und obere Grenzfrequenz ist die 3dB-Grenze. Dies heißt, daß"_cp);
-    cprintf("\r\n das 0,741 fache bei diesen Frequenz-Eckpunkten vorhanden ist.");
+    cprintf("\r\n das 0,707 fache bei diesen Frequenz-Eckpunkten vorhanden ist.");
     cprintf("\r\n Bei der Mittenfrequenz wäre die Durchlaßverstärkung gleich 1 !"_cp);
     cprintf("\r\n Die tatsächlich Dämpfung des Filters wird hier nicht ermittelt."_cp);
     cprintf("\r\n");

@@ -24,6 +24,8 @@
 #include <cstdint>
 #include <string>
 
+#include "extended/bit_cast.h"
+
 namespace extended {
 
 class Real {
@@ -142,13 +144,13 @@ constexpr Real Real::from_binary(bool negative, int exponent, std::uint64_t frac
 }
 
 constexpr Real Real::from_float(float f) {
-    auto bits = std::bit_cast<std::uint32_t>(f);
+    auto bits = extended::bit_cast<std::uint32_t>(f);
     return from_binary((bits >> 31) != 0, static_cast<int>((bits >> 23) & 0xFF), bits & 0x7FFFFFu,
                        23, 127);
 }
 
 constexpr Real Real::from_double(double d) {
-    auto bits = std::bit_cast<std::uint64_t>(d);
+    auto bits = extended::bit_cast<std::uint64_t>(d);
     return from_binary((bits >> 63) != 0, static_cast<int>((bits >> 52) & 0x7FF),
                        bits & ((std::uint64_t{1} << 52) - 1), 52, 1023);
 }

@@ -25,7 +25,8 @@ Results compute(Real fu, Real fo, Real r) {
     out.B = Real::from_int(b < 0 ? -b : b);
     if (out.B == Real{}) out.B = one;
     out.F = (fu + fo) / two;
-    out.Q = ((two * pi) * out.F) / out.B;
+    // The quality factor of a band filter: centre frequency over bandwidth, both in hertz.
+    out.Q = out.F / out.B;
     // The base capacitance, in microfarads once scaled.
     Real C = one / (((two * pi) * out.F) * r);
     C = C * million;

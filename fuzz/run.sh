@@ -17,9 +17,11 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQUORVEL_FUZZ=ON -DQUORVEL_TESTS=
     -DQUORVEL_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target fuzz_keys fuzz_settings
 
-# Readable stack traces where only the versioned symbolizer is installed.
-if ! command -v llvm-symbolizer >/dev/null && [ -x /usr/lib/llvm-14/bin/llvm-symbolizer ]; then
-    export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
+# Readable stack traces where only the versioned symbolizer of this clang is installed.
+clang_major=$(clang -dumpversion | cut -d. -f1)
+if ! command -v llvm-symbolizer >/dev/null &&
+   [ -x "/usr/lib/llvm-$clang_major/bin/llvm-symbolizer" ]; then
+    export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-$clang_major/bin/llvm-symbolizer
 fi
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -18,10 +18,16 @@ bool sticky_and_world_writable(const struct stat& dir) {
     return (dir.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
 }
 
-// A directory the save may have to write in but not read still serves as a handle.
+// A directory the save may have to write in but not read still serves as a handle, where the
+// system can open one for search alone (Linux's O_PATH, POSIX's O_SEARCH); elsewhere such a
+// directory cannot be used.
 int open_directory(int at, const fs::path& dir) {
     int fd = ::openat(at, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#if defined(QUORVEL_HAVE_O_PATH)
     if (fd < 0 && errno == EACCES) fd = ::openat(at, dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#elif defined(O_SEARCH)
+    if (fd < 0 && errno == EACCES) fd = ::openat(at, dir.c_str(), O_SEARCH | O_DIRECTORY | O_CLOEXEC);
+#endif
     return fd;
 }
 

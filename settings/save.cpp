@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#if defined(QUORVEL_HAVE_LINUX_XATTR)
 #include <sys/xattr.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,8 +46,10 @@ void make_per_user_directory(const fs::path& path) {
     }
 }
 
-// Extended attributes, POSIX ACLs among them, each as far as this user may set it.
-void copy_attributes(int from, int to) {
+// Extended attributes, POSIX ACLs among them, each as far as this user may set it. Only with
+// Linux's calls; elsewhere the new file has none of the old one's.
+void copy_attributes([[maybe_unused]] int from, [[maybe_unused]] int to) {
+#if defined(QUORVEL_HAVE_LINUX_XATTR)
     ssize_t size = ::flistxattr(from, nullptr, 0);
     if (size <= 0) return;
     std::vector<char> names(static_cast<std::size_t>(size));
@@ -60,6 +64,7 @@ void copy_attributes(int from, int to) {
         n = ::fgetxattr(from, name, value.data(), value.size());
         if (n >= 0) ::fsetxattr(to, name, value.data(), static_cast<std::size_t>(n), 0);
     }
+#endif
 }
 
 // What the new file takes over from the old one before it replaces it. The owner only where

@@ -99,8 +99,8 @@ fs::path settings_path() {
         std::string name(size, '\0');
         if (sysctl(mib, 4, name.data(), &size, nullptr, 0) == 0) exe = name.c_str();
     }
-#else
-    // Linux, and any other system with a Linux-like /proc.
+#elif defined(QUORVEL_HAVE_PROC_SELF_EXE)
+    // Linux's /proc.
     exe = fs::read_symlink("/proc/self/exe", ec);
 #endif
     if (ec) exe.clear();

@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#if defined(QUORVEL_HAVE_GETRANDOM)
 #include <sys/random.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,15 +18,28 @@ constexpr std::string_view name_chars =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int max_tries = 100;
 
+// The kernel's random bytes: getrandom where there is one, else /dev/urandom, which every
+// system this builds on has.
 bool random_bytes(unsigned char* buf, std::size_t size) {
+#if !defined(QUORVEL_HAVE_GETRANDOM)
+    int fd = ::open("/dev/urandom", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+#endif
     std::size_t got = 0;
     while (got < size) {
+#if defined(QUORVEL_HAVE_GETRANDOM)
         ssize_t n = ::getrandom(buf + got, size - got, 0);
+#else
+        ssize_t n = ::read(fd, buf + got, size - got);
+#endif
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) break;
         got += static_cast<std::size_t>(n);
     }
-    return true;
+#if !defined(QUORVEL_HAVE_GETRANDOM)
+    ::close(fd);
+#endif
+    return got == size;
 }
 
 }  // namespace

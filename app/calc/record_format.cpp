@@ -17,11 +17,15 @@ constexpr std::array<std::string_view, field_count> names = {
     "q", "q_value",
     "c1_nf", "c1_pf", "c1_farad",
     "c2_nf", "c2_pf", "c2_farad",
+    "edge_lower", "edge_lower_hz", "edge_upper", "edge_upper_hz",
+    "gain", "gain_value", "gain_db", "gain_db_value",
     "series",
     "part_c1", "part_c1_farad", "part_c1_deviation", "part_c1_deviation_pct",
     "part_c2", "part_c2_farad", "part_c2_deviation", "part_c2_deviation_pct",
     "part_centre", "part_centre_hz", "part_centre_deviation", "part_centre_deviation_pct",
     "part_q", "part_q_value", "part_q_deviation", "part_q_deviation_pct",
+    "part_edge_lower", "part_edge_lower_hz", "part_edge_upper", "part_edge_upper_hz",
+    "part_gain", "part_gain_value", "part_gain_db", "part_gain_db_value",
 };
 static_assert(!names[field_count - 1].empty(), "a name for every field");
 

@@ -1,5 +1,7 @@
 #include "standard_parts.h"
 
+#include "band_response.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -32,9 +34,6 @@ constexpr std::array<int, 96> e96 = {
     464, 475, 487, 499, 511, 523, 536, 549, 562, 576, 590, 604, 619, 634, 649, 665,
     681, 698, 715, 732, 750, 768, 787, 806, 825, 845, 866, 887, 909, 931, 953, 976};
 
-// The calculation's own π, so that parts equal to the wanted values give no deviation.
-constexpr double pi = 3.141592653589;
-
 // Characters of a UTF-8 text: every byte but the continuation bytes.
 int width(std::string_view s) {
     int n = 0;
@@ -44,14 +43,19 @@ int width(std::string_view s) {
 
 double per_cent(double got, double wanted) { return (got / wanted - 1.0) * 100.0; }
 
-// Label right-aligned to the panel's colon column, the value in a column of its own, the
-// deviation right-aligned after it.
+std::string blanks(int n) { return std::string(static_cast<std::size_t>(std::max(0, n)), ' '); }
+
+// Label right-aligned to the panel's colon column.
+std::string labelled(std::string_view label, const std::string& text) {
+    constexpr int colon_column = 17;
+    return blanks(colon_column - 1 - width(label)) + std::string(label) + ": " + text;
+}
+
+// The value in a column of its own, the deviation right-aligned after it.
 std::string row(std::string_view label, const std::string& value, const std::string& deviation) {
-    constexpr int colon_column = 17, value_width = 16, deviation_width = 10;
-    auto blanks = [](int n) { return std::string(static_cast<std::size_t>(std::max(0, n)), ' '); };
-    return blanks(colon_column - 1 - width(label)) + std::string(label) + ": " + value +
-           blanks(value_width - width(value)) + blanks(deviation_width - width(deviation)) +
-           deviation;
+    constexpr int value_width = 16, deviation_width = 10;
+    return labelled(label, value + blanks(value_width - width(value)) +
+                               blanks(deviation_width - width(deviation)) + deviation);
 }
 
 }  // namespace
@@ -96,6 +100,7 @@ double StandardValue::value() const {
     std::snprintf(text, sizeof text, "%de%d", digits, exponent10);
     return std::strtod(text, nullptr);
 }
+
 
 namespace {
 
@@ -222,8 +227,9 @@ StandardParts standard_parts(extended::Real c1_nf, extended::Real c2_nf, double 
     p.c1 = nearest_standard(c1_nf, nanofarads, s);
     p.c2 = nearest_standard(c2_nf, nanofarads, s);
     const double c1 = p.c1.value(), c2 = p.c2.value();
-    p.f = 1.0 / (2.0 * pi * r_ohms * std::sqrt(c1 * c2));
-    p.q = std::sqrt(c2 / c1) / 2.0;
+    const BandFilter made = band_filter_of_parts(r_ohms, c1, c2);
+    p.f = made.f0;
+    p.q = made.q;
     p.c1_deviation = per_cent(c1, c1_nf.to_double() * 1e-9);
     p.c2_deviation = per_cent(c2, c2_nf.to_double() * 1e-9);
     p.f_deviation = per_cent(p.f, f_hz);
@@ -241,13 +247,6 @@ std::string deviation_text(double d) {
     return buf;
 }
 
-std::string frequency_text(double hz) {
-    // The unit follows the figure as it is printed: 999.96 Hz rounds to 1000, so 1.000 kHz.
-    const std::string in_hz = four_digits(hz);
-    if (std::strtod(in_hz.c_str(), nullptr) < 1000) return in_hz + " Hz";
-    return four_digits(hz / 1000) + " kHz";
-}
-
 std::string four_digits(double x) {
     if (x == 0 || !std::isfinite(x)) return x == 0 ? "0" : "?";
     // Rounded to four significant digits first, so that 9.9996 becomes 10.00, not 9.9996
@@ -261,14 +260,31 @@ std::string four_digits(double x) {
     return buf;
 }
 
+std::string frequency_text(double hz) {
+    // The unit by the rounded figure, so that 999.96 Hz reads 1.000 kHz, not 1000 Hz.
+    const std::string in_hz = four_digits(hz);
+    return std::strtod(in_hz.c_str(), nullptr) < 1000 ? in_hz + " Hz" : four_digits(hz / 1000) + " kHz";
+}
+
 std::vector<std::string> standard_parts_rows(const StandardParts& p, Series s) {
     std::string heading = "Normwerte " + std::string(series_name(s));
-    return {
+    std::vector<std::string> rows = {
         std::string(16 - heading.size(), ' ') + heading + ":",
         row("C1", format_capacitance(p.c1), deviation_text(p.c1_deviation)),
         row("C2", format_capacitance(p.c2), deviation_text(p.c2_deviation)),
         row("Frequenz-Mitte", frequency_text(p.f), deviation_text(p.f_deviation)),
         row("G\u00FCte", four_digits(p.q), deviation_text(p.q_deviation)),
+    };
+    for (std::string& r : band_rows(BandFilter{p.f, p.q})) rows.push_back(std::move(r));
+    return rows;
+}
+
+std::vector<std::string> band_rows(const BandFilter& filter) {
+    const BandEdges edges = band_edges(filter);
+    const double gain = centre_gain(filter);
+    return {
+        labelled("-3 dB", frequency_text(edges.lower) + " bis " + frequency_text(edges.upper)),
+        labelled("Verst\u00E4rkung", four_digits(gain) + " (" + four_digits(decibels(gain)) + " dB)"),
     };
 }
 

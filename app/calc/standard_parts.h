@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "band_response.h"
 #include "extended/extended.h"
 
 namespace calc {
@@ -57,13 +58,18 @@ StandardParts standard_parts(extended::Real c1_nf, extended::Real c2_nf, double 
 // A deviation in per cent as the rows show it: two decimals and a sign, "+4.61 %".
 std::string deviation_text(double per_cent);
 
-// A frequency in Hz with four significant digits, in kHz from 1000 Hz on as it is shown after
-// the rounding: "999.9 Hz", "1.000 kHz".
-std::string frequency_text(double hz);
-
 // The parts as text rows, UTF-8, labels aligned with the results panel's: a heading with the
-// series, then C1, C2, centre frequency and Q, each with its deviation.
+// series, then C1, C2, centre frequency and Q, each with its deviation, then the band_rows of
+// the filter the parts make.
 std::vector<std::string> standard_parts_rows(const StandardParts& parts, Series s);
+
+// What a filter does, as two rows aligned like the others: its -3 dB edges and its gain at the
+// centre, "           -3 dB: 8.819 kHz bis 10.02 kHz" and "     Verstärkung: 122.7 (41.78 dB)".
+std::vector<std::string> band_rows(const BandFilter& filter);
+
+// A frequency with four significant digits, in Hz below 1 kHz, else in kHz: "999.9 Hz",
+// "1.000 kHz", "10.02 kHz".
+std::string frequency_text(double hz);
 
 // x rounded to four significant digits, written without an exponent: "8.842", "3142000".
 std::string four_digits(double x);

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "app/quoted.h"
+
 namespace calc {
 
 namespace {
@@ -35,21 +37,15 @@ std::string_view trim_blanks(std::string_view s) {
     return s;
 }
 
-// The argument as it may stand in a one-line message: control characters as '?', and a
-// long one (a line of a megabyte from standard input) cut to its start.
-std::string printable(std::string_view s) {
+// The typed text quoted for a message; a long one (a line of a megabyte from standard input)
+// by its first 40 bytes, not cut within a character, and an ellipsis.
+std::string shown(std::string_view typed) {
     constexpr std::size_t longest = 40;
-    std::string out;
-    std::size_t i = 0;
-    for (; i < s.size() && i < longest; ++i) {
-        unsigned char u = static_cast<unsigned char>(s[i]);
-        out += (u < 0x20 || u == 0x7F) ? '?' : s[i];
-    }
-    if (i < s.size()) {
-        // Not in the middle of a UTF-8 character.
-        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) out += s[i++];
-        if (i < s.size()) out += "\u2026";
-    }
+    if (typed.size() <= longest) return app::quoted(typed);
+    std::size_t cut = longest;
+    while (cut < typed.size() && (static_cast<unsigned char>(typed[cut]) & 0xC0) == 0x80) ++cut;
+    std::string out = app::quoted(typed.substr(0, cut));
+    if (cut < typed.size()) out.insert(out.size() - 1, "\u2026");
     return out;
 }
 
@@ -107,7 +103,7 @@ std::optional<ExtendedParts> parse_value(std::string_view text, Quantity quantit
         } else if (!frequency && is_hertz(unit)) {
             error = std::string(suffix) + " ist kein Widerstand " + ohm_units;
         } else {
-            error = "unbekannte Einheit \"" + printable(suffix) + "\" " +
+            error = "unbekannte Einheit " + shown(suffix) + " " +
                     (frequency ? hertz_units : ohm_units);
         }
         return std::nullopt;
@@ -125,13 +121,17 @@ std::optional<ExtendedParts> parse_argument(std::string_view name, std::string_v
         static const ExtendedParts highest_frequency = nearest_extended(false, "500000", 0);
         static const ExtendedParts highest_resistance = nearest_extended(false, "1000000", 0);
         const ExtendedParts& highest = frequency ? highest_frequency : highest_resistance;
-        if (v->negative || less_magnitude(*v, lowest) || less_magnitude(highest, *v)) {
+        if (v->negative) {
+            error = frequency ? "negative Werte sind nicht erlaubt (10 bis 500000 Hz)"
+                              : "negative Werte sind nicht erlaubt (10 bis 1000000 Ohm)";
+            v.reset();
+        } else if (less_magnitude(*v, lowest) || less_magnitude(highest, *v)) {
             error = frequency ? "muss zwischen 10 und 500000 Hz liegen"
                               : "muss zwischen 10 und 1000000 Ohm liegen";
             v.reset();
         }
     }
-    if (!v) message = "quorvel: " + std::string(name) + " \"" + printable(text) + "\": " + error;
+    if (!v) message = "quorvel: " + std::string(name) + " " + shown(text) + ": " + error;
     return v;
 }
 

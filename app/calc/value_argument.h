@@ -21,7 +21,7 @@ std::optional<ExtendedParts> parse_value(std::string_view text, Quantity quantit
 
 // One argument of --calc, named FU, FO or R in messages: the value when it is one and within
 // the key bounds (10 to 500000 Hz, 10 to 1000000 Ω), else nullopt and the message line
-// "quorvel: NAME "TEXT": what is wrong" (control characters of TEXT shown as '?').
+// "quorvel: NAME "TEXT": what is wrong" (TEXT quoted by app::quoted, control bytes escaped).
 std::optional<ExtendedParts> parse_argument(std::string_view name, std::string_view text,
                                             Quantity quantity, std::string& message);
 

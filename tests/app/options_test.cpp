@@ -64,12 +64,33 @@ TEST(CommandLine, EachArgumentListGetsItsAnswer) {
         // --calc takes three values, anywhere among the options; --series only with it.
         {{"-c", "10k", "8.8k", "15k"}, false, false, "      Ergebnisse:", 0},
         {{"10k", "--calc", "8.8k", "--series", "E24", "15k"}, false, false, "      Ergebnisse:", 0},
-        {{"--calc", "10k", "--", "-5", "15k"}, false, true, "quorvel: FO \"-5\": muss zwischen 10 und 500000 Hz liegen", 2},
+        {{"--calc", "10k", "--", "-5", "15k"}, false, true, "quorvel: FO \"-5\": negative Werte sind nicht erlaubt (10 bis 500000 Hz)", 2},
         {{"--calc"}, false, true, "quorvel: --calc braucht genau drei Werte: FU FO R, oder - (siehe quorvel --help)", 2},
         {{"--calc=10k"}, false, true, "quorvel: die Option \"--calc\" nimmt keinen Wert an (siehe quorvel --help)", 2},
         {{"-c", "10k", "8.8k", "15k", "--series"}, false, true, "quorvel: die Option \"--series\" braucht einen Wert (siehe quorvel --help)", 2},
         {{"--series", "E6"}, false, true, "quorvel: die Option \"--series\" gilt nur mit --calc (siehe quorvel --help)", 2},
+        // --spice turns the answer into a deck, and needs --calc as well.
+        {{"-c", "10k", "8.8k", "15k", "--spice"}, false, false, "Quorvel bridged-T band filter, 8800 Hz to 10000 Hz, R 15000 Ohm", 0},
+        {{"--spice", "-c", "10k", "8.8k", "15k", "--series", "E6"}, false, false, "Quorvel bridged-T band filter, 8800 Hz to 10000 Hz, R 15000 Ohm", 0},
+        {{"--spice"}, false, true, "quorvel: die Option \"--spice\" gilt nur mit --calc (siehe quorvel --help)", 2},
+        {{"--spice=yes", "-c", "10k", "8.8k", "15k"}, false, true, "quorvel: die Option \"--spice\" nimmt keinen Wert an (siehe quorvel --help)", 2},
         {{"-c", "10k", "8.8k", "15k", "--help"}, false, false, help_line, 0},
+        // --help and --version answer whatever else is given, as long as nothing wrong comes first.
+        {{"--version", "extra"}, false, false, version_line, 0},
+        {{"--help", "extra", "words"}, false, false, help_line, 0},
+        {{"-V", "-300"}, false, false, version_line, 0},
+        // A negative number is a value, never a cluster of short options.
+        {{"-c", "-300", "3.4k", "10k"}, false, true, "quorvel: FU \"-300\": negative Werte sind nicht erlaubt (10 bis 500000 Hz)", 2},
+        {{"-300", "-c", "3.4k", "10k"}, false, true, "quorvel: FU \"-300\": negative Werte sind nicht erlaubt (10 bis 500000 Hz)", 2},
+        {{"--calc", "300", "-3.4k", "10k"}, false, true, "quorvel: FO \"-3.4k\": negative Werte sind nicht erlaubt (10 bis 500000 Hz)", 2},
+        {{"--calc", "300", "3.4k", "-,5M"}, false, true, "quorvel: R \"-,5M\": negative Werte sind nicht erlaubt (10 bis 1000000 Ohm)", 2},
+        {{"-5"}, false, true, "quorvel: überzähliges Argument \"-5\" (siehe quorvel --help)", 2},
+        {{"-k5"}, false, true, "quorvel: unbekannte Option \"-k\" (siehe quorvel --help)", 2},
+        // What the user typed is quoted with the bytes a terminal would act on spelled out.
+        {{"--x\033]0;x\a"}, false, true, "quorvel: unbekannte Option \"--x\\033]0;x\\a\" (siehe quorvel --help)", 2},
+        {{"-\033"}, false, true, "quorvel: unbekannte Option \"-\\033\" (siehe quorvel --help)", 2},
+        {{"fu\x9b"}, false, true, "quorvel: überzähliges Argument \"fu\\x9b\" (siehe quorvel --help)", 2},
+        {{"-c", "1k", "2k", "3k", "--series", "E\033[2J"}, false, true, "quorvel: --series \"E\\033[2J\": erlaubt sind E6, E12, E24, E48, E96 (siehe quorvel --help)", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(joined(c.args));

@@ -122,32 +122,58 @@ TEST(StandardParts, FourSignificantDigits) {
 }
 
 TEST(StandardParts, TheDefaultsWorkedOutByHand) {
-    // FU 10000, FO 8800, R 15000: B = 1200 Hz, F = 9400 Hz, Q = 2π·9400/1200 = 49.2183,
-    // C1 = B/(8π²F²R) = 11.4669 pF, C2 = 2/(R·B) = 111.111 nF. In E12, 11.4669 lies above
-    // √(10·12) = 10.954, so 12 pF (+4.65 %); 111.111 above √(100·120) = 109.54, so 120 nF
-    // (+8.00 %). Then √(C1·C2) = √(12 pF · 120 nF) = 1.2 nF, F = 1/(2π·15000·1.2 nF) = 8841.9 Hz
-    // (8841.9/9400 − 1 = −5.94 %), Q = √(120 nF/12 pF)/2 = √10000/2 = 50 (+1.59 %).
+    // FU 10000, FO 8800, R 15000: B = 1200 Hz, F = 9400 Hz, Q = 9400/1200 = 7.8333,
+    // C1 = B/(4πF²R) = 72.048 pF, C2 = 1/(πRB) = 17.684 nF. In E12, 72.048 lies below
+    // √(68·82) = 74.67, so 68 pF (−5.62 %); 17.684 above √(15·18) = 16.43, so 18 nF (+1.79 %).
+    // Then √(C1·C2) = √(68 pF · 18 nF) = 1.1063 nF, F = 1/(2π·15000·1.1063 nF) = 9590.4 Hz
+    // (+2.03 %), Q = √(18 nF/68 pF)/2 = √264.71/2 = 8.1349 (+3.85 %). Its band: 1/(2Q) =
+    // 0.061464, √(1 + 0.061464²) = 1.001887, so 9590.4·0.940423 = 9019.1 Hz to
+    // 9590.4·1.063351 = 10198 Hz; the gain 2Q² = 132.35, 20·log10(132.35) = 42.43 dB.
     const double pi = 3.141592653589;
-    double c1 = 1200 / (8 * pi * pi * 9400.0 * 9400.0 * 15000);
-    double q = 2 * pi * 9400 / 1200;
+    double c1 = 1200 / (4 * pi * 9400.0 * 9400.0 * 15000);
+    double q = 9400 / 1200.0;
     calc::StandardParts p =
-        calc::standard_parts(nanofarads(c1), nanofarads(2.0 / (15000 * 1200)), 9400, q, 15000, Series::E12);
-    EXPECT_EQ(p.c1, (StandardValue{12, -12}));
-    EXPECT_EQ(p.c2, (StandardValue{12, -8}));
-    EXPECT_NEAR(p.f, 8841.94, 0.01);
-    EXPECT_NEAR(p.q, 50, 1e-9);
-    EXPECT_NEAR(p.c1_deviation, 4.649, 0.001);
-    EXPECT_NEAR(p.c2_deviation, 8.0, 1e-9);
-    EXPECT_NEAR(p.f_deviation, -5.937, 0.001);
-    EXPECT_NEAR(p.q_deviation, 1.589, 0.001);
+        calc::standard_parts(nanofarads(c1), nanofarads(1.0 / (pi * 15000 * 1200)), 9400, q, 15000, Series::E12);
+    EXPECT_EQ(p.c1, (StandardValue{68, -12}));
+    EXPECT_EQ(p.c2, (StandardValue{18, -9}));
+    EXPECT_NEAR(p.f, 9590.43, 0.01);
+    EXPECT_NEAR(p.q, 8.13489, 1e-5);
+    EXPECT_NEAR(p.c1_deviation, -5.619, 0.001);
+    EXPECT_NEAR(p.c2_deviation, 1.788, 0.001);
+    EXPECT_NEAR(p.f_deviation, 2.026, 0.001);
+    EXPECT_NEAR(p.q_deviation, 3.850, 0.001);
     const std::vector<std::string> rows = {
         "   Normwerte E12:",
-        "              C1: 12 pF              +4.65 %",
-        "              C2: 120 nF             +8.00 %",
-        "  Frequenz-Mitte: 8.842 kHz          -5.94 %",
-        "            G\u00FCte: 50.00              +1.59 %",
+        "              C1: 68 pF              -5.62 %",
+        "              C2: 18 nF              +1.79 %",
+        "  Frequenz-Mitte: 9.590 kHz          +2.03 %",
+        "            G\u00FCte: 8.135              +3.85 %",
+        "           -3 dB: 9.019 kHz bis 10.20 kHz",
+        "     Verst\u00E4rkung: 132.4 (42.43 dB)",
     };
     EXPECT_EQ(calc::standard_parts_rows(p, Series::E12), rows);
+}
+
+TEST(StandardParts, BandRows) {
+    // The defaults' exact design, F0 9400 Hz and Q 7.8333: 1/(2Q) = 0.063830,
+    // √(1 + 0.063830²) = 1.0020350, so 8819.13 Hz to 10019.13 Hz; 2Q² = 122.72 = 41.78 dB.
+    // Q = 0.5: F0·(√2 ∓ 1) and a gain of 1/2, −6.021 dB; Q = 500: 1 Hz either side of 1 kHz.
+    const std::pair<calc::BandFilter, std::vector<std::string>> cases[] = {
+        {{9400, 9400 / 1200.0},
+         {"           -3 dB: 8.819 kHz bis 10.02 kHz", "     Verst\u00E4rkung: 122.7 (41.78 dB)"}},
+        {{1000, 0.5}, {"           -3 dB: 414.2 Hz bis 2.414 kHz", "     Verst\u00E4rkung: 0.5000 (-6.021 dB)"}},
+        {{1000, 500}, {"           -3 dB: 999.0 Hz bis 1.001 kHz", "     Verst\u00E4rkung: 500000 (114.0 dB)"}},
+        {{20, 1}, {"           -3 dB: 12.36 Hz bis 32.36 Hz", "     Verst\u00E4rkung: 2.000 (6.021 dB)"}},
+    };
+    for (const auto& [filter, rows] : cases) EXPECT_EQ(calc::band_rows(filter), rows) << filter.f0;
+}
+
+TEST(StandardParts, FrequencyUnitByTheRoundedFigure) {
+    const std::pair<double, const char*> cases[] = {
+        {10, "10.00 Hz"}, {999.94, "999.9 Hz"}, {999.96, "1.000 kHz"}, {1000, "1.000 kHz"},
+        {10019.13, "10.02 kHz"}, {603500, "603.5 kHz"},
+    };
+    for (auto [hz, text] : cases) EXPECT_EQ(calc::frequency_text(hz), text) << hz;
 }
 
 TEST(StandardParts, PartsEqualToTheWantedValuesDeviateByNothing) {
@@ -161,7 +187,7 @@ TEST(StandardParts, PartsEqualToTheWantedValuesDeviateByNothing) {
         EXPECT_NEAR(p.f_deviation, 0, 1e-9);
         EXPECT_NEAR(p.q_deviation, 0, 1e-9);
         std::vector<std::string> rows = calc::standard_parts_rows(p, s);
-        ASSERT_EQ(rows.size(), 5u);
+        ASSERT_EQ(rows.size(), 7u);
         EXPECT_EQ(rows[1], "              C1: 10 nF              +0.00 %");
         EXPECT_EQ(rows[2], "              C2: 1 \u00B5F               +0.00 %");
         EXPECT_EQ(rows[3], "  Frequenz-Mitte: 1.592 kHz          +0.00 %");
@@ -199,14 +225,9 @@ TEST(StandardParts, DeviationsToTwoDecimals) {
     for (auto [d, text] : cases) EXPECT_EQ(calc::deviation_text(d), text) << d;
 }
 
-TEST(StandardParts, FrequencyUnitChosenAfterRounding) {
-    const std::pair<double, const char*> cases[] = {
-        {999.94, "999.9 Hz"}, {999.95, "1.000 kHz"}, {999.9999, "1.000 kHz"}, {1000, "1.000 kHz"},
-        {12.3456, "12.35 Hz"}, {8841.94, "8.842 kHz"}, {99999.6, "100.0 kHz"},
-    };
-    for (auto [hz, text] : cases) EXPECT_EQ(calc::frequency_text(hz), text) << hz;
-    // In the rows: C1 10 nF and C2 1 µF give √(C1·C2) = 100 nF; R = 1591.6 Ω puts the centre
-    // at 999.97 Hz.
+TEST(StandardParts, TheCentreOfThePartsInKilohertzFromTheRoundedFigure) {
+    // C1 10 nF and C2 1 µF give √(C1·C2) = 100 nF; R = 1591.6 Ω puts the centre at 999.97 Hz,
+    // which four digits round to 1000: so 1.000 kHz.
     calc::StandardParts p =
         calc::standard_parts(nanofarads(10e-9), nanofarads(1e-6), 1000, 5, 1591.6, Series::E12);
     EXPECT_NEAR(p.f, 999.97, 0.01);

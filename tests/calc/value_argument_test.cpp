@@ -90,8 +90,11 @@ TEST(ValueArgument, Refused) {
         {"FU", "10kk", hz, "quorvel: FU \"10kk\": unbekannte Einheit \"kk\" (erlaubt: Hz, kHz, MHz)"},
         {"FO", "10kOhm", hz, "quorvel: FO \"10kOhm\": kOhm ist keine Frequenz (erlaubt: Hz, kHz, MHz)"},
         {"R", "15kHz", ohm, "quorvel: R \"15kHz\": kHz ist kein Widerstand (erlaubt: Ohm, kOhm, MOhm, \u03A9, k\u03A9, M\u03A9)"},
-        {"R", "15x\t", ohm, "quorvel: R \"15x?\": unbekannte Einheit \"x\" (erlaubt: Ohm, kOhm, MOhm, \u03A9, k\u03A9, M\u03A9)"},
-        {"R", "15\nk", ohm, "quorvel: R \"15?k\": unbekannte Einheit \"?k\" (erlaubt: Ohm, kOhm, MOhm, \u03A9, k\u03A9, M\u03A9)"},
+        // what a terminal would act on is spelled out
+        {"R", "15x\t", ohm, "quorvel: R \"15x\\t\": unbekannte Einheit \"x\" (erlaubt: Ohm, kOhm, MOhm, \u03A9, k\u03A9, M\u03A9)"},
+        {"R", "15\nk", ohm, "quorvel: R \"15\\nk\": unbekannte Einheit \"\\nk\" (erlaubt: Ohm, kOhm, MOhm, \u03A9, k\u03A9, M\u03A9)"},
+        {"FU", "\033]0;x\a", hz, "quorvel: FU \"\\033]0;x\\a\": keine Zahl"},
+        {"FU", "1\x9b" "2J", hz, "quorvel: FU \"1\\x9b2J\": unbekannte Einheit \"\\x9b2J\" (erlaubt: Hz, kHz, MHz)"},
         // just outside the bounds
         {"FU", "9.999", hz, "quorvel: FU \"9.999\": muss zwischen 10 und 500000 Hz liegen"},
         {"FU", "9.9999999999999999", hz, "quorvel: FU \"9.9999999999999999\": muss zwischen 10 und 500000 Hz liegen"},
@@ -99,11 +102,12 @@ TEST(ValueArgument, Refused) {
         {"FO", "500.001k", hz, "quorvel: FO \"500.001k\": muss zwischen 10 und 500000 Hz liegen"},
         {"FO", "1MHz", hz, "quorvel: FO \"1MHz\": muss zwischen 10 und 500000 Hz liegen"},
         {"FU", "0", hz, "quorvel: FU \"0\": muss zwischen 10 und 500000 Hz liegen"},
-        {"FU", "-100", hz, "quorvel: FU \"-100\": muss zwischen 10 und 500000 Hz liegen"},
+        {"FU", "-100", hz, "quorvel: FU \"-100\": negative Werte sind nicht erlaubt (10 bis 500000 Hz)"},
+        {"FO", "-3,4k", hz, "quorvel: FO \"-3,4k\": negative Werte sind nicht erlaubt (10 bis 500000 Hz)"},
         {"R", "9,99", ohm, "quorvel: R \"9,99\": muss zwischen 10 und 1000000 Ohm liegen"},
         {"R", "1000000.001", ohm, "quorvel: R \"1000000.001\": muss zwischen 10 und 1000000 Ohm liegen"},
         {"R", "1.000001M", ohm, "quorvel: R \"1.000001M\": muss zwischen 10 und 1000000 Ohm liegen"},
-        {"R", "-0", ohm, "quorvel: R \"-0\": muss zwischen 10 und 1000000 Ohm liegen"},
+        {"R", "-0", ohm, "quorvel: R \"-0\": negative Werte sind nicht erlaubt (10 bis 1000000 Ohm)"},
         // a long argument shown by its first 40 bytes, not cut within a character
         {"FU", "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz", hz,
          "quorvel: FU \"abcdefghijklmnopqrstuvwxyzabcdefghijklmn\u2026\": keine Zahl"},

@@ -125,6 +125,8 @@ TEST_F(CalcBatch, WrongOptionsOfCalc) {
         {{"-c", "10k", "8.8k", "15k", "--format="}, "quorvel: --format \"\": erlaubt sind text, json, csv (siehe quorvel --help)"},
         {{"--format", "json"}, "quorvel: die Option \"--format\" gilt nur mit --calc (siehe quorvel --help)"},
         {{"-c", "-", "-"}, "quorvel: --calc braucht genau drei Werte: FU FO R, oder - (siehe quorvel --help)"},
+        {{"-c", "-", "--spice"}, "quorvel: --spice schreibt einen Entwurf, nicht die Zeilen der Standardeingabe (siehe quorvel --help)"},
+        {{"-c", "10k", "8.8k", "15k", "--spice", "--format", "csv"}, "quorvel: --spice schreibt kein JSON und kein CSV (siehe quorvel --help)"},
     };
     for (const auto& [args, message] : cases) {
         ProcessResult r = calc(args, "10k 8.8k 15k\n");
@@ -135,8 +137,9 @@ TEST_F(CalcBatch, WrongOptionsOfCalc) {
 }
 
 TEST_F(CalcBatch, TheNearestPartNextToTheLogarithmicMidpoint) {
-    // C2 = 2 / (R·B) lies within 1e-15 of √(1 nF · 1.2 nF), just above it: 1.2 nF is nearer.
-    ProcessResult r = calc({"-c", "10", "171617", "10639.0873236555145523281349758"}, "");
+    // C2 = 1 / (π·R·B) lies within 1e-16 of √(1 nF · 1.2 nF), just above it, so 1.2 nF is
+    // nearer; the nearest double to C2 lies just below, where 1 nF would be.
+    ProcessResult r = calc({"-c", "10", "171617", "1693.2633375465277"}, "");
     EXPECT_EQ(r.exit_code(), 0) << r.err;
     EXPECT_NE(r.out.find("              C2: 1.2 nF "), std::string::npos) << r.out;
 }

@@ -72,8 +72,11 @@ TEST_P(CalcAgainstScreen, SixRowsAsTheScreenShowsThem) {
     ASSERT_TRUE(r.exited() && r.exit_code() == 0) << r.status << " " << r.err;
     EXPECT_EQ(r.err, "");
     std::vector<std::string> out = lines_of(r.out);
-    ASSERT_GE(out.size(), 7u) << r.out;
-    EXPECT_EQ(out[6], "");
+    ASSERT_GE(out.size(), 9u) << r.out;
+    // Below the panel's rows what the parts do, then a blank line.
+    EXPECT_EQ(out[6].rfind("           -3 dB: ", 0), 0u) << out[6];
+    EXPECT_EQ(out[7].rfind("     Verst\u00E4rkung: ", 0), 0u) << out[7];
+    EXPECT_EQ(out[8], "");
 
     // The same values in the settings file, then the interactive program's main screen.
     std::string file = extended_bytes(v.fu, calc::Quantity::frequency) +
@@ -116,15 +119,19 @@ TEST_F(Calc, TheDefaultsInFull) {
               "      Ergebnisse:\n"
               "  Frequenz-Mitte: 9.400Khz\n"
               "      Bandbreite: 1.200Khz\n"
-              "            G\u00FCte: 49.218\n"
-              "              C1: 0.011nf  oder 11.467pf\n"
-              "              C2: 111.111nf  oder 111111.111pf\n"
+              "            G\u00FCte: 7.833\n"
+              "              C1: 0.072nf  oder 72.048pf\n"
+              "              C2: 17.684nf  oder 17683.883pf\n"
+              "           -3 dB: 8.819 kHz bis 10.02 kHz\n"
+              "     Verst\u00E4rkung: 122.7 (41.78 dB)\n"
               "\n"
               "   Normwerte E12:\n"
-              "              C1: 12 pF              +4.65 %\n"
-              "              C2: 120 nF             +8.00 %\n"
-              "  Frequenz-Mitte: 8.842 kHz          -5.94 %\n"
-              "            G\u00FCte: 50.00              +1.59 %\n");
+              "              C1: 68 pF              -5.62 %\n"
+              "              C2: 18 nF              +1.79 %\n"
+              "  Frequenz-Mitte: 9.590 kHz          +2.03 %\n"
+              "            G\u00FCte: 8.135              +3.85 %\n"
+              "           -3 dB: 9.019 kHz bis 10.20 kHz\n"
+              "     Verst\u00E4rkung: 132.4 (42.43 dB)\n");
     expect_no_settings_file();
 }
 
@@ -152,9 +159,9 @@ TEST_F(Calc, EverySeriesAndWhereTheOptionsStand) {
         ProcessResult r = calc(args);
         EXPECT_EQ(r.exit_code(), 0) << args[0] << " " << r.err;
         std::vector<std::string> out = lines_of(r.out);
-        ASSERT_EQ(out.size(), 12u) << r.out;
+        ASSERT_EQ(out.size(), 16u) << r.out;
         EXPECT_EQ(out[0], "      Ergebnisse:");
-        EXPECT_EQ(out[7], heading);
+        EXPECT_EQ(out[9], heading);
     }
     expect_no_settings_file();
 }
@@ -172,6 +179,8 @@ TEST_F(Calc, WrongCallsGetOneLineAndStatusTwo) {
         {{"-c", "10k", "500000.001", "15k"}, "quorvel: FO \"500000.001\": muss zwischen 10 und 500000 Hz liegen"},
         {{"-c", "10k", "8.8k", "1000001"}, "quorvel: R \"1000001\": muss zwischen 10 und 1000000 Ohm liegen"},
         {{"-c", "10k", "8.8k", "9,99"}, "quorvel: R \"9,99\": muss zwischen 10 und 1000000 Ohm liegen"},
+        {{"-c", "-300", "3.4k", "10k"}, "quorvel: FU \"-300\": negative Werte sind nicht erlaubt (10 bis 500000 Hz)"},
+        {{"-c", "10k", "\033]0;x\a", "15k"}, "quorvel: FO \"\\033]0;x\\a\": keine Zahl"},
         // the first wrong value is the one named
         {{"-c", "abc", "1e3", "0"}, "quorvel: FU \"abc\": keine Zahl"},
         {{"-c", "10k", "8.8k", "15k", "--series", "E3"}, "quorvel: --series \"E3\": erlaubt sind E6, E12, E24, E48, E96 (siehe quorvel --help)"},

@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 
 using extended::Real;
 
@@ -48,6 +50,49 @@ TEST(ExtendedConversions, QuietenASignallingNan) {
     EXPECT_TRUE(x.is_nan());
     EXPECT_NE(x.significand() & (one_bit >> 1), 0u);
     EXPECT_TRUE(Real::from_double(std::numeric_limits<double>::quiet_NaN()).is_nan());
+}
+
+// The encoding by arithmetic stands in for std::bit_cast during constant evaluation where the
+// library lacks it (GCC 10); here it is held against a plain copy of the bytes, with every
+// class of encoding drawn: small and large exponent fields, denormals, zeros, infinities.
+template <class Bits, class Float>
+void expect_encoding_by_arithmetic_is_the_copy(Bits exponent_mask) {
+    std::mt19937_64 rng(5);
+    int wrong = 0;
+    Bits first_wrong = 0;
+    for (int i = 0; i < 200000; ++i) {
+        auto bits = static_cast<Bits>(rng());
+        if (i % 4 == 0) bits &= static_cast<Bits>(~exponent_mask | (exponent_mask & (exponent_mask >> 3)));
+        if (i % 4 == 1) bits |= static_cast<Bits>(exponent_mask & (exponent_mask << 1));
+        if (i % 4 == 2) bits &= static_cast<Bits>(~exponent_mask);  // zeros and denormals
+        Float x;
+        std::memcpy(&x, &bits, sizeof x);
+        if (std::isnan(x)) continue;  // below
+        if (extended::binary_encoding_by_arithmetic<Bits>(x) != bits && wrong++ == 0) first_wrong = bits;
+    }
+    EXPECT_EQ(wrong, 0) << std::hex << first_wrong;
+    for (Float x : {Float(0), -Float(0), std::numeric_limits<Float>::infinity(),
+                    -std::numeric_limits<Float>::infinity(), std::numeric_limits<Float>::max(),
+                    std::numeric_limits<Float>::min(), std::numeric_limits<Float>::denorm_min(),
+                    -std::numeric_limits<Float>::denorm_min(), Float(1), Float(1000)}) {
+        Bits bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        EXPECT_EQ(extended::binary_encoding_by_arithmetic<Bits>(x), bits) << x;
+    }
+    // A NaN gives the quiet NaN of its sign: all exponent bits and the top fraction bit.
+    const Bits quiet = exponent_mask | (Bits{1} << (std::numeric_limits<Float>::digits - 2));
+    EXPECT_EQ(extended::binary_encoding_by_arithmetic<Bits>(std::numeric_limits<Float>::quiet_NaN()),
+              quiet);
+    EXPECT_EQ(extended::binary_encoding_by_arithmetic<Bits>(-std::numeric_limits<Float>::quiet_NaN()),
+              quiet | static_cast<Bits>(Bits{1} << (sizeof(Bits) * 8 - 1)));
+}
+
+TEST(BitCastFallback, EncodingByArithmeticIsTheBytes) {
+    expect_encoding_by_arithmetic_is_the_copy<std::uint32_t, float>(0x7F800000u);
+    expect_encoding_by_arithmetic_is_the_copy<std::uint64_t, double>(0x7FF0000000000000u);
+    // Usable where the constants are made.
+    static_assert(extended::binary_encoding_by_arithmetic<std::uint32_t>(1000.0f) == 0x447A0000u);
+    static_assert(extended::bit_cast<std::uint64_t>(2.0) == 0x4000000000000000u);
 }
 
 TEST(ExtendedBytes, AreTheFileLayoutLowestByteFirst) {

@@ -108,7 +108,7 @@ inline Results compute(long double FU, long double FO, long double R) {
     z.B = static_cast<long double>(b < 0 ? -b : b);
     if (z.B == 0) z.B = 1.0f;
     z.F = (FU + FO) / 2.0f;
-    z.Q = ((2.0f * pi) * z.F) / z.B;
+    z.Q = z.F / z.B;
     long double C = 1.0f / (((2.0f * pi) * z.F) * R);
     C = C * 1000000.0f;
     z.C1 = C / (2.0f * z.Q);

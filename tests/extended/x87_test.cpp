@@ -229,9 +229,9 @@ TEST(AgainstTheX87, ConversionsFromFloatDoubleAndInteger) {
     for (int i = 0; i < operand_pairs; ++i) {
         const std::uint64_t bits = rng();
         // Every class of encoding turns up: exponent fields drawn small, large and anywhere.
-        const auto f = std::bit_cast<float>(static_cast<std::uint32_t>(
+        const auto f = extended::bit_cast<float>(static_cast<std::uint32_t>(
             i % 3 == 0 ? bits & 0x807FFFFFu : i % 3 == 1 ? bits | 0x7F800000u : bits));
-        const auto d = std::bit_cast<double>(
+        const auto d = extended::bit_cast<double>(
             i % 3 == 0 ? bits & 0x800FFFFFFFFFFFFFu : i % 3 == 1 ? bits | 0x7FF0000000000000u : bits);
         const auto n = static_cast<std::int64_t>(bits) >> (rng() % 64);
         if (Real::from_float(f).bytes() != x87::from_hardware(f).bytes())

@@ -44,21 +44,19 @@ Real whole_part(Real x) { return Real::from_int(extended::trunc32(x)); }
 
 TEST(Filter, PanelFigures) {
     const Panel cases[] = {
-        {10000_ext, 8800_ext, 15000_ext, "9.400", "1.200", "49.218", "0.011", "11.467", "111.111", "111111.111"},
-        {8800_ext, 10000_ext, 15000_ext, "9.400", "1.200", "49.218", "0.011", "11.467", "111.111", "111111.111"},
-        {1000_ext, 2000_ext, 1500_ext, "1.500", "1.000", "9.425", "3.753", "3752.636", "1333.333", "1333333.333"},
-        {2000_ext, 1000_ext, 1500_ext, "1.500", "1.000", "9.425", "3.753", "3752.636", "1333.333", "1333333.333"},
+        {10000_ext, 8800_ext, 15000_ext, "9.400", "1.200", "7.833", "0.072", "72.048", "17.684", "17683.883"},
+        {8800_ext, 10000_ext, 15000_ext, "9.400", "1.200", "7.833", "0.072", "72.048", "17.684", "17683.883"},
+        {1000_ext, 2000_ext, 1500_ext, "1.500", "1.000", "1.500", "23.579", "23578.510", "212.207", "212206.591"},
+        {2000_ext, 1000_ext, 1500_ext, "1.500", "1.000", "1.500", "23.579", "23578.510", "212.207", "212206.591"},
         // 10.5 Hz lands below the tie
         {10_ext, 11_ext, 15000_ext, "0.010", "0.001", nullptr, nullptr, nullptr, nullptr, nullptr},
-        {500000_ext, 500000_ext, 1000000_ext, "500.000", "0.001", "3141592.654", "0.000", "0.000", "2000.000", "2000000.000"},
-        // the largest C1 and C2 within the key bounds
-        {10_ext, 30_ext, 10_ext, nullptr, "0.020", nullptr, "63325.740", nullptr, nullptr, nullptr},
-        {10_ext, 10_ext, 10_ext, nullptr, "0.001", nullptr, nullptr, nullptr, "200000000.000", "200000000000.000"},
+        {500000_ext, 500000_ext, 1000000_ext, "500.000", "0.001", "500000.000", "0.000", "0.000", "318.310", "318309.886"},
+        // the largest C1 and C2 within the key bounds; C2 in pF shows enough digits to tell pi
+        // to the last digit of 3.141592653589: a digit longer, it would show 31830988618.379
+        {10_ext, 30_ext, 10_ext, nullptr, "0.020", "1.000", "397887.358", "397887357.730", nullptr, nullptr},
+        {10_ext, 10_ext, 10_ext, nullptr, "0.001", "10.000", nullptr, nullptr, "31830988.618", "31830988618.387"},
         // less than 1 Hz apart counts as 1 Hz
         {1000_ext, 1000.5_ext, 1500_ext, nullptr, "0.001", nullptr, nullptr, nullptr, nullptr, nullptr},
-        // C1 in pF lies 2.5e-13 of its value above a rounding edge: pi to full precision
-        // would show 5701070.755
-        {63_ext, 89_ext, 10_ext, "0.076", "0.026", nullptr, nullptr, "5701070.756", nullptr, nullptr},
         // a difference of 1000.9 Hz is truncated, not rounded
         {10_ext, 1010.9_ext, 1500_ext, nullptr, "1.000", nullptr, nullptr, nullptr, nullptr, nullptr},
     };
@@ -80,17 +78,17 @@ TEST(Filter, BandwidthIsTruncatedWhileTheCentreKeepsItsFraction) {
 }
 
 // Worked out apart from the code, in exact rational arithmetic with pi as the double
-// 3.141592653589: Q = 2 pi F / B, C1 = B / (8 pi^2 F^2 R) and C2 = 2 / (R B), both in nF. pi
-// to full precision would move Q and C1 by about 1e-12 of their value.
+// 3.141592653589: Q = F / B, C1 = B / (4 pi F^2 R) and C2 = 1 / (pi R B), both in nF. pi to
+// full precision would move C1 and C2 by about 2e-13 of their value.
 TEST(Filter, FiguresBeyondTheThreeDecimals) {
     struct Case {
         Real fu, fo, r;
         Real B, F, Q, C1, C2;
     } cases[] = {
-        {1234.5_ext, 5678.25_ext, 2200_ext, 4443_ext, 3456.375_ext, 4.88792361379638972790_ext,
-         2.14102722424348121695_ext, 204.611953430319399259_ext},
-        {10000_ext, 8800_ext, 15000_ext, 1200_ext, 9400_ext, 49.2182849062276662385_ext, 0.0114668609826153168314_ext,
-         111.111111111111111111_ext},
+        {1234.5_ext, 5678.25_ext, 2200_ext, 4443_ext, 3456.375_ext, 0.777937204591492234976_ext,
+         13.4524707976347381018_ext, 32.5650038041322454287_ext},
+        {10000_ext, 8800_ext, 15000_ext, 1200_ext, 9400_ext, 7.83333333333333333333_ext, 0.0720484124454212417761_ext,
+         17.6838825657706136759_ext},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fu.to_double());
@@ -101,14 +99,15 @@ TEST(Filter, FiguresBeyondTheThreeDecimals) {
         EXPECT_TRUE(close_to(z.C1, c.C1));
         EXPECT_TRUE(close_to(z.C2, c.C2));
     }
-    Real F = 3456.375_ext, B = 4443_ext;
-    EXPECT_NE(filter::compute(1234.5_ext, 5678.25_ext, 2200_ext).Q, ((2_ext * 3.14159265358979323846_ext) * F) / B)
-        << "pi must be the double's value";
+    // C2 = 1e9 / (pi R B) nF at R 10 and B 1.
+    const Real c2 = filter::compute(10_ext, 10_ext, 10_ext).C2;
+    EXPECT_TRUE(close_to(c2, 1e8_ext / Real::from_double(3.141592653589)));
+    EXPECT_FALSE(close_to(c2, 1e8_ext / 3.14159265358979323846_ext)) << "pi must be the double's value";
 }
 
 // What holds for any values within the key bounds: the order of the cut-off frequencies does
-// not matter to the last bit, C2 R B is 2e9 whatever the centre frequency, and C1 / C2 is
-// 1 / (4 Q^2).
+// not matter to the last bit, pi C2 R B is 1e9 whatever the centre frequency, Q is F / B, and
+// C1 / C2 is 1 / (4 Q^2).
 TEST(Filter, PropertiesOfTheDesign) {
     const Real values[][3] = {
         {10_ext, 11_ext, 10_ext}, {10_ext, 30_ext, 10_ext}, {440.25_ext, 3300.75_ext, 1200_ext}, {9999.5_ext, 10000_ext, 47000_ext},
@@ -125,7 +124,8 @@ TEST(Filter, PropertiesOfTheDesign) {
         EXPECT_EQ(swapped.C2, z.C2);
         EXPECT_GE(z.B, 1_ext);
         EXPECT_EQ(z.B, whole_part(z.B));
-        EXPECT_TRUE(close_to(z.C2 * v[2] * z.B, 2e9_ext));
+        EXPECT_TRUE(close_to(Real::from_double(3.141592653589) * z.C2 * v[2] * z.B, 1e9_ext));
+        EXPECT_TRUE(close_to(z.Q * z.B, z.F));
         EXPECT_TRUE(close_to(z.C1 / z.C2 * (4_ext * z.Q * z.Q), 1_ext));
     }
 }

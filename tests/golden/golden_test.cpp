@@ -111,3 +111,28 @@ TEST(GoldenCases, TheProgramShowsAndSavesWhatTheX87Gave) {
     }
     EXPECT_EQ(failed, 0) << "of " << cases.size() << " golden cases";
 }
+
+// At every corner of the key bounds the panel keeps to its rows: the separator the widest at 79
+// columns, every other row at most 72, rows 24 and 25 blank. At the corners of what a settings
+// file may bring, the centre frequency's row grows by a digit, still within the separator.
+TEST(GoldenCases, EveryPanelRowFitsAtTheBounds) {
+    const double bounds[][2] = {{10, 500000}, {10, 500000}, {10, 1000000}};
+    const double loaded[2] = {1, 9999999};
+    for (int corner = 0; corner < 16; ++corner) {
+        double v[3];
+        for (int k = 0; k < 3; ++k) v[k] = corner & 8 ? loaded[(corner >> k) & 1] : bounds[k][(corner >> k) & 1];
+        console::screen() = console::Screen{};
+        app::draw_results(app::Parameters{extended::Real::from_double(v[0]), extended::Real::from_double(v[1]),
+                                          extended::Real::from_double(v[2])});
+        const console::Screen& s = console::screen();
+        SCOPED_TRACE(std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]));
+        EXPECT_EQ(trimmed(row_text(s, 17)).size(), 79u);
+        for (int row = 18; row <= 23; ++row) {
+            const std::string text = trimmed(row_text(s, row));
+            EXPECT_GT(text.size(), 0u) << row;
+            EXPECT_LE(text.size(), corner & 8 ? 79u : 72u) << row << ": " << text;
+        }
+        EXPECT_EQ(trimmed(row_text(s, 24)), "");
+        EXPECT_EQ(trimmed(row_text(s, 25)), "");
+    }
+}

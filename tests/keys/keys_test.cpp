@@ -229,16 +229,24 @@ TEST(KeysFromTerminfo, TheScreenEntryLacksWhatTmuxSends) {
 }
 
 TEST(KeysFromTerminfo, TheEntryWinsOverTheBuiltInMeaning) {
-    // The Linux console sends Shift+Tab as ESC Tab, which elsewhere is Alt+Tab.
+    // The Linux console sends Shift+Tab as ESC Tab, which elsewhere is Alt+Tab. A table that
+    // lists it so decides.
     KeyDecoder xterm;
     feed(xterm, "\x1b\t");
     EXPECT_EQ(take(xterm), (Codes{0, 165}));
+    KeyDecoder listed({{"\x1b\t", ExtKey::shift_tab, 0}});
+    feed(listed, "\x1b\t");
+    EXPECT_EQ(take(listed), (Codes{0, 15}));
 
+    // The installed linux entry, read as it is: ncurses 6.3 and later give ESC Tab, older
+    // ones (Debian 11) ESC [ Z. Whichever it lists is Shift+Tab under it.
     Terminfo info("linux");
     ASSERT_TRUE(info.ok());
+    const std::string shift_tab_bytes = Terminfo::str("kcbt");
+    ASSERT_FALSE(shift_tab_bytes.empty()) << "the linux entry lists no Shift+Tab";
     KeyDecoder linux_console(console::terminfo_key_sequences());
-    feed(linux_console, "\x1b\t");
-    EXPECT_EQ(take(linux_console), (Codes{0, 15}));
+    feed(linux_console, shift_tab_bytes);
+    EXPECT_EQ(take(linux_console), (Codes{0, 15})) << support::escaped(shift_tab_bytes);
 }
 
 TEST(KeysFromTerminfo, ListedSequencesAreKnown) {

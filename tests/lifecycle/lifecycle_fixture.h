@@ -26,7 +26,7 @@ protected:
     // Starts the program, opens the main screen and raises the lower cut-off by 1 Hz. The
     // main screen has come once `drawn` is seen (the default: the last figure the default
     // values give).
-    void start_and_change(PtyProgram& p, const char* drawn = "111111.111pf") {
+    void start_and_change(PtyProgram& p, const char* drawn = "17683.883pf") {
         ASSERT_TRUE(p.wait_for("-Weiter im Programm"));
         p.send(" ");
         // The whole main screen is drawn once its output stops.

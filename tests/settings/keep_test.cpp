@@ -104,10 +104,17 @@ TEST(Keep, GroupModeAndAttributesOfTheOldFile) {
         EXPECT_EQ(after.st_uid, c.owner_after);
         EXPECT_EQ(after.st_gid, c.group_after);
         EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+#if defined(QUORVEL_HAVE_LINUX_XATTR)
         EXPECT_EQ(attribute(file, "user.note"), Bytes(note.begin(), note.end()));
         if (acls) {
             EXPECT_EQ(attribute(file, "system.posix_acl_access"), acl_before);
         }
+#else
+        // Built without the calls for extended attributes: the new file has none of them.
+        EXPECT_EQ(attribute(file, "user.note"), std::nullopt);
+        EXPECT_EQ(attribute(file, "system.posix_acl_access"), std::nullopt);
+        (void)acls;
+#endif
     }
 }
 

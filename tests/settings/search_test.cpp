@@ -85,12 +85,18 @@ TEST(Search, NotFoundMeansBesideTheRunningExecutable) {
     TempDir tmp;
     ScopedPlace place;
     place.go(tmp.path(), tmp.path().string());
+#if defined(QUORVEL_HAVE_PROC_SELF_EXE)
     fs::path exe = fs::read_symlink("/proc/self/exe");
     // Run by a user who may not write beside the test program, the per-user file stands in.
     fs::path want = ::access(exe.parent_path().c_str(), W_OK) == 0
                         ? exe.parent_path() / "quorvel.rem"
                         : settings::per_user_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
     EXPECT_EQ(settings_path(), want);
+#else
+    // Built with no way to ask for the executable (as on OpenBSD): the search alone decides,
+    // and it found nothing.
+    EXPECT_EQ(settings_path(), fs::path());
+#endif
 }
 
 TEST(Search, SettingsTravelWithTheProgramOnPath) {

@@ -3,10 +3,10 @@
 namespace support {
 
 const Figures default_figures = {
-    "10.000", "8.800", "15.000", {"9.400", "1.200", "49.218", "0.011", "11.467", "111.111", "111111.111"}};
+    "10.000", "8.800", "15.000", {"9.400", "1.200", "7.833", "0.072", "72.048", "17.684", "17683.883"}};
 // 9400.5 Hz shows as 9.400, below the tie.
 const Figures up_once_figures = {
-    "10.001", "8.800", "15.000", {"9.400", "1.201", "49.180", "0.011", "11.475", "111.019", "111018.596"}};
+    "10.001", "8.800", "15.000", {"9.400", "1.201", "7.827", "0.072", "72.101", "17.669", "17669.158"}};
 
 ScreenPicture title_bar() {
     const std::string stars = " " + std::string(78, '*');
@@ -29,7 +29,7 @@ ScreenPicture start_screen() {
         {10, 7, {{" Eckfrequenzen nachvollziehen!", 0}}, 10},
         {11, 7, {}, 10},
         {12, 7, {{" Die untere und obere Grenzfrequenz ist die 3dB-Grenze. Dies heißt, daß", 0}}, 10},
-        {13, 7, {{" das 0,741 fache bei diesen Frequenz-Eckpunkten vorhanden ist.", 0}}, 10},
+        {13, 7, {{" das 0,707 fache bei diesen Frequenz-Eckpunkten vorhanden ist.", 0}}, 10},
         {14, 7, {{" Bei der Mittenfrequenz wäre die Durchlaßverstärkung gleich 1 !", 0}}, 10},
         {15, 7, {{" Die tatsächlich Dämpfung des Filters wird hier nicht ermittelt.", 0}}, 10},
         {16, 7, {}, 10},

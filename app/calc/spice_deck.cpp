@@ -1,0 +1,83 @@
+#include "spice_deck.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "band_response.h"
+
+namespace calc {
+
+namespace {
+
+std::string number(double x, int digits) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.*g", digits, x);
+    return buf;
+}
+
+// At least 9 significant digits for the exact parts, so the simulator sees what was computed.
+std::string exact(double x) { return number(x, 12); }
+
+std::string line(const std::string& text) { return text + "\n"; }
+
+// One copy of the filter, its parts numbered from `first`: R from the output to the T's
+// junction, R from the junction to the inverting input, C1 from the output to the inverting
+// input, C2 from the junction to the signal; the amplifier's non-inverting input on ground.
+std::string filter_copy(const std::string& suffix, int first, int amplifier, double r,
+                        const std::string& c1, const std::string& c2) {
+    const std::string out = "out" + suffix, j = "j" + suffix, n = "n" + suffix;
+    const std::string a = std::to_string(first), b = std::to_string(first + 1);
+    return line("R" + a + " " + out + " " + j + " " + exact(r)) +
+           line("R" + b + " " + j + " " + n + " " + exact(r)) +
+           line("C" + a + " " + out + " " + n + " " + c1) +
+           line("C" + b + " " + j + " in " + c2) +
+           // out = gain · (0 − v(n)): the output inverts the voltage at the T's far end.
+           line("E" + std::to_string(amplifier) + " " + out + " 0 0 " + n + " " +
+                number(spice_amplifier_gain, 7));
+}
+
+std::string farads(const StandardValue& v) {
+    return std::to_string(v.digits) + "e" + std::to_string(v.exponent10);
+}
+
+}  // namespace
+
+std::string spice_deck(const SpiceDesign& d) {
+    const BandFilter wanted = band_filter_of_parts(d.r_ohms, d.c1_farads, d.c2_farads);
+    const BandFilter made{d.standard.f, d.standard.q};
+    const BandEdges we = band_edges(wanted), me = band_edges(made);
+    const double start = std::min(we.lower, me.lower) / 10, stop = std::max(we.upper, me.upper) * 10;
+    // About 100 points across the band's width F0 / Q, a relative width of 1 / Q, where a decade
+    // is ln 10 wide; at most 100000 a decade, which resolves a Q of some 400.
+    const double q = std::max(wanted.q, made.q);
+    const long points =
+        std::clamp(static_cast<long>(std::ceil(100 * q * std::log(10.0))), 200L, 100000L);
+
+    const std::string series(series_name(d.series));
+    std::string deck;
+    deck += line("Quorvel bridged-T band filter, " + number(std::min(d.fu_hz, d.fo_hz), 10) + " Hz to " +
+                 number(std::max(d.fu_hz, d.fo_hz), 10) + " Hz, R " + number(d.r_ohms, 10) + " Ohm");
+    deck += line("* A bridged-T (two resistors R in series, C1 across both, C2 from their junction");
+    deck += line("* to the signal) in the feedback of an amplifier whose other input is grounded:");
+    deck += line("* a band filter of gain 2*Q^2 at its centre, inverting.");
+    deck += line("* asked: FU " + number(d.fu_hz, 10) + " Hz, FO " + number(d.fo_hz, 10) + " Hz, R " +
+                 number(d.r_ohms, 10) + " Ohm");
+    deck += line("* exact parts (output out): C1 " + exact(d.c1_farads) + " F, C2 " +
+                 exact(d.c2_farads) + " F; centre " + number(wanted.f0, 6) + " Hz, Q " +
+                 number(wanted.q, 6));
+    deck += line("* standard parts " + series + " (output out_norm): C1 " + farads(d.standard.c1) +
+                 " F, C2 " + farads(d.standard.c2) + " F; centre " + number(made.f0, 6) +
+                 " Hz, Q " + number(made.q, 6));
+    deck += line("* amplifiers: ideal, open-loop gain " + number(spice_amplifier_gain, 7));
+    deck += line("VIN in 0 AC 1");
+    deck += line("* exact parts");
+    deck += filter_copy("", 1, 1, d.r_ohms, exact(d.c1_farads), exact(d.c2_farads));
+    deck += line("* standard parts " + series);
+    deck += filter_copy("_norm", 3, 2, d.r_ohms, farads(d.standard.c1), farads(d.standard.c2));
+    deck += line(".ac dec " + std::to_string(points) + " " + number(start, 6) + " " + number(stop, 6));
+    deck += line(".end");
+    return deck;
+}
+
+}  // namespace calc

@@ -1,0 +1,29 @@
+// The design as a SPICE deck, to check in a circuit simulator what the parts do: the
+// bridged-T in the feedback of an ideal amplifier, once with the exact parts and once with the
+// standard ones, under an AC analysis. Plain SPICE (no simulator's extensions), ASCII only.
+#pragma once
+
+#include <string>
+
+#include "standard_parts.h"
+
+namespace calc {
+
+struct SpiceDesign {
+    double fu_hz = 0, fo_hz = 0, r_ohms = 0;  // the values asked for
+    double c1_farads = 0, c2_farads = 0;      // the exact parts
+    StandardParts standard;                   // the nearest parts of the series
+    Series series = Series::E12;
+};
+
+// The amplifier's open-loop gain in the deck. The filter's gain at the centre is 2·Q²; the loop
+// holds it only while that stays well below this.
+inline constexpr double spice_amplifier_gain = 1e6;
+
+// Nodes: `in` the signal (an AC source of 1 V to ground), `out` the exact filter's output,
+// `out_norm` the standard parts' one. The analysis runs logarithmically from a decade below
+// the lower -3 dB edge of either filter to a decade above the upper one, with enough points
+// per decade to resolve the band.
+std::string spice_deck(const SpiceDesign& design);
+
+}  // namespace calc

@@ -1,0 +1,51 @@
+// Typed text in messages: each kind of byte a terminal would act on, and the UTF-8 it shows.
+#include "app/quoted.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(Quoted, SpellsOutWhatATerminalWouldActOn) {
+    struct Case {
+        std::string typed;
+        std::string shown;  // without the surrounding quotes
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"10kHz", "10kHz"},
+        {"a\"b\\c", "a\\\"b\\\\c"},
+        // C0 controls: the C escapes by letter, the rest in octal, DEL too
+        {"\t\n\r\a\b\v\f", "\\t\\n\\r\\a\\b\\v\\f"},
+        {"\033]0;title\a", "\\033]0;title\\a"},
+        {"\033[2J", "\\033[2J"},
+        {std::string("a\0b", 3), "a\\000b"},
+        {"\x01\x1f\x7f", "\\001\\037\\177"},
+        // bytes that are no UTF-8, each in hex
+        {"\x9b" "2J", "\\x9b2J"},
+        {"\xff\xfe", "\\xff\\xfe"},
+        {"\xc3", "\\xc3"},                      // cut short
+        {"\xc3(", "\\xc3("},                    // a continuation missing
+        {"\xc0\xaf", "\\xc0\\xaf"},             // overlong '/'
+        {"\xe0\x80\xaf", "\\xe0\\x80\\xaf"},    // overlong, three bytes
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},    // a surrogate
+        {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // beyond U+10FFFF
+        // C1 controls are obeyed by UTF-8 terminals as well: CSI, and the string terminator
+        {"\xc2\x9b" "2J", "\\xc2\\x9b2J"},
+        {"\xc2\x9c", "\\xc2\\x9c"},
+        // printable UTF-8 stays, of every length
+        {"G\xc3\xbcte", "G\xc3\xbcte"},
+        {"\xc2\xa0", "\xc2\xa0"},              // no-break space, the first after the C1 range
+        {"15k\xce\xa9", "15k\xce\xa9"},
+        {"\xe2\x84\xa6", "\xe2\x84\xa6"},
+        {"\xf0\x9f\x8e\x9b", "\xf0\x9f\x8e\x9b"},
+        {"\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},  // U+10FFFF, the last
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.typed));
+        EXPECT_EQ(app::quoted(c.typed), "\"" + c.shown + "\"");
+    }
+}
+
+}  // namespace

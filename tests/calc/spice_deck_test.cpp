@@ -1,0 +1,90 @@
+#include "app/calc/spice_deck.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The defaults: C1 = 72.0484124454 pF and C2 = 17.6838825658 nF exactly, 68 pF and 18 nF in E12.
+calc::SpiceDesign defaults() {
+    calc::SpiceDesign d;
+    d.fu_hz = 10000;
+    d.fo_hz = 8800;
+    d.r_ohms = 15000;
+    d.c1_farads = 7.20484124454212e-11;
+    d.c2_farads = 1.76838825657706e-08;
+    d.standard = calc::standard_parts(extended::Real::from_double(d.c1_farads * 1e9),
+                                      extended::Real::from_double(d.c2_farads * 1e9), 9400, 9400 / 1200.0,
+                                      15000, calc::Series::E12);
+    return d;
+}
+
+}  // namespace
+
+TEST(SpiceDeck, TheCircuitTwiceAroundTheAmplifier) {
+    const std::vector<std::string> lines = lines_of(calc::spice_deck(defaults()));
+    ASSERT_GE(lines.size(), 3u);
+    // A title first, which SPICE never reads as a part, and .end last.
+    EXPECT_EQ(lines.front(), "Quorvel bridged-T band filter, 8800 Hz to 10000 Hz, R 15000 Ohm");
+    EXPECT_EQ(lines.back(), ".end");
+    std::vector<std::string> elements;
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        if (lines[i].empty() || lines[i][0] == '*') continue;
+        elements.push_back(lines[i]);
+        // Plain ASCII: other SPICE programs choke on anything else.
+        for (unsigned char c : lines[i]) EXPECT_LT(c, 0x80) << lines[i];
+    }
+    const std::vector<std::string> want = {
+        "VIN in 0 AC 1",
+        "R1 out j 15000",
+        "R2 j n 15000",
+        "C1 out n 7.20484124454e-11",
+        "C2 j in 1.76838825658e-08",
+        "E1 out 0 0 n 1000000",
+        "R3 out_norm j_norm 15000",
+        "R4 j_norm n_norm 15000",
+        "C3 out_norm n_norm 68e-12",
+        "C4 j_norm in 18e-9",
+        "E2 out_norm 0 0 n_norm 1000000",
+        // From a decade below 8819 Hz to a decade above 10198 Hz (the standard parts' upper
+        // edge), 100 points across the width of the narrower band, Q 8.135: 100·8.135·ln 10.
+        ".ac dec 1874 881.913 101980",
+    };
+    EXPECT_EQ(elements, want);
+    // The values asked for are named in a comment.
+    bool asked = false;
+    for (const std::string& l : lines) asked |= l == "* asked: FU 10000 Hz, FO 8800 Hz, R 15000 Ohm";
+    EXPECT_TRUE(asked);
+}
+
+TEST(SpiceDeck, PointsFollowTheNarrowerBandWithinLimits) {
+    // Q 0.5 takes the least, 200 a decade; a very narrow band no more than 100000.
+    struct Case {
+        double q;
+        const char* points;
+    } cases[] = {{0.5, "200"}, {50, "11513"}, {100000, "100000"}};
+    for (const Case& c : cases) {
+        calc::SpiceDesign d;
+        d.fu_hz = d.fo_hz = 1000;
+        d.r_ohms = 1000;
+        const double cap = 1 / (2 * calc::calc_pi * 1000 * 1000);
+        d.c1_farads = cap / (2 * c.q);
+        d.c2_farads = 2 * cap * c.q;
+        d.standard.c1 = {10, -9};
+        d.standard.c2 = {10, -9};  // Q 0.5
+        d.standard.f = 1 / (2 * calc::calc_pi * 1000 * 10e-9);
+        d.standard.q = 0.5;
+        const std::string deck = calc::spice_deck(d);
+        EXPECT_NE(deck.find("\n.ac dec " + std::string(c.points) + " "), std::string::npos) << c.q << "\n" << deck;
+    }
+}
