@@ -1,6 +1,7 @@
 #include "nearest_extended.h"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 #include "big_integer.h"
@@ -32,6 +33,60 @@ std::uint64_t divide(Big& x, Big y) {
     return q;
 }
 
+#ifdef __SIZEOF_INT128__
+__extension__ typedef unsigned __int128 u128;
+
+int bit_length(u128 v) {
+    const std::uint64_t high = static_cast<std::uint64_t>(v >> 64);
+    if (high) return 128 - std::countl_zero(high);
+    return 64 - std::countl_zero(static_cast<std::uint64_t>(v));
+}
+
+// digits (at most 19, no leading zero) × 10^exponent10 for |exponent10| <= 19, rounded to 64
+// bits, a tie to the even significand.
+ExtendedParts nearest_from_small(bool negative, std::string_view digits, int exponent10) {
+    std::uint64_t n = 0;
+    for (char c : digits) n = n * 10 + static_cast<std::uint64_t>(c - '0');
+    std::uint64_t power = 1;
+    for (int i = exponent10 < 0 ? -exponent10 : exponent10; i > 0; --i) power *= 10;
+    u128 quotient, remainder, divisor;
+    int scale;  // the value is quotient (plus remainder / divisor) × 2^scale
+    if (exponent10 >= 0) {
+        const u128 whole = static_cast<u128>(n) * power;
+        const int drop = bit_length(whole) > 64 ? bit_length(whole) - 64 : 0;
+        scale = drop;
+        quotient = whole >> drop;
+        divisor = static_cast<u128>(1) << drop;
+        remainder = whole & (divisor - 1);
+    } else {
+        // (n << s) / 10^k with s such that the quotient has its top bit at 63.
+        int s = 63 + bit_length(power) - bit_length(n);
+        divisor = power;
+        quotient = (static_cast<u128>(n) << s) / divisor;
+        if (bit_length(quotient) < 64) quotient = (static_cast<u128>(n) << ++s) / divisor;
+        remainder = (static_cast<u128>(n) << s) - quotient * divisor;
+        scale = -s;
+    }
+    std::uint64_t q = static_cast<std::uint64_t>(quotient);
+    if (bit_length(quotient) < 64) {  // a whole number below 2^64: exact
+        const int lead = std::countl_zero(q);
+        q <<= lead;
+        scale -= lead;
+    } else {
+        const u128 twice = remainder << 1;
+        if (twice > divisor || (twice == divisor && (q & 1))) {
+            if (q == ~std::uint64_t{0}) {
+                q = std::uint64_t{1} << 63;
+                ++scale;
+            } else {
+                ++q;
+            }
+        }
+    }
+    return ExtendedParts{negative, static_cast<std::uint16_t>(bias + 63 + scale), q};
+}
+#endif
+
 ExtendedParts infinity(bool negative) { return {negative, 0x7FFF, std::uint64_t{1} << 63}; }
 
 }  // namespace
@@ -50,6 +105,15 @@ ExtendedParts nearest_extended(bool negative, std::string_view digits, int expon
     const long long leading = static_cast<long long>(exponent10) + static_cast<long long>(digits.size()) - 1;
     if (leading > 4932) return infinity(negative);
     if (leading < -4952) return {negative, 0, 0};
+#ifdef __SIZEOF_INT128__
+    // The common case, up to 19 digits and a small exponent, in 128-bit integers: the same
+    // rounding, without the long division. (Without a 128-bit type, as on i386, the general
+    // way below gives the same.)
+    if (digits.size() <= 19 && exponent10 >= -19 && exponent10 <= 19) {
+        return nearest_from_small(negative, digits, exponent10);
+    }
+#endif
+
     // No extended real and no midpoint between two of them has more than about 11,520
     // significant decimal digits. Beyond 12,000 digits only whether the rest is zero can
     // change the rounding, and the rest ends in a non-zero digit here: one '1' in its place

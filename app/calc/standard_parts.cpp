@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 
+#include <double-conversion/double-to-string.h>
+
 #include "big_integer.h"
 
 namespace calc {
@@ -58,6 +60,14 @@ std::string row(std::string_view label, const std::string& value, const std::str
                                blanks(deviation_width - width(deviation)) + deviation);
 }
 
+double times_power_of_ten(long long digits, int exponent10) {
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double d = static_cast<double>(digits);
+    return exponent10 < 0 ? d / powers[-exponent10] : d * powers[exponent10];
+}
+
 }  // namespace
 
 std::optional<Series> series_named(std::string_view name) {
@@ -94,13 +104,14 @@ std::span<const int> series_values(Series s) {
 }
 
 double StandardValue::value() const {
-    // Read back from its decimal form: the nearest double, so that 12 pF is 1.2e-11 exactly as
-    // a script would write it.
+    // The nearest double to the decimal value, so that 12 pF is 1.2e-11 exactly as a script
+    // would write it: one correctly rounded operation on two exact doubles gives it, while the
+    // power of ten is exact (up to 10^22).
+    if (exponent10 >= -22 && exponent10 <= 22) return times_power_of_ten(digits, exponent10);
     char text[32];
     std::snprintf(text, sizeof text, "%de%d", digits, exponent10);
     return std::strtod(text, nullptr);
 }
-
 
 namespace {
 
@@ -240,30 +251,90 @@ StandardParts standard_parts(extended::Real c1_nf, extended::Real c2_nf, double 
 std::string deviation_text(double d) {
     // Hundredths of a per cent: finer than any part's tolerance, and a deviation that is
     // nothing but rounding noise shows as nothing.
-    char buf[32];
-    double rounded = std::round(d * 100.0) / 100.0;
-    if (rounded == 0) rounded = 0;  // no "-0.00"
-    std::snprintf(buf, sizeof buf, "%+.2f %%", rounded);
-    return buf;
+    const long long hundredths = std::llround(d * 100.0);
+    const unsigned long long magnitude =
+        static_cast<unsigned long long>(hundredths < 0 ? -hundredths : hundredths);
+    std::string text = hundredths < 0 ? "-" : "+";  // no "-0.00"
+    text += std::to_string(magnitude / 100);
+    text += '.';
+    text += static_cast<char>('0' + magnitude % 100 / 10);
+    text += static_cast<char>('0' + magnitude % 10);
+    return text + " %";
 }
+
+namespace {
+
+// x rounded to four significant digits, correctly from its exact binary value: the digits and
+// the place of the decimal point, the value being 0.d1d2d3d4 × 10^point.
+struct FourDigits {
+    char digits[4] = {'0', '0', '0', '0'};
+    int point = 0;
+    bool negative = false;
+};
+
+// Whether digits × 10^exponent10 is a double exactly: its odd part, digits × 5^exponent10
+// (or digits / 5^-exponent10 when 5 divides that often), within 2^53.
+bool exact_decimal(long long digits, int exponent10) {
+    for (int n = exponent10; n < 0; ++n) {
+        if (digits % 5 != 0) return false;
+        digits /= 5;
+    }
+    for (int n = 0; n < exponent10; ++n) {
+        digits *= 5;
+        if (digits >= (1LL << 53)) return false;
+    }
+    return true;
+}
+
+FourDigits round_to_four(double x) {
+    using double_conversion::DoubleToStringConverter;
+    FourDigits r;
+    char buffer[DoubleToStringConverter::kBase10MaximalLength + 1];
+    int length = 0;
+    DoubleToStringConverter::DoubleToAscii(x, DoubleToStringConverter::PRECISION, 4, buffer,
+                                           sizeof buffer, &r.negative, &length, &r.point);
+    // Trailing zeros may be left out.
+    for (int i = 0; i < length && i < 4; ++i) r.digits[i] = buffer[i];
+    // That conversion rounds a tie up; printf, whose figures these were, to the even digit. A
+    // tie rounded up to an odd digit is x exactly halfway below: R·10 - 5 in the next place.
+    long long four = 0;
+    for (char d : r.digits) four = four * 10 + (d - '0');
+    const int exponent10 = r.point - 5;
+    if (four % 2 == 1 && exponent10 >= -22 && exponent10 <= 22 && exact_decimal(four * 10 - 5, exponent10) &&
+        times_power_of_ten(four * 10 - 5, exponent10) == std::fabs(x)) {
+        const std::string even = std::to_string(four - 1);
+        for (int i = 0; i < 4; ++i) r.digits[i] = even[static_cast<std::size_t>(i)];
+    }
+    return r;
+}
+
+}  // namespace
 
 std::string four_digits(double x) {
     if (x == 0 || !std::isfinite(x)) return x == 0 ? "0" : "?";
     // Rounded to four significant digits first, so that 9.9996 becomes 10.00, not 9.9996
     // printed with too few places.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.3e", x);
-    double rounded = std::strtod(buf, nullptr);
-    int exponent = std::atoi(std::strchr(buf, 'e') + 1);
-    int places = std::max(0, 3 - exponent);
-    std::snprintf(buf, sizeof buf, "%.*f", places, rounded);
-    return buf;
+    const FourDigits r = round_to_four(x);
+    std::string text = r.negative ? "-" : "";
+    if (r.point >= 4) {
+        text.append(r.digits, 4);
+        text.append(static_cast<std::size_t>(r.point - 4), '0');
+    } else if (r.point > 0) {
+        text.append(r.digits, static_cast<std::size_t>(r.point));
+        text += '.';
+        text.append(r.digits + r.point, static_cast<std::size_t>(4 - r.point));
+    } else {
+        text += "0.";
+        text.append(static_cast<std::size_t>(-r.point), '0');
+        text.append(r.digits, 4);
+    }
+    return text;
 }
 
 std::string frequency_text(double hz) {
     // The unit by the rounded figure, so that 999.96 Hz reads 1.000 kHz, not 1000 Hz.
-    const std::string in_hz = four_digits(hz);
-    return std::strtod(in_hz.c_str(), nullptr) < 1000 ? in_hz + " Hz" : four_digits(hz / 1000) + " kHz";
+    const bool kilohertz = hz > 0 && std::isfinite(hz) && round_to_four(hz).point >= 4;
+    return kilohertz ? four_digits(hz / 1000) + " kHz" : four_digits(hz) + " Hz";
 }
 
 std::vector<std::string> standard_parts_rows(const StandardParts& p, Series s) {

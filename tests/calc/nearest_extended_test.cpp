@@ -184,6 +184,27 @@ TEST(NearestExtended, AsStrtoldWithTailsBeyondTwelveThousandDigits) {
     }
 }
 
+TEST(NearestExtended, AsStrtoldWithUpToNineteenDigits) {
+    // Nineteen digits or fewer and a small exponent take the short way in 128-bit integers.
+    std::mt19937_64 rng(191919);
+    for (int n = 0; n < 50000; ++n) {
+        const int length = 1 + static_cast<int>(rng() % 19);
+        std::string digits(1, static_cast<char>('1' + rng() % 9));
+        for (int i = 1; i < length; ++i) digits += static_cast<char>('0' + rng() % 10);
+        const int exponent10 = static_cast<int>(rng() % 39) - 19;
+        const std::string s = digits + "e" + std::to_string(exponent10);
+        EXPECT_EQ(nearest_extended(false, digits, exponent10), host(s)) << s;
+        if (HasFailure()) break;
+    }
+    // Ties: an odd n in [2^64/5, 2^65/5) times 10 is twice an odd number of 65 bits, exactly
+    // halfway between two extended reals; the even significand takes it.
+    for (const char* n : {"3689348814741910325", "3689348814741910327", "7378697629483820645",
+                          "5000000000000000001", "5000000000000000003"}) {
+        EXPECT_EQ(nearest_extended(false, n, 1), host(std::string(n) + "0")) << n;
+        EXPECT_EQ(nearest_extended(false, n, 1).significand % 2, 0u) << n;
+    }
+}
+
 TEST(NearestExtended, AsStrtoldOnRandomDecimals) {
     std::mt19937_64 rng(20261222);
     auto digit = [&] { return static_cast<char>('0' + rng() % 10); };

@@ -117,6 +117,9 @@ TEST(StandardParts, FourSignificantDigits) {
     const std::pair<double, const char*> cases[] = {
         {8841.94, "8842"}, {8.84194, "8.842"}, {49.2183, "49.22"}, {50, "50.00"},
         {9.9996, "10.00"}, {999.96, "1000"}, {3141592.654, "3142000"}, {0.0123456, "0.01235"},
+        // exact ties go to the even digit, as printf rounds them
+        {15.125, "15.12"}, {15.375, "15.38"}, {-11.625, "-11.62"}, {8168.5, "8168"}, {8169.5, "8170"},
+        {99995, "100000"}, {0.0001, "0.0001000"}, {-0.5, "-0.5000"},
     };
     for (auto [x, text] : cases) EXPECT_EQ(calc::four_digits(x), text) << x;
 }
