@@ -1,11 +1,15 @@
 #include "calc_mode.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string_view>
 
 #include "app/calc/record_format.h"
+#include "app/calc/response_plot.h"
 #include "app/calc/spice_deck.h"
 #include "app/calc/standard_parts.h"
 #include "app/calc/value_argument.h"
@@ -167,6 +171,45 @@ std::string spice_deck(const Parameters& v, calc::Series series) {
     return calc::spice_deck({v.fu.to_double(), v.fo.to_double(), v.r.to_double(), farads(z.C1), farads(z.C2), parts, series});
 }
 
+std::string response_svg(const Parameters& v, calc::Series series) {
+    constexpr extended::Real thousand = extended::Real::from_float(1000.0f);
+    const filter::Results z = filter::compute(v.fu, v.fo, v.r);
+    const calc::StandardParts parts =
+        calc::standard_parts(z.C1, z.C2, z.F.to_double(), z.Q.to_double(), v.r.to_double(), series);
+    const PanelFigures shown = panel_figures(z);
+    calc::ResponsePlot plot;
+    plot.fu_hz = v.fu.to_double();
+    plot.fo_hz = v.fo.to_double();
+    plot.exact = calc::band_filter_of_parts(v.r.to_double(), farads(z.C1), farads(z.C2));
+    plot.standard = calc::BandFilter{parts.f, parts.q};
+    plot.title = "Bandfilter FU " + extended::fixed3(v.fu / thousand) + " kHz, FO " +
+                 extended::fixed3(v.fo / thousand) + " kHz, R " + extended::fixed3(v.r / thousand) + " k\u03A9";
+    plot.exact_label = "exakte Teile: C1 " + extended::fixed3(shown.c1_nf) + " nF, C2 " +
+                       extended::fixed3(shown.c2_nf) + " nF";
+    plot.standard_label = "Normwerte " + std::string(calc::series_name(series)) + ": C1 " +
+                          calc::format_capacitance(parts.c1) + ", C2 " + calc::format_capacitance(parts.c2);
+    return calc::response_svg(plot);
+}
+
+// Writes `text` to a new or emptied file; the reason when that failed, else nothing.
+std::string write_whole_file(const std::string& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return std::strerror(errno);
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            ::close(fd);
+            return std::strerror(error);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) return std::strerror(errno);
+    return "";
+}
+
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // The line's words, separated by blanks or tabs; at most `room` are stored, all are counted.
@@ -264,6 +307,14 @@ int run_calc(const CommandLine& c, int in_fd, calc::Output& out, calc::Output& e
         err.text() += usage_error("--spice schreibt einen Entwurf, nicht die Zeilen der Standardeingabe");
         return usage_status;
     }
+    if (!c.plot.empty() && from_input) {
+        err.text() += usage_error("--plot zeichnet einen Entwurf, nicht die Zeilen der Standardeingabe");
+        return usage_status;
+    }
+    if (c.plot == "-" && (c.spice || c.format != Format::text)) {
+        err.text() += usage_error("--plot - schreibt das Bild auf die Standardausgabe, ohne --format und --spice");
+        return usage_status;
+    }
     if (c.spice && c.format != Format::text) {
         err.text() += usage_error("--spice schreibt kein JSON und kein CSV");
         return usage_status;
@@ -283,7 +334,18 @@ int run_calc(const CommandLine& c, int in_fd, calc::Output& out, calc::Output& e
             err.text() += message + "\n";
             return usage_status;
         }
-        if (c.spice) {
+        if (!c.plot.empty()) {
+            const std::string svg = response_svg(*values, series);
+            if (c.plot == "-") {
+                out.text() += svg;
+            } else if (std::string failure = write_whole_file(c.plot, svg); !failure.empty()) {
+                err.text() += "quorvel: " + std::string(app::quoted(c.plot)) + ": " + failure + "\n";
+                return failure_status;
+            }
+        }
+        if (c.plot == "-") {
+            // The picture alone.
+        } else if (c.spice) {
             out.text() += spice_deck(*values, series);
         } else {
             DesignWriter writer(c.format, series, out);

@@ -88,6 +88,7 @@ constexpr int calc_code = 'c';
 constexpr int series_code = 256;  // long only
 constexpr int spice_code = 257;   // long only
 constexpr int format_code = 258;  // long only
+constexpr int plot_code = 259;    // long only
 // '-': every other word comes back in its place (as code 1), so that the operands keep their
 // order and a negative number can be told from an option; ':' makes a missing value of
 // --series its own case.
@@ -101,6 +102,7 @@ const option long_options[] = {
     {"series", required_argument, nullptr, series_code},
     {"spice", no_argument, nullptr, spice_code},
     {"format", required_argument, nullptr, format_code},
+    {"plot", required_argument, nullptr, plot_code},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -198,6 +200,11 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 calc_option = "--format";
                 break;
             }
+            case plot_code:
+                if (*optarg == '\0') return usage_error(c, "--plot braucht einen Dateinamen oder -");
+                c.plot = optarg;
+                calc_option = "--plot";
+                break;
             case ':':
                 return usage_error(c, "die Option " + quoted(argv[optind - 1]) + " braucht einen Wert");
             default:

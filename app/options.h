@@ -29,6 +29,9 @@ struct CommandLine {
     std::string series;
     // --format: how calc writes each design.
     Format format = Format::text;
+    // --plot: where calc draws the response of its one design, "-" for standard output (in
+    // place of the text); empty for no picture.
+    std::string plot;
     // --spice: calc prints a SPICE deck of the design instead of the text.
     bool spice = false;
 };
