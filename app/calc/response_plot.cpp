@@ -140,23 +140,24 @@ std::string response_svg(const ResponsePlot& p) {
     const double level = decibels(centre_gain(p.exact)) + three_db;
     svg += line(F::left, axes.y(level), F::right, axes.y(level), level_colour, 1.5, " stroke-dasharray=\"6 4\"");
     svg += "</g>\n";
-    svg += text(axes.x(std::min(p.fu_hz, p.fo_hz)) - 4, F::top + 14, "FU", "end", " fill=\"#555555\"");
-    svg += text(axes.x(std::max(p.fu_hz, p.fo_hz)) + 4, F::top + 14, "FO", "start", " fill=\"#555555\"");
+    svg += text(axes.x(std::min(p.fu_hz, p.fo_hz)) - 4, F::top + 14, "FU", "end", (std::string(" fill=\"") + cutoff_colour + "\"").c_str());
+    svg += text(axes.x(std::max(p.fu_hz, p.fo_hz)) + 4, F::top + 14, "FO", "start", (std::string(" fill=\"") + cutoff_colour + "\"").c_str());
     svg += text(F::right - 4, axes.y(level) - 5, "-3 dB", "end", (std::string(" fill=\"") + level_colour + "\"").c_str());
 
     // The two curves.
-    svg += "<g id=\"curves\" clip-path=\"url(#plot-area)\" fill=\"none\" stroke-width=\"2.5\" stroke-linejoin=\"round\">\n";
+    svg += "<g id=\"curves\" clip-path=\"url(#plot-area)\" fill=\"none\" stroke-linejoin=\"round\">\n";
     struct Curve {
         const BandFilter& filter;
         const char* colour;
         const char* id;
+        double width;
     };
-    // The exact one last, on top.
-    for (const Curve& c : {Curve{p.standard, standard_colour, "standard"}, Curve{p.exact, exact_colour, "exact"}}) {
+    // The standard one narrower and on top, so that both show where they lie together.
+    for (const Curve& c : {Curve{p.exact, exact_colour, "exact", 4.5}, Curve{p.standard, standard_colour, "standard", 2}}) {
         const BandFilter& filter = c.filter;
         svg += "<polyline id=\"";
         svg += c.id;
-        svg += "\" stroke=\"";
+        svg += "\" stroke-width=\"" + number(c.width) + "\" stroke=\"";
         svg += c.colour;
         svg += "\" points=\"";
         for (int i = 0; i <= curve_points; ++i) {
@@ -173,9 +174,9 @@ std::string response_svg(const ResponsePlot& p) {
     // The legend, below the axes.
     svg += "<g id=\"legend\">\n";
     const double legend_y = F::bottom + 78;
-    svg += line(F::left, legend_y, F::left + 36, legend_y, exact_colour, 2.5);
+    svg += line(F::left, legend_y, F::left + 36, legend_y, exact_colour, 4.5);
     svg += text(F::left + 46, legend_y + 4, p.exact_label, "start");
-    svg += line(F::left, legend_y + 24, F::left + 36, legend_y + 24, standard_colour, 2.5);
+    svg += line(F::left, legend_y + 24, F::left + 36, legend_y + 24, standard_colour, 2);
     svg += text(F::left + 46, legend_y + 28, p.standard_label, "start");
     svg += line(F::left + 430, legend_y, F::left + 466, legend_y, cutoff_colour, 1.5, " stroke-dasharray=\"6 4\"");
     svg += text(F::left + 476, legend_y + 4, "Grenzfrequenzen FU, FO", "start");

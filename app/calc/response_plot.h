@@ -30,7 +30,7 @@ struct PlotFrame {
 // The curves' colours, distinct from everything else drawn.
 inline constexpr const char* exact_colour = "#1c64d4";
 inline constexpr const char* standard_colour = "#e8590c";
-inline constexpr const char* cutoff_colour = "#808080";
+inline constexpr const char* cutoff_colour = "#9c36b5";
 inline constexpr const char* level_colour = "#2f9e44";
 
 }  // namespace calc
