@@ -1,5 +1,8 @@
 // The exit: whichever way the user leaves, the values are saved and the program signs off.
-#include <string>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "console/console.h"
 #include "console/cp437.h"
@@ -12,11 +15,18 @@ using namespace console;
 
 namespace {
 
+// The failed save of this run, kept for the line on standard error once the terminal is back.
+// Static: the exit sequence allocates nothing.
+settings::SaveFailure save_failure;
+bool save_failed = false;
+
 // On the cleared screen, from column 1 of row 8; nothing is read while it stands.
 void show_save_failure() {
     clrscr();
     cprintf("\r\n\r\n\r\n\r\n\r\n\r\n\r\n Datei \"");
-    cprintf(std::string(settings::settings_name).c_str());
+    char name[settings::settings_name.size() + 1] = {};
+    std::memcpy(name, settings::settings_name.data(), settings::settings_name.size());
+    cprintf(name);
     cprintf("\" läßt sich nicht speichern!"_cp);
     delay(5000);
 }
@@ -29,10 +39,55 @@ void exit_sequence(const Parameters& values) {
     textcolor(7);
     textbackground(0);
     clrscr();
-    if (!settings::save_settings({values.fu, values.fo, values.r})) show_save_failure();
+    save_failed = !settings::save_settings({values.fu, values.fo, values.r}, save_failure);
+    if (save_failed) show_save_failure();
     cprintf("\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
     cprintf("            NF-Bandfilter-Berechnung beendet.\r\n");
     cprintf("            Auf Wiedersehen!\r\n\r\n");
+}
+
+namespace {
+
+// Appends `s` to the line, control bytes written as \ooo so that a path cannot drive the
+// terminal.
+void append_escaped(char* line, std::size_t& at, std::size_t cap, const char* s) {
+    for (; *s && at + 5 < cap; ++s) {
+        const unsigned char c = static_cast<unsigned char>(*s);
+        if (c < 0x20 || c == 0x7f) {
+            line[at++] = '\\';
+            line[at++] = static_cast<char>('0' + (c >> 6));
+            line[at++] = static_cast<char>('0' + ((c >> 3) & 7));
+            line[at++] = static_cast<char>('0' + (c & 7));
+        } else {
+            line[at++] = static_cast<char>(c);
+        }
+    }
+}
+
+}  // namespace
+
+bool report_failed_save() {
+    if (!save_failed) return false;
+    static char line[4 * settings::path_capacity + 512];
+    std::size_t at = 0;
+    const std::size_t cap = sizeof line;
+    append_escaped(line, at, cap, "quorvel: ");
+    if (save_failure.path.empty()) {
+        append_escaped(line, at, cap, "kein Ort für die Werte (HOME fehlt oder ist kein absoluter Pfad)");
+    } else {
+        append_escaped(line, at, cap, save_failure.path.c_str());
+        append_escaped(line, at, cap, ": ");
+        append_escaped(line, at, cap, std::strerror(save_failure.error));
+    }
+    append_escaped(line, at, cap, ": die Werte wurden nicht gespeichert");
+    line[at++] = '\n';
+    for (std::size_t done = 0; done < at;) {
+        ssize_t n = ::write(STDERR_FILENO, line + done, at - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 }  // namespace app

@@ -1,6 +1,4 @@
 // quorvel: the NF band filter calculator in the terminal.
-#include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,18 +15,6 @@
 #define QUORVEL_VERSION "unknown"
 #endif
 
-namespace {
-
-// Keys are read from standard input and the screen is drawn on standard output: with two
-// terminals, one would be left raw while the keys, ESC among them, came from the other.
-bool same_terminal(int a, int b) {
-    struct stat sa {}, sb {};
-    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && S_ISCHR(sa.st_mode) &&
-           S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     app::CommandLine command_line = app::parse_command_line(argc, argv);
     if (command_line.request == app::Request::calc) {
@@ -41,7 +27,9 @@ int main(int argc, char** argv) {
         std::fputs("quorvel: Standardeingabe und -ausgabe müssen ein Terminal sein.\n", stderr);
         return 1;
     }
-    if (!same_terminal(STDIN_FILENO, STDOUT_FILENO)) {
+    // Keys are read from standard input and the screen is drawn on standard output: with two
+    // terminals, one would be left raw while the keys, ESC among them, came from the other.
+    if (!console::same_terminal(STDIN_FILENO, STDOUT_FILENO)) {
         std::fputs("quorvel: Standardeingabe und -ausgabe müssen dasselbe Terminal sein.\n", stderr);
         return 1;
     }
@@ -57,11 +45,9 @@ int main(int argc, char** argv) {
     app::run();
     terminal.finish(console::screen());
     console::attach(nullptr);
+    const bool save_failed = app::report_failed_save();
     // Ended by a signal: the values are saved and the terminal is back; now let the caller
     // see the signal, as it asked.
-    if (int sig = terminal.ended_by_signal()) {
-        signal(sig, SIG_DFL);
-        raise(sig);
-    }
-    return 0;
+    terminal.end_by_signal();
+    return save_failed ? app::save_failed_status : 0;
 }

@@ -78,4 +78,11 @@ PanelFigures panel_figures(const filter::Results& results);
 // values saved (a failed save shows its message for five seconds), then the sign-off.
 void exit_sequence(const Parameters& values);
 
+// Once the terminal is given back: when the exit's save failed, one line on standard error
+// that names the path and the system's reason, and true. The screen's message names neither.
+bool report_failed_save();
+
+// The exit status after a failed save.
+inline constexpr int save_failed_status = 3;
+
 }  // namespace app

@@ -50,32 +50,6 @@ constexpr int cp437_from_unicode(char32_t u) {
     return -1;
 }
 
-// Where the terminal cannot show Unicode: ASCII as itself, letters without their accents;
-// 0 for the line-drawing, block and arrow glyphs, which a terminal has in its alternate
-// character set; '?' for anything else.
-constexpr char ascii_fallback(std::uint8_t ch) {
-    char32_t g = cp437_glyphs[ch];
-    if (g >= 0x20 && g < 0x7F) return static_cast<char>(g);
-    switch (g) {
-    case 0x2500: case 0x2550: case 0x2502: case 0x2551: case 0x250C: case 0x2554:
-    case 0x2510: case 0x2557: case 0x2514: case 0x255A: case 0x2518: case 0x255D:
-    case 0x251C: case 0x2560: case 0x2524: case 0x2563: case 0x252C: case 0x2566:
-    case 0x2534: case 0x2569: case 0x253C: case 0x256C: case 0x2190: case 0x2191:
-    case 0x2192: case 0x2193: case 0x2591: case 0x2592: case 0x2593: case 0x2588:
-        return 0;
-    case 0x00A0: return ' ';
-    case 0x00E4: case 0x00E0: case 0x00E1: case 0x00E2: case 0x00E5: return 'a';
-    case 0x00F6: case 0x00F2: case 0x00F3: case 0x00F4: return 'o';
-    case 0x00FC: case 0x00F9: case 0x00FA: case 0x00FB: return 'u';
-    case 0x00C4: case 0x00C5: return 'A';
-    case 0x00D6: return 'O';
-    case 0x00DC: return 'U';
-    case 0x00DF: return 's';
-    case 0x00E9: case 0x00E8: case 0x00EA: case 0x00EB: return 'e';
-    default: return '?';
-    }
-}
-
 // A UTF-8 string literal turned into code page 437 bytes at compile time, so the German texts
 // read as themselves in the source. A character the code page lacks does not compile.
 template <std::size_t N>
@@ -109,9 +83,8 @@ struct cp437_literal {
     }
 };
 
-// Appends the glyph of a code page 437 byte to `out` in UTF-8 (every glyph lies below U+10000).
-inline void append_utf8(std::string& out, std::uint8_t byte) {
-    char32_t u = cp437_glyphs[byte];
+// Appends a character below U+10000 to `out` in UTF-8.
+inline void append_utf8_code(std::string& out, char32_t u) {
     if (u < 0x80) {
         out += static_cast<char>(u);
     } else if (u < 0x800) {
@@ -123,6 +96,9 @@ inline void append_utf8(std::string& out, std::uint8_t byte) {
         out += static_cast<char>(0x80 | (u & 0x3F));
     }
 }
+
+// Appends the glyph of a code page 437 byte to `out` in UTF-8 (every glyph lies below U+10000).
+inline void append_utf8(std::string& out, std::uint8_t byte) { append_utf8_code(out, cp437_glyphs[byte]); }
 
 }  // namespace console
 

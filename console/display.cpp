@@ -3,6 +3,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "cp437.h"
 #include "terminal_impl.h"
 
@@ -13,32 +15,6 @@ namespace {
 // terminal's ANSI order.
 constexpr short ansi_of_pc[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN,   COLOR_CYAN,
                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-// Where the terminal cannot show Unicode: line drawing through the terminal's alternate
-// character set, everything else as its ASCII stand-in.
-chtype ascii_cell(std::uint8_t ch) {
-    if (char c = ascii_fallback(ch)) return static_cast<unsigned char>(c);
-    switch (cp437_glyphs[ch]) {
-    case 0x2500: case 0x2550: return ACS_HLINE;
-    case 0x2502: case 0x2551: return ACS_VLINE;
-    case 0x250C: case 0x2554: return ACS_ULCORNER;
-    case 0x2510: case 0x2557: return ACS_URCORNER;
-    case 0x2514: case 0x255A: return ACS_LLCORNER;
-    case 0x2518: case 0x255D: return ACS_LRCORNER;
-    case 0x251C: case 0x2560: return ACS_LTEE;
-    case 0x2524: case 0x2563: return ACS_RTEE;
-    case 0x252C: case 0x2566: return ACS_TTEE;
-    case 0x2534: case 0x2569: return ACS_BTEE;
-    case 0x253C: case 0x256C: return ACS_PLUS;
-    case 0x2191: return ACS_UARROW;
-    case 0x2193: return ACS_DARROW;
-    case 0x2192: return ACS_RARROW;
-    case 0x2190: return ACS_LARROW;
-    case 0x2591: case 0x2592: case 0x2593: return ACS_CKBOARD;
-    case 0x2588: return ACS_BLOCK;
-    default: return '?';
-    }
-}
 
 // Beyond any real terminal, well within what ncurses handles at once.
 constexpr int max_rows = 500;
@@ -95,26 +71,45 @@ void TerminalPresenter::Impl::style(std::uint8_t attr, attr_t& attrs, short& pai
     pair = p;
 }
 
-void TerminalPresenter::Impl::put_cell(int row, int col, Cell c) {
+void TerminalPresenter::Impl::put_cell(int row, int col, ShownCell c) {
     attr_t attrs;
     short pair;
     style(c.attr, attrs, pair);
-    if (utf8) {
-        wchar_t w[2] = {static_cast<wchar_t>(cp437_glyphs[c.ch]), L'\0'};
+    const ShownGlyph& g = glyphs.shown(c);
+    if (g.kind == ShownGlyph::line) {
+        // The terminal's own line drawing; ncurses has - | + for a terminal without it.
+        mvaddch(row - 1, col - 1, NCURSES_ACS(static_cast<char>(g.code)) | attrs | COLOR_PAIR(pair));
+    } else {
+        wchar_t w[2] = {static_cast<wchar_t>(g.code), L'\0'};
         cchar_t cc;
         setcchar(&cc, w, attrs, pair, nullptr);
         mvadd_wch(row - 1, col - 1, &cc);
-    } else {
-        mvaddch(row - 1, col - 1, ascii_cell(c.ch) | attrs | COLOR_PAIR(pair));
     }
+}
+
+void TerminalPresenter::Impl::put_row(int row, const Screen& screen) {
+    bool changed = full_redraw;
+    for (int col = 1; col <= Screen::cols; ++col) {
+        Cell& s = shown[row - 1][col - 1];
+        changed = changed || !(s == screen.at(col, row));
+        s = screen.at(col, row);
+    }
+    // A stand-in of two letters moves what follows it: the whole row goes out again, and
+    // ncurses sends only the cells that differ.
+    if (!changed) return;
+    const ShownRow cells = lay_out_row(screen, row, glyphs);
+    for (int col = 1; col <= Screen::cols; ++col) put_cell(row, col, cells[col - 1]);
 }
 
 void TerminalPresenter::Impl::draw_notice() {
     erase();
     attrset(A_NORMAL);
-    if (utf8) {
-        mvaddwstr(0, 0, L"Quorvel braucht mindestens 80×25 Zeichen.");
-        mvaddwstr(1, 0, L"Bitte das Fenster vergrößern.");
+    const wchar_t* lines[] = {L"Quorvel braucht mindestens 80×25 Zeichen.", L"Bitte das Fenster vergrößern."};
+    // As they are where the character set has them, else in ASCII.
+    if (std::wcstombs(nullptr, lines[0], 0) != static_cast<std::size_t>(-1) &&
+        std::wcstombs(nullptr, lines[1], 0) != static_cast<std::size_t>(-1)) {
+        mvaddwstr(0, 0, lines[0]);
+        mvaddwstr(1, 0, lines[1]);
     } else {
         mvaddstr(0, 0, "Quorvel braucht mindestens 80x25 Zeichen.");
         mvaddstr(1, 0, "Bitte das Fenster vergroessern.");
@@ -154,11 +149,15 @@ void TerminalPresenter::Impl::show(Screen& screen) {
     if (full_redraw) dirty = (1u << Screen::rows) - 1;
     for (int row = 1; row <= Screen::rows; ++row) {
         if (!(dirty & (1u << (row - 1)))) continue;
+        if (!glyphs.one_cell_each()) {
+            put_row(row, screen);
+            continue;
+        }
         for (int col = 1; col <= Screen::cols; ++col) {
             const Cell& c = screen.at(col, row);
             Cell& s = shown[row - 1][col - 1];
             if (!full_redraw && s == c) continue;
-            put_cell(row, col, c);
+            put_cell(row, col, {c.ch, 0, c.attr});
             s = c;
         }
     }

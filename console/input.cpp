@@ -12,7 +12,7 @@
 
 namespace console {
 
-using Clock = std::chrono::steady_clock;
+using Clock = MonotonicClock;
 
 void TerminalPresenter::Impl::take_signal(int signo, bool& redraw) {
     switch (signo) {

@@ -9,12 +9,18 @@
 namespace console {
 
 void SequenceTable::add(std::string_view bytes, Key key) {
+    if (bytes.size() > longest_entry) return;
     auto at = std::lower_bound(entries_.begin(), entries_.end(), bytes,
-                               [](const Entry& e, std::string_view b) { return e.bytes < b; });
-    if (at != entries_.end() && at->bytes == bytes)
+                               [](const Entry& e, std::string_view b) { return e.bytes() < b; });
+    if (at != entries_.end() && at->bytes() == bytes) {
         at->key = key;
-    else
-        entries_.insert(at, Entry{std::string(bytes), key});
+        return;
+    }
+    Entry e{};
+    bytes.copy(e.text, bytes.size());
+    e.size = static_cast<unsigned char>(bytes.size());
+    e.key = key;
+    entries_.insert(at, e);
 }
 
 SequenceTable::Match SequenceTable::longest(const unsigned char* s, std::size_t n) const {
@@ -24,16 +30,16 @@ SequenceTable::Match SequenceTable::longest(const unsigned char* s, std::size_t 
     auto lo = entries_.begin(), hi = entries_.end();
     std::size_t i = 0;
     for (; i < n && lo != hi; ++i) {
-        if (lo->bytes.size() == i) ++lo;  // the entry just matched; the rest are longer
-        auto byte = [i](const Entry& e) { return static_cast<unsigned char>(e.bytes[i]); };
+        if (lo->size == i) ++lo;  // the entry just matched; the rest are longer
+        auto byte = [i](const Entry& e) { return static_cast<unsigned char>(e.text[i]); };
         lo = std::partition_point(lo, hi, [&](const Entry& e) { return byte(e) < s[i]; });
         hi = std::partition_point(lo, hi, [&](const Entry& e) { return byte(e) <= s[i]; });
-        if (lo != hi && lo->bytes.size() == i + 1) {
+        if (lo != hi && lo->size == i + 1) {
             m.length = i + 1;
             m.key = lo->key;
         }
     }
-    m.more = i == n && lo != hi && (hi - lo > 1 || lo->bytes.size() > n);
+    m.more = i == n && lo != hi && (hi - lo > 1 || lo->size > n);
     return m;
 }
 
@@ -173,6 +179,12 @@ constexpr std::array<unsigned char, 128> alt_codes = [] {
 static_assert(alt_codes['d'] == kbAltD);
 
 }  // namespace
+
+SequenceTable builtin_sequences_with_room(std::size_t more) {
+    SequenceTable t = make_builtin();
+    t.reserve_more(more);
+    return t;
+}
 
 const std::shared_ptr<const SequenceTable>& builtin_sequences() {
     static const std::shared_ptr<const SequenceTable> table =

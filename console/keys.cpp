@@ -188,7 +188,8 @@ KeyDecoder::KeyDecoder(const std::vector<KeySequence>& listed, bool utf8) : utf8
     if (listed.empty()) {
         table_ = builtin_sequences();  // shared, not copied
     } else {
-        auto own = std::make_shared<SequenceTable>(*builtin_sequences());
+        // Built anew rather than copied: the shared table is then never made at all.
+        auto own = std::make_shared<SequenceTable>(builtin_sequences_with_room(listed.size()));
         for (const KeySequence& seq : listed) own->add(seq.bytes, Key::ext(seq.key, seq.mods));
         table_ = std::move(own);
     }

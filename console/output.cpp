@@ -2,13 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 
 #include "eintr.h"
+#include "monotonic_clock.h"
+#include "signals.h"
 
 namespace console {
 namespace {
@@ -17,26 +18,19 @@ namespace {
 // so ncurses never waits on the pipe: it is emptied before each update.
 constexpr int pipe_size = 1 << 20;
 
-bool same_file(int a, int b) {
-    struct stat sa {}, sb {};
-    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino && sa.st_rdev == sb.st_rdev;
-}
+// How long one write may wait for a terminal that takes nothing: long enough for one that
+// reads at all, short enough that the key loop notices a signal at once.
+constexpr int write_wait_ms = 50;
+
+// What is read from the pipe at a time, straight into the buffer.
+constexpr std::size_t collect_step = 4096;
 
 }  // namespace
 
 TerminalOutput::TerminalOutput() {
-    // A descriptor of our own: O_NONBLOCK on standard output would also change the shell's,
-    // which shares it.
-    if (const char* name = ttyname(STDOUT_FILENO)) {
-        fd_ = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd_ >= 0 && !same_file(fd_, STDOUT_FILENO)) {
-            close(fd_);
-            fd_ = -1;
-        }
-    }
-    own_fd_ = fd_ >= 0;
-    if (!own_fd_) fd_ = STDOUT_FILENO;
+    fd_ = STDOUT_FILENO;
+    int flags = fcntl(fd_, F_GETFL);
+    blocking_ = flags < 0 || !(flags & O_NONBLOCK);
     curses_fd_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
     if (curses_fd_ >= 0) curses_file_ = fdopen(curses_fd_, "w");
     if (!curses_file_) {
@@ -49,9 +43,7 @@ TerminalOutput::TerminalOutput() {
 TerminalOutput::~TerminalOutput() {
     if (curses_file_ && curses_file_ != stdout) std::fclose(curses_file_);
     if (pipe_read_ >= 0) close(pipe_read_);
-    if (own_fd_) close(fd_);
 }
-
 void TerminalOutput::divert_curses() {
     if (curses_fd_ < 0 || pipe_read_ >= 0) return;
     int p[2];
@@ -75,10 +67,13 @@ void TerminalOutput::divert_curses() {
 
 void TerminalOutput::collect() {
     if (pipe_read_ < 0) return;
-    char buf[16384];
-    ssize_t n;
-    while ((n = retry_on_eintr([&] { return read(pipe_read_, buf, sizeof buf); })) > 0)
-        if (!gone_) buffer_.append(buf, static_cast<std::size_t>(n));
+    for (;;) {
+        std::size_t had = buffer_.size();
+        buffer_.resize(had + collect_step);
+        ssize_t n = retry_on_eintr([&] { return read(pipe_read_, &buffer_[had], collect_step); });
+        buffer_.resize(had + (n > 0 && !gone_ ? static_cast<std::size_t>(n) : 0));
+        if (n <= 0) break;
+    }
 }
 
 void TerminalOutput::append(const std::string& bytes) {
@@ -91,18 +86,30 @@ bool TerminalOutput::pending() {
     return sent_ < buffer_.size();
 }
 
+long TerminalOutput::write_once(const char* data, std::size_t size, bool& cut_short) {
+    if (!blocking_) {
+        cut_short = false;
+        return retry_on_eintr([&] { return write(fd_, data, size); });
+    }
+    signals::start_write_timer(write_wait_ms);
+    ssize_t n = write(fd_, data, size);
+    int saved = errno;
+    signals::stop_write_timer();
+    errno = saved;
+    // A blocking write ends early only when a signal cuts it short: the timer, or one the key
+    // loop wants to see.
+    cut_short = (n >= 0 && static_cast<std::size_t>(n) < size) || (n < 0 && errno == EINTR);
+    return n;
+}
+
 bool TerminalOutput::write_some() {
     collect();
     while (!gone_ && sent_ < buffer_.size()) {
-        ssize_t n = retry_on_eintr(
-            [&] { return write(fd_, buffer_.data() + sent_, buffer_.size() - sent_); });
-        if (n > 0) {
-            sent_ += static_cast<std::size_t>(n);
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            break;
-        } else {
-            gone_ = true;
-        }
+        bool cut_short = false;
+        long n = write_once(buffer_.data() + sent_, buffer_.size() - sent_, cut_short);
+        if (n > 0) sent_ += static_cast<std::size_t>(n);
+        if (cut_short || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))) break;
+        if (n <= 0) gone_ = true;
     }
     if (gone_ || sent_ == buffer_.size()) {
         buffer_.clear();
@@ -115,7 +122,7 @@ bool TerminalOutput::write_some() {
 }
 
 bool TerminalOutput::drain(int total_ms, int idle_ms) {
-    using clock = std::chrono::steady_clock;
+    using clock = MonotonicClock;
     auto end = clock::now() + std::chrono::milliseconds(total_ms);
     while (write_some() && pending()) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - clock::now()).count();

@@ -1,7 +1,6 @@
 // The terminal's output, which never blocks the program. ncurses writes into a pipe; from there
-// the bytes go on to the terminal as fast as it takes them, through a non-blocking descriptor
-// of the program's own, so the key loop can go on watching its signals meanwhile. Inside
-// console_terminal only.
+// the bytes go on to standard output as fast as the terminal takes them, each write bounded in
+// time, so the key loop can go on watching its signals meanwhile. Inside console_terminal only.
 #pragma once
 
 #include <cstdio>
@@ -11,8 +10,9 @@ namespace console {
 
 class TerminalOutput {
 public:
-    // Opens the terminal on standard output for non-blocking writes. Where it cannot be
-    // opened anew (no name for it), writes go to standard output and wait as it makes them.
+    // Writes to standard output. Its file description is the shell's too, so it is left as it
+    // is (O_NONBLOCK there would outlast the program, should it be killed): a write waits at
+    // most write_wait_ms for a terminal that takes nothing.
     TerminalOutput();
     ~TerminalOutput();
     TerminalOutput(const TerminalOutput&) = delete;
@@ -42,8 +42,11 @@ public:
 private:
     void collect();
 
+    // One write: at once where the descriptor does not block, else within write_wait_ms.
+    long write_once(const char* data, std::size_t size, bool& cut_short);
+
     int fd_ = -1;
-    bool own_fd_ = false;
+    bool blocking_ = true;
     FILE* curses_file_ = nullptr;
     int curses_fd_ = -1;
     int pipe_read_ = -1;

@@ -3,13 +3,15 @@
 
 #include <string>
 
+#include "glyphs.h"
 #include "screen.h"
 
 namespace console {
 
 // The screen's last lines, from the first row that holds anything down to the cursor row, each
 // without its trailing blanks and ended by '\n'; the cursor row only when it holds something.
-// As UTF-8, or where the terminal lacks it as ASCII with '+' for line drawing.
-std::string sign_off_text(const Screen& screen, bool utf8);
+// In the terminal's character set, each row laid out as the screen showed it; line drawing
+// the terminal's character set lacks as - | +.
+std::string sign_off_text(const Screen& screen, const GlyphTable& glyphs);
 
 }  // namespace console

@@ -20,6 +20,7 @@
 #include "terminal_impl.h"
 #include "terminfo.h"
 #include "vtshift.h"
+#include "window_size.h"
 
 namespace console {
 namespace {
@@ -29,12 +30,15 @@ namespace {
 constexpr int ending_wait_ms = 1000;
 constexpr int exit_total_wait_ms = 30000;
 
-// An environment variable set for a while, then put back as it was.
+// An environment variable set (or removed) for a while, then put back as it was.
 class TemporaryEnv {
 public:
-    TemporaryEnv(const char* name, const std::string& value) : name_(name) {
+    TemporaryEnv(const char* name, int value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
+        if (value > 0)
+            setenv(name, std::to_string(value).c_str(), 1);
+        else
+            unsetenv(name);
     }
     ~TemporaryEnv() {
         if (old_)
@@ -51,18 +55,15 @@ private:
 };
 
 SCREEN* new_screen(FILE* out) {
-    // ncurses sizes its screen from the terminal before it can be told otherwise; for an
-    // absurd size it is given the usable one through the variables it also reads.
+    // ncurses sizes its screen before it can be told otherwise, from LINES and COLUMNS before
+    // the terminal's own size: it is given the size worked out here through those variables,
+    // so that none of them can make it allocate for more. Where no size is known, terminfo's
+    // stands.
     struct winsize ws {};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-        int rows = ws.ws_row, cols = ws.ws_col;
-        usable_size(rows, cols);
-        if (rows != ws.ws_row || cols != ws.ws_col) {
-            TemporaryEnv lines("LINES", std::to_string(rows));
-            TemporaryEnv columns("COLUMNS", std::to_string(cols));
-            return newterm(nullptr, out, stdin);
-        }
-    }
+    bool reported = ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0;
+    WindowSize size = start_size(reported ? &ws : nullptr, std::getenv("LINES"), std::getenv("COLUMNS"));
+    TemporaryEnv lines("LINES", size.rows);
+    TemporaryEnv columns("COLUMNS", size.cols);
     return newterm(nullptr, out, stdin);
 }
 
@@ -71,6 +72,7 @@ SCREEN* new_screen(FILE* out) {
 TerminalPresenter::Impl::Impl() {
     std::setlocale(LC_ALL, "");
     utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    glyphs = GlyphTable::for_current_locale();
     tcgetattr(STDIN_FILENO, &shell_modes);
     // Before anything changes the terminal: every way out from here on gives it back, and
     // ncurses, finding the signals taken, installs no handlers of its own.
@@ -154,21 +156,23 @@ void TerminalPresenter::Impl::end_output() {
 TerminalPresenter::TerminalPresenter() : impl_(std::make_unique<Impl>()) {}
 TerminalPresenter::~TerminalPresenter() = default;
 
-int TerminalPresenter::ended_by_signal() const { return impl_->quit_signal; }
+void TerminalPresenter::end_by_signal() const {
+    if (impl_->quit_signal) signals::end_by(impl_->quit_signal);
+}
 
 void TerminalPresenter::finish(const Screen& screen) {
     Impl& t = *impl_;
     // A signal that came while the values were being saved still decides how the program
-    // ends. One that comes later stays blocked until the terminal is back and then takes its
-    // default course.
-    sigset_t ending, before;
-    sigemptyset(&ending);
-    for (int signo = 1; signo < NSIG; ++signo)
-        if (signals::ends_program(signo)) sigaddset(&ending, signo);
-    sigprocmask(SIG_BLOCK, &ending, &before);
+    // ends. One that comes later is held back until the terminal is back and then takes its
+    // course: the program ends by it.
+    sigset_t before;
+    signals::hold_ending_signals(before);
     bool redraw = false;  // the screen is not drawn again, nor the program stopped, now
-    while (int signo = signals::take())
-        if (signo == SIGHUP || signals::ends_program(signo)) t.take_signal(signo, redraw);
+    auto take_ending_signals = [&] {
+        while (int signo = signals::take())
+            if (signo == SIGHUP || signals::ends_program(signo)) t.take_signal(signo, redraw);
+    };
+    take_ending_signals();
 
     if (!t.terminal_gone) {
         // Terminals without a separate full-screen buffer (the Linux console) would keep the
@@ -180,13 +184,16 @@ void TerminalPresenter::finish(const Screen& screen) {
     endwin();
     t.end_output();
     t.leave_program_modes();
-    signals::uninstall();
     if (!t.terminal_gone) {
         // Keys typed while the program was finishing belong to it, not to the shell.
         tcflush(STDIN_FILENO, TCIFLUSH);
-        t.out.append(sign_off_text(screen, t.utf8));
+        t.out.append(sign_off_text(screen, t.glyphs));
         t.end_output();
     }
+    // The handlers stay until here: the write timer needs its own. What they caught
+    // meanwhile (a signal that is not held back) still counts.
+    take_ending_signals();
+    signals::uninstall();
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 

@@ -8,6 +8,11 @@
 
 namespace console {
 
+// Whether two descriptors lead to one and the same terminal: both its own side (a device such
+// as /dev/pts/3, or /dev/tty for the controlling terminal), or both the same master of a
+// pseudo-terminal. Keys read from the one and the screen drawn on the other must meet.
+bool same_terminal(int a, int b);
+
 class TerminalPresenter : public Presenter {
 public:
     // Takes over the terminal on standard input and output; throws std::runtime_error with a
@@ -24,8 +29,9 @@ public:
     // sign-off) readable in the shell.
     void finish(const Screen& screen);
 
-    // The signal (SIGTERM, SIGHUP …) that led the program out, or 0.
-    int ended_by_signal() const;
+    // After finish(): where a signal (SIGTERM, SIGHUP …) led the program out, ends it by that
+    // signal, as whoever sent it asked.
+    void end_by_signal() const;
 
 private:
     struct Impl;

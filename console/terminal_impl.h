@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdint>
 
+#include "glyphs.h"
 #include "keys.h"
+#include "monotonic_clock.h"
 #include "output.h"
 #include "terminal.h"
 
@@ -27,6 +29,7 @@ struct TerminalPresenter::Impl {
 
     // Display.
     bool utf8 = false;
+    GlyphTable glyphs;  // what the locale's character set can show
     bool colour = false;
     bool sixteen = false;
     short pair_of[16][8] = {};
@@ -44,7 +47,7 @@ struct TerminalPresenter::Impl {
     bool terminal_gone = false;  // nobody is left to see the screen
     bool quit = false;           // asked to end: leave as ESC does
     int quit_signal = 0;         // the signal that asked
-    std::chrono::steady_clock::time_point escape_deadline;  // for a sequence begun
+    MonotonicClock::time_point escape_deadline;  // for a sequence begun
 
     Impl();
     ~Impl();
@@ -52,7 +55,8 @@ struct TerminalPresenter::Impl {
     // display.cpp
     void set_up_colours();
     void style(std::uint8_t attr, attr_t& attrs, short& pair);
-    void put_cell(int row, int col, Cell c);
+    void put_cell(int row, int col, ShownCell c);
+    void put_row(int row, const Screen& screen);  // laid out anew where a stand-in is wider
     void show(Screen& screen);
     void draw_notice();
     void resize();
@@ -64,7 +68,7 @@ struct TerminalPresenter::Impl {
     bool input_or_signal_ready() const;
     // One round of waiting, for keys (with `keys`), signals and the terminal taking output,
     // until `deadline` at the latest (none: as long as it takes).
-    void wait(Screen& screen, bool keys, const std::chrono::steady_clock::time_point* deadline);
+    void wait(Screen& screen, bool keys, const MonotonicClock::time_point* deadline);
     void read_input();
 
     // terminal.cpp

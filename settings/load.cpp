@@ -28,12 +28,12 @@ std::size_t read_some(int fd, unsigned char* buf, std::size_t size) {
 
 }  // namespace
 
-bool load_from(const std::filesystem::path& path, extended::Real& fu, extended::Real& fo,
-               extended::Real& r) {
+bool load_at(const char* path, const Way& way, extended::Real& fu, extended::Real& fo,
+             extended::Real& r) {
     // A link is followed only as a save would follow it, so that a load never reads what the
     // save would not replace.
     Entry entry;
-    if (path.empty() || !reach_entry(path, entry) || !entry.exists) return false;
+    if (!*path || reach_entry(path, way, entry) != 0 || !entry.exists) return false;
     // Opened for writing too, although only read: a read-only settings file is not loaded.
     int fd = ::openat(entry.dir, entry.name.c_str(),
                       O_RDWR | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
@@ -56,6 +56,11 @@ bool load_from(const std::filesystem::path& path, extended::Real& fu, extended::
     fo = v[1];
     r = v[2];
     return true;
+}
+
+bool load_from(const std::filesystem::path& path, extended::Real& fu, extended::Real& fo,
+               extended::Real& r) {
+    return load_at(path.c_str(), Way{}, fu, fo, r);
 }
 
 }  // namespace settings

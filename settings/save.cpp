@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #if defined(QUORVEL_HAVE_LINUX_XATTR)
 #include <sys/xattr.h>
@@ -6,121 +7,191 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <cstring>
 #include <ctime>
-#include <string>
-#include <vector>
 
 #include "entry.h"
 #include "file.h"
 #include "layout.h"
-#include "search.h"
 #include "temporary.h"
-
-namespace fs = std::filesystem;
 
 namespace settings {
 
 namespace {
 
-bool write_all(int fd, const unsigned char* buf, std::size_t size) {
+int write_all(int fd, const unsigned char* buf, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
         ssize_t n = ::write(fd, buf + done, size - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
         done += static_cast<std::size_t>(n);
     }
-    return true;
+    return 0;
 }
 
-// The per-user directory comes into being at the first save, private as the user's own
-// configuration should be; a directory given by hand is made the same way.
-void make_per_user_directory(const fs::path& path) {
-    fs::path per_user = per_user_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-    if (per_user.empty() || path != per_user) return;
-    fs::path dir;
-    for (const fs::path& part : path.parent_path()) {
-        dir /= part;
-        ::mkdir(dir.c_str(), 0700);  // one that exists already stays as it is
-    }
-}
-
-// Extended attributes, POSIX ACLs among them, each as far as this user may set it. Only with
-// Linux's calls; elsewhere the new file has none of the old one's.
-void copy_attributes([[maybe_unused]] int from, [[maybe_unused]] int to) {
 #if defined(QUORVEL_HAVE_LINUX_XATTR)
-    ssize_t size = ::flistxattr(from, nullptr, 0);
-    if (size <= 0) return;
-    std::vector<char> names(static_cast<std::size_t>(size));
-    size = ::flistxattr(from, names.data(), names.size());
-    if (size <= 0) return;
-    for (std::size_t at = 0; at < static_cast<std::size_t>(size);) {
-        const char* name = names.data() + at;
-        at += std::char_traits<char>::length(name) + 1;
-        ssize_t n = ::fgetxattr(from, name, nullptr, 0);
-        if (n < 0) continue;
-        std::vector<char> value(static_cast<std::size_t>(n));
-        n = ::fgetxattr(from, name, value.data(), value.size());
-        if (n >= 0) ::fsetxattr(to, name, value.data(), static_cast<std::size_t>(n), 0);
+constexpr const char* access_acl = "system.posix_acl_access";
+
+bool starts_with(const char* s, const char* prefix) {
+    return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
+}
+
+// Attributes only a privileged process may set: kept where the user may, else left out.
+bool privileged_attribute(const char* name) {
+    return starts_with(name, "trusted.") || starts_with(name, "security.");
+}
+
+// The kernel's own limits on the names and on one value; static, since the save must not
+// allocate and the stack need not have room.
+char attribute_names[65536];
+char attribute_value[65536];
+
+// Extended attributes, POSIX ACLs among them. An access ACL that the directory's default ACL
+// gave the new file goes where the old one had none: it could grant more.
+int copy_attributes(int from, int to) {
+    ssize_t size = ::flistxattr(from, attribute_names, sizeof attribute_names);
+    if (size < 0 && errno != ENOTSUP) return errno;
+    bool had_acl = false;
+    for (std::size_t at = 0; size > 0 && at < static_cast<std::size_t>(size);) {
+        const char* name = attribute_names + at;
+        at += std::strlen(name) + 1;
+        ssize_t n = ::fgetxattr(from, name, attribute_value, sizeof attribute_value);
+        if (n < 0 && errno == ENODATA) continue;  // gone since the list was read
+        if (n < 0) return errno;
+        if (std::strcmp(name, access_acl) == 0) had_acl = true;
+        if (::fsetxattr(to, name, attribute_value, static_cast<std::size_t>(n), 0) != 0 &&
+            !(privileged_attribute(name) && (errno == EPERM || errno == EACCES)))
+            return errno;
     }
+    if (!had_acl && ::fremovexattr(to, access_acl) != 0 && errno != ENODATA && errno != ENOTSUP)
+        return errno;
+    return 0;
+}
+#else
+// Without Linux's calls the new file has none of the old one's extended attributes.
+int copy_attributes(int, int) { return 0; }
 #endif
+
+// The old file, opened to read its attributes: for reading, or for writing where only that is
+// allowed. It must still be the file that was checked.
+int open_old(const Entry& entry, int* fd) {
+    constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    *fd = ::openat(entry.dir, entry.name.c_str(), O_RDONLY | flags);
+    if (*fd < 0 && errno == EACCES) *fd = ::openat(entry.dir, entry.name.c_str(), O_WRONLY | flags);
+    if (*fd < 0) return errno;
+    struct stat st;
+    if (::fstat(*fd, &st) != 0) return errno;
+    return st.st_dev == entry.st.st_dev && st.st_ino == entry.st.st_ino ? 0 : EAGAIN;
 }
 
 // What the new file takes over from the old one before it replaces it. The owner only where
-// root saves; the group where the user may set it. The mode last: a changed owner or group
-// clears the set-id bits, and the ACL copied before it agrees with the old mode anyway.
-bool keep_from_old(const Entry& entry, int fd) {
-    int old = ::openat(entry.dir, entry.name.c_str(),
-                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+// root saves; the group where the user may set it, else the group's bits go. The mode last: a
+// changed owner or group clears the set-id bits, and chmod fits the ACL's mask to the mode.
+int keep_from_old(const Entry& entry, int fd) {
+    int old = -1;
+    int e = open_old(entry, &old);
     const struct stat& st = entry.st;
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+    if (e == 0 && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
         if (::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
-            // Not one of the user's groups: the new file has the user's, as any new one.
+            // Not one of the user's groups: the new file has the user's or the directory's.
         }
     }
-    if (old >= 0) {
-        copy_attributes(old, fd);
-        ::close(old);
+    if (e == 0) e = copy_attributes(old, fd);
+    if (old >= 0) ::close(old);
+    struct stat now;
+    if (e == 0 && ::fstat(fd, &now) != 0) e = errno;
+    if (e != 0) return e;
+    mode_t mode = st.st_mode & 07777;
+    if (now.st_gid != st.st_gid) mode &= ~static_cast<mode_t>(S_ISGID | S_IRWXG);
+    if (now.st_uid != st.st_uid) mode &= ~static_cast<mode_t>(S_ISUID);
+    return ::fchmod(fd, mode) == 0 ? 0 : errno;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The temporary into the entry's place, only if that still holds what was checked: the file
+// (or no file at all). Between the check and the rename another user who may write the
+// directory could have put something there.
+int replace(const Entry& entry, const char* temp) {
+    const int dir = entry.dir;
+    const char* name = entry.name.c_str();
+    if (!entry.exists) {
+#ifdef RENAME_NOREPLACE
+        if (::renameat2(dir, temp, dir, name, RENAME_NOREPLACE) == 0) return 0;
+        if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+        // A hard link is made only where the name is free.
+        if (::linkat(dir, temp, dir, name, 0) != 0) return errno == EEXIST ? EAGAIN : errno;
+        ::unlinkat(dir, temp, 0);
+        return 0;
     }
-    return ::fchmod(fd, st.st_mode & 07777) == 0;
+#ifdef RENAME_EXCHANGE
+    // Swapped, then judged: what now bears the temporary's name must be the file checked; else
+    // it goes back.
+    if (::renameat2(dir, temp, dir, name, RENAME_EXCHANGE) == 0) {
+        struct stat was;
+        if (::fstatat(dir, temp, &was, AT_SYMLINK_NOFOLLOW) == 0 && same_file(was, entry.st)) {
+            ::unlinkat(dir, temp, 0);
+            return 0;
+        }
+        ::renameat2(dir, temp, dir, name, RENAME_EXCHANGE);
+        return EAGAIN;
+    }
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+    struct stat now;
+    if (::fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (!same_file(now, entry.st)) return EAGAIN;
+    return ::renameat(dir, temp, dir, name) == 0 ? 0 : errno;
+}
+
+int check_old(const Entry& entry) {
+    // Where the old file could not be opened for writing, it is not replaced either; no write
+    // bit at all makes it read-only for root as well.
+    if (S_ISDIR(entry.st.st_mode)) return EISDIR;
+    if (!S_ISREG(entry.st.st_mode)) return EINVAL;
+    if ((entry.st.st_mode & 0222) == 0) return EACCES;
+    if (::faccessat(entry.dir, entry.name.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+    struct stat dir;
+    if (::fstat(entry.dir, &dir) != 0) return errno;
+    return may_replace_file(dir, entry.st, ::geteuid()) ? 0 : EPERM;
 }
 
 }  // namespace
 
-bool save_to(const fs::path& path, extended::Real fu, extended::Real fo, extended::Real r) {
-    if (path.empty()) return false;
-    make_per_user_directory(path);
+int save_at(const char* path, const Way& way, extended::Real fu, extended::Real fo, extended::Real r) {
+    if (!*path) return ENOENT;
     Entry entry;
-    if (!reach_entry(path, entry)) return false;
-    if (entry.exists) {
-        // Where the old file could not be opened for writing, it is not replaced either; no
-        // write bit at all makes it read-only for root as well.
-        struct stat dir;
-        if (!S_ISREG(entry.st.st_mode) || (entry.st.st_mode & 0222) == 0) return false;
-        if (::faccessat(entry.dir, entry.name.c_str(), W_OK, AT_EACCESS) != 0) return false;
-        if (::fstat(entry.dir, &dir) != 0 || !may_replace_file(dir, entry.st, ::geteuid()))
-            return false;
-    }
+    if (int e = reach_entry(path, way, entry)) return e;
+    if (entry.exists)
+        if (int e = check_old(entry)) return e;
 
     remove_stale_temporaries(entry.dir, std::time(nullptr));
-    std::string temp;
+    PathText temp;
     int fd = create_temporary(entry.dir, entry.exists ? 0600 : 0666, temp);
-    if (fd < 0) return false;
-    bool ok = !entry.exists || keep_from_old(entry, fd);
-    FileImage image = file_image(fu, fo, r);
-    ok = ok && write_all(fd, image.data(), image.size());
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::renameat(entry.dir, temp.c_str(), entry.dir, entry.name.c_str()) == 0;
-    if (!ok) {
+    if (fd < 0) return errno ? errno : EIO;
+    int e = entry.exists ? keep_from_old(entry, fd) : 0;
+    const FileImage image = file_image(fu, fo, r);
+    if (e == 0) e = write_all(fd, image.data(), image.size());
+    if (e == 0 && ::fsync(fd) != 0) e = errno;
+    if (::close(fd) != 0 && e == 0) e = errno;
+    if (e == 0) e = replace(entry, temp.c_str());
+    if (e != 0) {
         ::unlinkat(entry.dir, temp.c_str(), 0);
-        return false;
+        return e;
     }
     // The rename is made durable too; the new file is in place already, so a failure here is
     // not one of the save. A directory open only as a path cannot be synced.
     ::fsync(entry.dir);
-    return true;
+    return 0;
+}
+
+bool save_to(const std::filesystem::path& path, extended::Real fu, extended::Real fo, extended::Real r) {
+    return save_at(path.c_str(), Way{}, fu, fo, r) == 0;
 }
 
 }  // namespace settings

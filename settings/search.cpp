@@ -1,11 +1,14 @@
 #include "search.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <string>
-#include <system_error>
+#include <cstring>
+
+#include "trust.h"
 
 #if defined(__APPLE__)
 #include <mach-o/dyld.h>
@@ -20,73 +23,58 @@ namespace settings {
 
 namespace {
 
-bool has_entry(const fs::path& dir, std::string_view name) {
-    std::error_code ec;
-    // Whatever the entry is, a dangling link included: the search asks for a name, not a file.
-    return fs::exists(fs::symlink_status(dir / name, ec));
-}
+bool absolute(std::string_view p) { return !p.empty() && p[0] == '/'; }
 
-// The file beside the program where its directory is the user's to write (whatever it holds:
-// a read-only file there still counts as the user's file), else the per-user one.
-fs::path for_this_user(const fs::path& beside_program) {
-    if (beside_program.empty()) return {};
-    fs::path dir = beside_program.parent_path();
-    if (::access(dir.empty() ? "." : dir.c_str(), W_OK) == 0) return beside_program;
-    return per_user_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-}
-
-}  // namespace
-
-fs::path per_user_path(const char* config_home, const char* home) {
-    fs::path base;
-    if (config_home && fs::path(config_home).is_absolute())
-        base = config_home;
-    else if (home && fs::path(home).is_absolute())
-        base = fs::path(home) / ".config";
-    else
-        return {};
-    return base / program_name / settings_name;
-}
-
-std::optional<fs::path> searchpath(std::string_view name, const fs::path& cwd,
-                                   std::string_view path_list) {
-    if (!cwd.empty() && has_entry(cwd, name)) return cwd / name;
-    for (std::size_t start = 0;;) {
-        std::size_t colon = path_list.find(':', start);
-        std::string_view element = path_list.substr(start, colon - start);
-        fs::path dir = element.empty() ? cwd : fs::path(element);
-        if (dir.is_relative() && !cwd.empty()) dir = cwd / dir;
-        if (dir.is_absolute() && has_entry(dir, name)) return dir / name;
-        if (colon == std::string_view::npos) break;
-        start = colon + 1;
+// `dir`/`name`, a relative `dir` (the empty one too) taken below `cwd`; false where that
+// cannot be done (no current directory, a path too long).
+bool candidate(std::string_view dir, std::string_view cwd, std::string_view name, PathText& out) {
+    if (absolute(dir)) {
+        if (!out.assign(dir)) return false;
+    } else {
+        if (cwd.empty() || !out.assign(cwd) || (!dir.empty() && !out.join(dir))) return false;
     }
-    return std::nullopt;
+    return out.join(name);
 }
 
-fs::path settings_path(const fs::path& cwd, std::string_view path_list, const fs::path& exe) {
-    std::optional<fs::path> p = searchpath(program_name, cwd, path_list);
-    if (p) return p->parent_path() / settings_name;
-    if (exe.empty()) return {};
-    return exe.parent_path() / settings_name;
+std::string_view without_trailing_slashes(std::string_view p) {
+    while (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
+    return p;
 }
 
-fs::path settings_path() {
-    std::error_code ec;
-    fs::path cwd = fs::current_path(ec);
-    if (ec) cwd.clear();
-    const char* path_list = std::getenv("PATH");
+// The per-user file; the directories below the home, or below an XDG_CONFIG_HOME outside it,
+// are the ones checked.
+bool per_user_place(const char* config_home, const char* home, Place& place) {
+    place.path.clear();
+    place.per_user = true;
+    std::string_view h = home && absolute(home) ? without_trailing_slashes(home) : std::string_view();
+    std::string_view base;
+    if (config_home && absolute(config_home)) {
+        base = without_trailing_slashes(config_home);
+        const bool below_home = !h.empty() && base.size() > h.size() &&
+                                base.substr(0, h.size()) == h && (h == "/" || base[h.size()] == '/');
+        place.checked_from = below_home ? h.size() : base.size();
+        if (!place.path.assign(base)) return false;
+    } else if (!h.empty()) {
+        place.checked_from = h.size();
+        if (!place.path.assign(h) || !place.path.join(".config")) return false;
+    } else {
+        return false;
+    }
+    if (place.path.join(program_name) && place.path.join(settings_name)) return true;
+    place.path.clear();
+    return false;
+}
 
-    // The running executable, asked of the system in its own way. Where there is none (OpenBSD,
-    // a system without /proc) it stays empty and only the search decides; argv[0] is not used,
-    // since it need not name the file.
-    fs::path exe;
-    ec.clear();
+// The running executable, asked of the system in its own way. Where there is none (OpenBSD,
+// a system without /proc) it stays empty and only the search decides; argv[0] is not used,
+// since it need not name the file.
+void running_executable(PathText& exe) {
+    exe.clear();
 #if defined(__APPLE__)
     // macOS: a path as the program was started by, links and ".." included.
-    std::uint32_t size = 0;
-    _NSGetExecutablePath(nullptr, &size);
-    std::string name(size, '\0');
-    if (_NSGetExecutablePath(name.data(), &size) == 0) exe = fs::canonical(name.c_str(), ec);
+    char name[path_capacity];
+    std::uint32_t size = sizeof name;
+    if (_NSGetExecutablePath(name, &size) == 0 && ::realpath(name, exe.text)) exe.resize(std::strlen(exe.text));
 #elif defined(KERN_PROC_PATHNAME)
     // FreeBSD, DragonFly and NetBSD: the kernel's own record of the executable's path.
 #if defined(__NetBSD__)
@@ -94,17 +82,93 @@ fs::path settings_path() {
 #else
     int mib[] = {CTL_KERN, KERN_PROC, KERN_PROC_PATHNAME, -1};
 #endif
-    std::size_t size = 0;
-    if (sysctl(mib, 4, nullptr, &size, nullptr, 0) == 0 && size > 0) {
-        std::string name(size, '\0');
-        if (sysctl(mib, 4, name.data(), &size, nullptr, 0) == 0) exe = name.c_str();
-    }
+    std::size_t size = path_capacity;
+    if (sysctl(mib, 4, exe.text, &size, nullptr, 0) == 0 && size > 0) exe.resize(std::strlen(exe.text));
 #elif defined(QUORVEL_HAVE_PROC_SELF_EXE)
     // Linux's /proc.
-    exe = fs::read_symlink("/proc/self/exe", ec);
+    ssize_t n = ::readlink("/proc/self/exe", exe.text, path_capacity);
+    if (n > 0 && static_cast<std::size_t>(n) < path_capacity) exe.resize(static_cast<std::size_t>(n));
 #endif
-    if (ec) exe.clear();
-    return for_this_user(settings_path(cwd, path_list ? path_list : "", exe));
+}
+
+}  // namespace
+
+bool is_program_file(const char* path) {
+    struct stat st;
+    return ::stat(path, &st) == 0 && S_ISREG(st.st_mode) &&
+           ::faccessat(AT_FDCWD, path, X_OK, AT_EACCESS) == 0;
+}
+
+bool find_program(std::string_view name, std::string_view cwd, std::string_view path_list,
+                  PathText& found) {
+    if (!cwd.empty() && candidate(cwd, cwd, name, found) && is_program_file(found.c_str()))
+        return true;
+    for (std::size_t start = 0;;) {
+        std::size_t colon = path_list.find(':', start);
+        std::string_view element = path_list.substr(start, colon - start);
+        if (candidate(element, cwd, name, found) && is_program_file(found.c_str())) return true;
+        if (colon == std::string_view::npos) break;
+        start = colon + 1;
+    }
+    found.clear();
+    return false;
+}
+
+std::optional<fs::path> searchpath(std::string_view name, const fs::path& cwd,
+                                   std::string_view path_list) {
+    PathText found;
+    if (!find_program(name, cwd.native(), path_list, found)) return std::nullopt;
+    return fs::path(found.c_str());
+}
+
+bool beside_program(std::string_view cwd, std::string_view path_list, std::string_view exe,
+                    PathText& path) {
+    if (!find_program(program_name, cwd, path_list, path) && !path.assign(exe)) path.clear();
+    if (path.empty()) return false;
+    path.resize(path.last_start());
+    if (path.join(settings_name)) return true;
+    path.clear();
+    return false;
+}
+
+fs::path settings_path(const fs::path& cwd, std::string_view path_list, const fs::path& exe) {
+    PathText path;
+    beside_program(cwd.native(), path_list, exe.native(), path);
+    return fs::path(path.c_str());
+}
+
+fs::path per_user_path(const char* config_home, const char* home) {
+    Place place;
+    per_user_place(config_home, home, place);
+    return fs::path(place.path.c_str());
+}
+
+void find_place(Place& place, Lookup lookup) {
+    char cwd[path_capacity];
+    if (!::getcwd(cwd, sizeof cwd)) cwd[0] = '\0';
+    const char* path_list = std::getenv("PATH");
+    PathText exe;
+    running_executable(exe);
+    place.per_user = false;
+    if (beside_program(cwd, path_list ? path_list : "", exe.view(), place.path)) {
+        // Only the program's own directory is judged; above it the system's rules hold.
+        const std::size_t slash = place.path.last_start() - 1;
+        const std::size_t before = slash == 0 ? 0 : place.path.view().rfind('/', slash - 1);
+        place.checked_from = slash == 0 ? 0 : before == 0 ? 1 : before;
+        PathText dir;
+        dir.assign(place.path.view().substr(0, slash == 0 ? 1 : slash));
+        struct stat st;
+        if (::stat(dir.c_str(), &st) == 0 && others_cannot_change(st, ::geteuid(), lookup) &&
+            ::faccessat(AT_FDCWD, dir.c_str(), W_OK, AT_EACCESS) == 0)
+            return;
+    }
+    per_user_place(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), place);
+}
+
+fs::path settings_path() {
+    Place place;
+    find_place(place);
+    return fs::path(place.path.c_str());
 }
 
 }  // namespace settings

@@ -1,21 +1,34 @@
 // Where the settings file lies: beside the program file that a search for "quorvel" finds in
-// the current directory and then along PATH, as a shell would have found it; for a user who
-// may not write there, in the user's own configuration directory.
+// the current directory and then along PATH, as a shell would have found it, where no one but
+// the user and root can change that directory (trust.h); else in the user's own configuration
+// directory. The search and the place work in fixed buffers (path_text.h): the save at exit
+// asks for the place anew.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string_view>
+
+#include "path_text.h"
+#include "trust.h"
 
 namespace settings {
 
 inline constexpr std::string_view program_name = "quorvel";
 inline constexpr std::string_view settings_name = "quorvel.rem";
 
-// The first entry called `name` (of any kind) in `cwd`, then in each element of `path_list`
-// from left to right. Elements are separated by colons; an empty one, at either end too, is
-// the current directory, and a relative one lies below it. An empty `cwd` (the current
-// directory is gone) leaves out the candidates that need it.
+// Whether the shell would run `path`: a regular file, or a link to one, that this user may
+// execute. A directory, a FIFO or a file without execute permission for the user does not
+// count.
+bool is_program_file(const char* path);
+
+// The first program file called `name` in `cwd`, then in each element of `path_list` from
+// left to right. Elements are separated by colons; an empty one, at either end too, is the
+// current directory, and a relative one lies below it. An empty `cwd` (the current directory
+// is gone) leaves out the candidates that need it.
+bool find_program(std::string_view name, std::string_view cwd, std::string_view path_list,
+                  PathText& found);
 std::optional<std::filesystem::path> searchpath(std::string_view name,
                                                 const std::filesystem::path& cwd,
                                                 std::string_view path_list);
@@ -23,18 +36,32 @@ std::optional<std::filesystem::path> searchpath(std::string_view name,
 // "quorvel.rem" in the directory where the search finds the program file; when it finds none
 // (the program was started by a path from elsewhere), beside `exe`, the running executable.
 // Empty when neither is known.
+bool beside_program(std::string_view cwd, std::string_view path_list, std::string_view exe,
+                    PathText& path);
 std::filesystem::path settings_path(const std::filesystem::path& cwd, std::string_view path_list,
                                     const std::filesystem::path& exe);
 
-// Where a user keeps the values who may not write the program's directory:
+// Where a user keeps the values when the program's directory will not do:
 // `config_home`/quorvel/quorvel.rem (XDG_CONFIG_HOME), or `home`/.config/quorvel/quorvel.rem
 // when `config_home` is missing or not absolute. Empty when `home` is not absolute either.
 std::filesystem::path per_user_path(const char* config_home, const char* home);
 
-// The same for this process: its current directory, its PATH and its executable as the system
-// reports it (/proc/self/exe on Linux). Where the real user may not write in the directory
-// found (a system-wide install), the per-user file of XDG_CONFIG_HOME and HOME instead, empty
-// without a usable home.
+// The settings path and the part of it that must be ones no one but the user and root can
+// change: every directory whose path is longer than `checked_from` characters, the file's own
+// directory included. For the per-user file, everything below the home (or, for an
+// XDG_CONFIG_HOME outside it, that directory and below).
+struct Place {
+    PathText path;  // empty: there is none (no usable home)
+    std::size_t checked_from = 0;
+    bool per_user = false;  // its missing directories are made, private, at the first save
+};
+
+// The place for this process: its current directory, its PATH and its executable as the
+// system reports it (/proc/self/exe on Linux). The program's directory counts where no one
+// but the user and root can change it and the user may write there (a system-wide install
+// is root's); otherwise the per-user file of XDG_CONFIG_HOME and HOME.
+// `lookup` as for trust.h: the exit's save looks up no group.
+void find_place(Place& place, Lookup lookup = Lookup::allowed);
 std::filesystem::path settings_path();
 
 }  // namespace settings

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "extended/extended.h"
+#include "path_text.h"
 #include "search.h"  // settings_name, the file's name, for whatever names it to the user
 
 namespace settings {
@@ -17,10 +18,19 @@ struct Values {
 };
 
 // The values from the settings file; nothing when there is no file, when it cannot be opened
-// for writing too, or when it is damaged. The file is never changed.
+// for writing too, when it is damaged, or when it lies where the save would refuse it. The
+// file is never changed.
 std::optional<Values> load_settings();
 
-// Writes the settings file anew; false when that failed, the old file then as it was.
-bool save_settings(const Values& values);
+// Why a save failed: the path it tried (empty when there was none, for want of a usable home)
+// and the reason as an errno value.
+struct SaveFailure {
+    PathText path;
+    int error = 0;
+};
+
+// Writes the settings file anew; false when that failed, the old file then as it was and
+// `failure` filled in. Allocates nothing: it runs in the exit sequence.
+bool save_settings(const Values& values, SaveFailure& failure);
 
 }  // namespace settings

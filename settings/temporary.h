@@ -6,8 +6,9 @@
 #include <sys/types.h>
 
 #include <ctime>
-#include <string>
 #include <string_view>
+
+#include "path_text.h"
 
 namespace settings {
 
@@ -18,7 +19,7 @@ inline constexpr std::time_t stale_after_seconds = 60;
 bool is_temporary_name(std::string_view name);
 
 // A fresh temporary in the directory, made exclusively; its descriptor, or -1.
-int create_temporary(int dir, mode_t mode, std::string& name);
+int create_temporary(int dir, mode_t mode, PathText& name);
 
 // Temporaries of ours that a killed save left: regular files of this user whose last change
 // is more than a minute before `now`. Anything else of that name stays.

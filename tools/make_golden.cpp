@@ -2,6 +2,11 @@
 // can check its own figures without the hardware. Run on x86-64 (or i386):
 //
 //   build/tools/make_golden > tests/golden/golden.txt
+//   build/tools/make_golden --digests > tests/golden/digests.txt
+//
+// The second writes one digest per block of the million inputs of tests/golden/digest_inputs.h:
+// "block N DIGEST", N from 0, DIGEST 16 hex digits of what the block's inputs show and save
+// (after their key: the three values' 10 bytes, the five results' 10 bytes, the seven figures).
 //
 // Each case is one line of tab-separated fields:
 //   fu fo r   the three values before the key, 20 hex digits each: their 10 file bytes
@@ -13,13 +18,17 @@
 // Everything is computed here in the hardware's long double, step for step as the program
 // computes, and shares no code with the program.
 #include "tests/extended/x87.h"
+#include "tests/golden/digest_inputs.h"
 
 #ifndef QUORVEL_HAVE_X87
 #error "the golden cases come from the x87: build this on x86-64 or i386"
 #endif
 
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -90,6 +99,33 @@ void write_case(const Values& before, unsigned char code) {
     std::puts(line.c_str());
 }
 
+void add_value(digest::Digest& d, long double x) {
+    const auto b = x87::from_hardware(x).bytes();
+    d.add(b.data(), b.size());
+}
+
+void write_digests() {
+    for (int k = 0; k < 18; ++k) {
+        if (keys[k].code != digest::key_codes[k]) {
+            std::fprintf(stderr, "make_golden: the key codes of digest_inputs.h differ from the key table\n");
+            std::exit(1);
+        }
+    }
+    for (int block = 0; block < digest::blocks; ++block) {
+        digest::Digest d;
+        for (int i = 0; i < digest::inputs_per_block; ++i) {
+            const digest::Input in = digest::input(block, i);
+            const Values v = apply_key({static_cast<long double>(in.fu), static_cast<long double>(in.fo),
+                                        static_cast<long double>(in.r)}, in.key);
+            for (long double x : {v.fu, v.fo, v.r}) add_value(d, x);
+            const x87::Results z = x87::compute(v.fu, v.fo, v.r);
+            for (long double x : {z.B, z.F, z.Q, z.C1, z.C2}) add_value(d, x);
+            for (const std::string& f : x87::panel_figures(v.fu, v.fo, v.r)) d.add(f);
+        }
+        std::printf("block %d %016" PRIx64 "\n", block, d.value());
+    }
+}
+
 // How near to a tie the least decimal of any figure lies, in thousandths.
 bool near_a_tie(const Values& v) {
     const x87::Results z = x87::compute(v.fu, v.fo, v.r);
@@ -105,8 +141,16 @@ bool near_a_tie(const Values& v) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     x87::set_extended_precision();
+    if (argc == 2 && std::strcmp(argv[1], "--digests") == 0) {
+        write_digests();
+        return 0;
+    }
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: make_golden [--digests]\n");
+        return 2;
+    }
     std::mt19937_64 rng(20261222);
     auto uniform = [&](long lo, long hi) { return std::uniform_int_distribution<long>(lo, hi)(rng); };
     auto random_key = [&]() -> unsigned char {

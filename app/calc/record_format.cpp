@@ -1,6 +1,6 @@
 #include "record_format.h"
 
-#include <double-conversion/double-to-string.h>
+#include <double-conversion/double-conversion.h>
 
 #include <cmath>
 

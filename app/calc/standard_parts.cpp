@@ -10,7 +10,7 @@
 #include <cstring>
 #include <limits>
 
-#include <double-conversion/double-to-string.h>
+#include <double-conversion/double-conversion.h>
 
 #include "big_integer.h"
 

@@ -92,8 +92,9 @@ Names manual_statuses(const std::string& page, const std::string& section) {
 }
 
 TEST(HelpAndManual, NameTheSameOptionsAndExitStatuses) {
-    const Names options{"-h", "--help", "-V", "--version", "-c", "--calc", "--series", "--format", "--"};
-    const Names statuses{"0", "1", "2", "128+n"};
+    const Names options{"-h", "--help", "-V", "--version", "-c", "--calc", "--series", "--format", "--spice",
+                        "--plot", "--"};
+    const Names statuses{"0", "1", "2", "3", "128+n"};
     EXPECT_EQ(help_options(), options);
     EXPECT_EQ(help_statuses(), statuses);
     EXPECT_EQ(manual_options("doc/quorvel.1", "OPTIONS"), options);

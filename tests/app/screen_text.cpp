@@ -9,7 +9,7 @@ std::string row_text(const console::Screen& s, int row, int from, int to) {
 }
 
 ProgramDir::ProgramDir() {
-    support::touch(dir_ / "quorvel");
+    support::place_program(dir_ / "quorvel");
     place_.go(dir_.path());
 }
 

@@ -6,10 +6,18 @@
 
 #include "console/cp437.h"
 
+using console::GlyphTable;
 using console::Screen;
 using console::sign_off_text;
 
 namespace {
+
+const GlyphTable utf8([](char32_t u) -> std::optional<std::string> {
+    std::string s;
+    console::append_utf8_code(s, u);
+    return s;
+});
+const GlyphTable ascii;
 
 void print(Screen& s, const char* cp437) {
     for (const char* p = cp437; *p; ++p) s.put(static_cast<unsigned char>(*p));
@@ -33,14 +41,14 @@ TEST(SignOff, KeepsTheLinesFromTheFirstWrittenRowDownToTheCursor) {
         {"nothing written", "", "", ""},
         {"trailing blanks go, leading ones stay", "  a   \r\n", "  a\n", "  a\n"},
         {"umlauts and line drawing", "\r\n l\x84\xE1t \xC4\xB3\xDB\x01 ok\r\n",
-         " läßt ─│█☺ ok\n", " last +++? ok\n"},
+         " läßt ─│█☺ ok\n", " laesst -|#? ok\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Screen s;
         print(s, c.printed);
-        EXPECT_EQ(sign_off_text(s, true), c.utf8);
-        EXPECT_EQ(sign_off_text(s, false), c.ascii);
+        EXPECT_EQ(sign_off_text(s, utf8), c.utf8);
+        EXPECT_EQ(sign_off_text(s, ascii), c.ascii);
     }
 }
 
@@ -48,13 +56,13 @@ TEST(SignOff, RowsAboveTheCursorMayHoldNulBytesAsBlanks) {
     Screen s;
     s.put(0);  // drawn as a blank cell
     print(s, "\r\nend");
-    EXPECT_EQ(sign_off_text(s, true), "end\n");
+    EXPECT_EQ(sign_off_text(s, utf8), "end\n");
 }
 
 TEST(SignOff, TheFailedSaveMessageStaysAboveTheSignOff) {
     Screen s;
     print(s, "\r\n\r\n\r\n\r\n\r\n\r\n\r\n Datei \"quorvel.rem\" läßt sich nicht speichern!"_cp);
     print(s, "\r\n            Auf Wiedersehen!\r\n\r\n");
-    EXPECT_EQ(sign_off_text(s, true),
+    EXPECT_EQ(sign_off_text(s, utf8),
               " Datei \"quorvel.rem\" läßt sich nicht speichern!\n            Auf Wiedersehen!\n\n");
 }

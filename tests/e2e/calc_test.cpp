@@ -135,6 +135,29 @@ TEST_F(Calc, TheDefaultsInFull) {
     expect_no_settings_file();
 }
 
+// The figures of the panel's own cases, which CalcAgainstScreen shows the screen gives too.
+TEST_F(Calc, TheQualityFactorIsTheCentreOverTheBandwidth) {
+    struct Case {
+        std::vector<std::string> args;
+        const char *q, *c1, *c2;
+    } cases[] = {
+        {{"10000", "8800", "15000"}, "7.833", "0.072nf  oder 72.048pf", "17.684nf  oder 17683.883pf"},
+        {{"1000", "2000", "1500"}, "1.500", "23.579nf  oder 23578.510pf", "212.207nf  oder 212206.591pf"},
+        {{"500000", "500000", "1000000"}, "500000.000", "0.000nf  oder 0.000pf", "318.310nf  oder 318309.886pf"},
+        {{"10", "30", "10"}, "1.000", "397887.358nf  oder 397887357.730pf", "1591549.431nf  oder 1591549430.919pf"},
+        {{"10", "10", "10"}, "10.000", "79577.472nf  oder 79577471.546pf", "31830988.618nf  oder 31830988618.387pf"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"-c"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const std::vector<std::string> out = lines_of(calc(args).out);
+        ASSERT_GE(out.size(), 6u) << c.args[0];
+        EXPECT_EQ(out[3], std::string("            G\u00FCte: ") + c.q) << c.args[0];
+        EXPECT_EQ(out[4], std::string("              C1: ") + c.c1) << c.args[0];
+        EXPECT_EQ(out[5], std::string("              C2: ") + c.c2) << c.args[0];
+    }
+}
+
 TEST_F(Calc, ASettingsFileBesideTheProgramIsNeitherReadNorWritten) {
     const std::string without = calc({"-c", "10000", "8800", "15000"}).out;
     // 10, 10 and 10: a panel far from that of the values asked for.

@@ -117,5 +117,37 @@ INSTANTIATE_TEST_SUITE_P(Programs, SettingsThroughPath, testing::Values(OnPath::
                              return std::string(info.param == OnPath::copy ? "Copy" : "Link");
                          });
 
+// Started from the directory that holds the clone of the sources (a directory "quorvel"), or
+// beside a "quorvel" that cannot be run: the search passes it as a shell would, and the values
+// lie beside the program on PATH.
+class NotAProgram : public SettingsFile, public testing::WithParamInterface<bool> {};
+
+TEST_P(NotAProgram, InTheCurrentDirectoryDoesNotMoveTheSettingsFile) {
+    const fs::path bin = dir_ / "bin", work = dir_ / "work";
+    for (const fs::path& d : {bin, work}) ASSERT_TRUE(fs::create_directory(d)) << d;
+    fs::rename(dir_ / "quorvel", bin / "quorvel");
+    if (GetParam()) {
+        ASSERT_TRUE(fs::create_directories(work / "quorvel" / "settings"));
+        support::write_file(work / "quorvel" / "README.md", "# Quorvel\n");
+    } else {
+        support::write_file(work / "quorvel", "not a program\n");
+    }
+    const std::string path = bin.string() + ":/usr/bin:/bin";
+
+    ASSERT_NO_FATAL_FAILURE(start_command({"quorvel"}, work, path));
+    ASSERT_NO_FATAL_FAILURE(raise_fu_and_leave());
+    EXPECT_EQ(hex(bin / "quorvel.rem", 30), up_once_hex);
+    EXPECT_FALSE(fs::exists(work / "quorvel.rem"));
+    EXPECT_FALSE(fs::exists(work / "quorvel" / "quorvel.rem"));
+
+    ASSERT_NO_FATAL_FAILURE(start_command({"quorvel"}, work, path));
+    ASSERT_NO_FATAL_FAILURE(expect_raised_fu());
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, NotAProgram, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "ACloneOfTheSources" : "AFileThatCannotRun");
+                         });
+
 }  // namespace
 }  // namespace e2e

@@ -82,8 +82,8 @@ bool Tmux::start(const std::vector<std::string>& command, const Options& o) {
     }
     // env -i: the pane sees exactly this environment, whatever tmux or the caller has.
     args.insert(args.end(), {"--", "env", "-i", "PATH=" + path,
-                             "HOME=" + (o.cwd.empty() ? std::string("/") : o.cwd), "LANG=C.UTF-8",
-                             "TERM=" + o.term});
+                             "HOME=" + (o.cwd.empty() ? std::string("/") : o.cwd), "TERM=" + o.term});
+    if (!o.lang.empty()) args.push_back("LANG=" + o.lang);
     args.insert(args.end(), o.env.begin(), o.env.end());
     args.insert(args.end(), command.begin(), command.end());
     started_ = true;  // a half-started server is killed all the same

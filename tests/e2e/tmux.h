@@ -30,6 +30,7 @@ public:
         int rows = 25;
         std::vector<std::string> env;  // extra "NAME=value" for the command
         std::string path;              // PATH for the command; empty: this process's PATH
+        std::string lang = "C.UTF-8";  // LANG for the command; empty: LANG unset
     };
 
     // The socket name is unique to this process and object; nothing runs until start.
@@ -39,7 +40,7 @@ public:
     Tmux& operator=(const Tmux&) = delete;
 
     // Starts the server with one detached session running command (an argv, no shell) in a
-    // clean environment: PATH, HOME=cwd, LANG=C.UTF-8, TERM and options.env only; a command
+    // clean environment: PATH, HOME=cwd, LANG (C.UTF-8), TERM and options.env only; a command
     // without a '/' is looked up along that PATH. The pane stays after its command ends, so its
     // last picture and status can still be read. After kill, start may be called again.
     bool start(const std::vector<std::string>& command, const Options& options);

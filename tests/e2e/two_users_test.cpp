@@ -1,10 +1,13 @@
-// The settings file of the real program where more than one user is involved: another user's
-// link in a directory everyone may write to, and a system-wide install that an ordinary user
-// runs. Root acts as the users with setpriv; the users need no accounts.
+// The settings file of the real program where more than one user is involved: a program
+// directory or a configuration directory that another user can change, another user's link or
+// file there, and a system-wide install that an ordinary user runs. Root acts as the users with
+// setpriv; the users need no accounts.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -16,18 +19,26 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uid_t attacker = 61001, user = 61002, root = 0;
+constexpr gid_t project = 62000;  // a group the user shares with the attacker
+constexpr gid_t own_group = static_cast<gid_t>(-1);
 
-void make_dir(const fs::path& p, uid_t owner, mode_t mode) {
+void make_dir(const fs::path& p, uid_t owner, mode_t mode, gid_t group = own_group) {
     ASSERT_TRUE(p.is_absolute() && fs::create_directories(p)) << p;
-    ASSERT_EQ(::chown(p.c_str(), owner, owner), 0) << p;
+    ASSERT_EQ(::chown(p.c_str(), owner, group == own_group ? owner : group), 0) << p;
     ASSERT_EQ(::chmod(p.c_str(), mode), 0) << p;
 }
 
-// The program as `uid` (root: as it is).
+// The program as `uid` (root: as it is), a member of the project group besides its own.
 std::vector<std::string> as(uid_t uid, const std::string& program) {
     if (uid == root) return {program};
     const std::string id = std::to_string(uid);
-    return {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", program};
+    return {"setpriv", "--reuid=" + id, "--regid=" + id, "--groups=" + std::to_string(project), program};
+}
+
+std::set<std::string> names_in(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
 }
 
 class TwoUsers : public QuorvelTest {
@@ -52,57 +63,107 @@ protected:
 };
 
 struct Attack {
+    const char* name;
+    uid_t dir_owner;  // the directory that holds the program and the link
+    mode_t dir_mode;
+    gid_t dir_group;
     uid_t runs_it;
-    bool target_exists;
+    enum Target { own_file, missing_file, roots_file } target;
 };
 
-void PrintTo(const Attack& a, std::ostream* os) {
-    *os << (a.runs_it == root ? "root" : "a user") << ", the target "
-        << (a.target_exists ? "exists" : "is missing");
-}
+void PrintTo(const Attack& a, std::ostream* os) { *os << a.name; }
 
-class LinkInSharedDirectory : public TwoUsers, public testing::WithParamInterface<Attack> {};
+class LinkBesideTheProgram : public TwoUsers, public testing::WithParamInterface<Attack> {};
 
-// Another user has put the program and a link "quorvel.rem" into a 1777 directory; whoever runs
-// the program there and leaves sees the save fail, and the file the link points to stays as it
-// was, or missing.
-TEST_P(LinkInSharedDirectory, LeavesTheTargetAloneAndTheSaveFails) {
+// The attacker has put the program and a link "quorvel.rem" to a file of the victim's (or
+// root's) into a directory that someone other than the victim and root can change. The victim
+// runs the program there and leaves: the values go to the victim's own file, and the file the
+// link points to stays as it was, or missing.
+TEST_P(LinkBesideTheProgram, LeavesTheTargetAloneAndSavesInTheUsersOwnFile) {
     const Attack& a = GetParam();
-    const fs::path shared = dir_ / "tmp", home = dir_ / "home";
-    ASSERT_NO_FATAL_FAILURE(make_dir(shared, root, 01777));
+    const fs::path shared = dir_ / "shared", home = dir_ / "home", etc = dir_ / "etc";
+    ASSERT_NO_FATAL_FAILURE(make_dir(shared, a.dir_owner, a.dir_mode, a.dir_group));
     ASSERT_NO_FATAL_FAILURE(make_dir(home, a.runs_it, 0755));
+    ASSERT_NO_FATAL_FAILURE(make_dir(etc, root, 0755));
     fs::rename(dir_ / "quorvel", shared / "quorvel");
     ASSERT_EQ(::chown((shared / "quorvel").c_str(), attacker, attacker), 0);
-    const fs::path target = home / (a.target_exists ? ".profile" : ".bash_login");
+    const fs::path target = a.target == Attack::roots_file  ? etc / "shadow"
+                            : a.target == Attack::own_file ? home / ".bashrc"
+                                                           : home / ".bash_login";
     const std::string profile = "PATH=$HOME/bin:$PATH\n";
-    if (a.target_exists) {
+    if (a.target != Attack::missing_file) {
         support::write_file(target, profile);
-        ASSERT_EQ(::chown(target.c_str(), a.runs_it, a.runs_it), 0);
+        const uid_t owner = a.target == Attack::roots_file ? root : a.runs_it;
+        ASSERT_EQ(::chown(target.c_str(), owner, owner), 0);
     }
     fs::create_symlink(target, shared / "quorvel.rem");
     ASSERT_EQ(::lchown((shared / "quorvel.rem").c_str(), attacker, attacker), 0);
 
     ASSERT_NO_FATAL_FAILURE(start_command(as(a.runs_it, "./quorvel"), shared, "/usr/bin:/bin",
-                                  {"HOME=" + home.string()}));
-    ASSERT_NO_FATAL_FAILURE(leave_and_see_the_save_fail());
+                                          {"HOME=" + home.string()}));
+    ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
+    ASSERT_TRUE(tmux_.wait_for_exit()) << tmux_.grid().dump();
+    EXPECT_EQ(tmux_.grid().find("speichern"), 0) << tmux_.grid().dump();
 
+    EXPECT_EQ(fs::file_size(home / ".config" / "quorvel" / "quorvel.rem"), 146u);
     EXPECT_EQ(fs::read_symlink(shared / "quorvel.rem"), target);
-    if (a.target_exists)
+    if (a.target != Attack::missing_file)
         EXPECT_EQ(support::read_file(target), profile);
     else
         EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(shared)) names.insert(e.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"quorvel", "quorvel.rem"}));
+    EXPECT_EQ(names_in(shared), (std::set<std::string>{"quorvel", "quorvel.rem"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Attacks, LinkInSharedDirectory,
-                         testing::Values(Attack{user, true}, Attack{user, false}, Attack{root, true},
-                                         Attack{root, false}),
-                         [](const testing::TestParamInfo<Attack>& info) {
-                             return std::string(info.param.runs_it == root ? "Root" : "User") +
-                                    (info.param.target_exists ? "ExistingTarget" : "MissingTarget");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Attacks, LinkBesideTheProgram,
+    testing::Values(Attack{"WorldWritable", attacker, 0777, own_group, user, Attack::own_file},
+                    Attack{"WorldWritableMissingTarget", attacker, 0777, own_group, user, Attack::missing_file},
+                    Attack{"StickyOfTheAttacker", attacker, 01777, own_group, user, Attack::own_file},
+                    Attack{"StickyOfRoot", root, 01777, own_group, user, Attack::own_file},
+                    Attack{"SharedGroup", root, 02775, project, user, Attack::own_file},
+                    Attack{"RootsFileAsRoot", attacker, 0777, own_group, root, Attack::roots_file},
+                    Attack{"RootsFileAsUser", attacker, 0777, own_group, user, Attack::roots_file},
+                    Attack{"StickyOfRootAsRoot", root, 01777, own_group, root, Attack::missing_file}),
+    [](const testing::TestParamInfo<Attack>& info) { return std::string(info.param.name); });
+
+// The attacker's 0666 "quorvel.rem" beside the program in /tmp: the victim neither loads the
+// attacker's values nor fails to save; the attacker's file stays as it was.
+TEST_F(TwoUsers, AnotherUsersFileInAStickyDirectoryIsNeitherLoadedNorReplaced) {
+    const fs::path shared = dir_ / "tmp", home = dir_ / "home";
+    ASSERT_NO_FATAL_FAILURE(make_dir(shared, root, 01777));
+    ASSERT_NO_FATAL_FAILURE(make_dir(home, user, 0755));
+    fs::rename(dir_ / "quorvel", shared / "quorvel");
+    ASSERT_EQ(::chown((shared / "quorvel").c_str(), attacker, attacker), 0);
+    // The attacker's values, saved by a run of the program elsewhere, with the lower cut-off
+    // one higher than the default.
+    const fs::path planted = shared / "quorvel.rem";
+    {
+        ASSERT_NO_FATAL_FAILURE(make_dir(dir_ / "attacker", root, 0755));
+        fs::copy_file(shared / "quorvel", dir_ / "attacker" / "quorvel");
+        ASSERT_NO_FATAL_FAILURE(start_command({"./quorvel"}, dir_ / "attacker"));
+        ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
+        ASSERT_NO_FATAL_FAILURE(expect_main_screen(default_figures));
+        ASSERT_TRUE(tmux_.send_keys({"Up"})) << tmux_.last_error();
+        ASSERT_NO_FATAL_FAILURE(expect_main_screen(up_once_figures));
+        ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
+        ASSERT_TRUE(tmux_.wait_for_exit()) << tmux_.grid().dump();
+        fs::copy_file(dir_ / "attacker" / "quorvel.rem", planted);
+        ASSERT_EQ(::chown(planted.c_str(), attacker, attacker), 0);
+        ASSERT_EQ(::chmod(planted.c_str(), 0666), 0);
+    }
+    const std::string planted_bytes = support::read_file(planted);
+
+    ASSERT_NO_FATAL_FAILURE(start_command(as(user, "./quorvel"), shared, "/usr/bin:/bin",
+                                          {"HOME=" + home.string()}));
+    ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
+    ASSERT_NO_FATAL_FAILURE(expect_main_screen(default_figures));
+    ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
+    ASSERT_TRUE(tmux_.wait_for_exit()) << tmux_.grid().dump();
+    EXPECT_EQ(tmux_.grid().find("speichern"), 0) << tmux_.grid().dump();
+    EXPECT_EQ(support::read_file(planted), planted_bytes);
+    EXPECT_EQ(fs::file_size(home / ".config" / "quorvel" / "quorvel.rem"), 146u);
+    EXPECT_EQ(names_in(shared), (std::set<std::string>{"quorvel", "quorvel.rem"}));
+}
 
 // A link the user made in their own directory is theirs to trust: followed, the target replaced.
 TEST_F(TwoUsers, OwnLinkInOwnDirectoryIsFollowed) {
@@ -160,6 +221,52 @@ TEST_F(SystemWideInstall, KeepsTheValuesInTheUsersOwnFile) {
     ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
     ASSERT_NO_FATAL_FAILURE(expect_main_screen(up_once_figures));
 }
+
+struct ConfigTrap {
+    const char* name;
+    uid_t made_by;  // who made XDG_CONFIG_HOME/quorvel
+    mode_t mode;
+    bool link;      // with a link quorvel.rem to the user's .profile in it
+};
+
+void PrintTo(const ConfigTrap& t, std::ostream* os) { *os << t.name; }
+
+class ConfigDirectoryOfAnother : public SystemWideInstall, public testing::WithParamInterface<ConfigTrap> {};
+
+// XDG_CONFIG_HOME in a shared place, where another user made "quorvel" first (or the user's
+// own one that everyone may write): the save fails with its message, standard error says where
+// and why once the terminal is back, the status is 3, and the user's files stay as they were.
+TEST_P(ConfigDirectoryOfAnother, TheSaveFailsAndSaysWhereAndWhy) {
+    const ConfigTrap& t = GetParam();
+    const fs::path shared = dir_ / "shared", trap = shared / "quorvel";
+    ASSERT_NO_FATAL_FAILURE(make_dir(shared, root, 01777));
+    ASSERT_NO_FATAL_FAILURE(make_dir(trap, t.made_by, t.mode));
+    const std::string profile = "PATH=$HOME/bin:$PATH\n";
+    support::write_file(home / ".profile", profile);
+    ASSERT_EQ(::chown((home / ".profile").c_str(), user, user), 0);
+    if (t.link) {
+        fs::create_symlink(home / ".profile", trap / "quorvel.rem");
+        ASSERT_EQ(::lchown((trap / "quorvel.rem").c_str(), t.made_by, t.made_by), 0);
+    }
+    std::vector<std::string> command = as(user, "sh");
+    command.insert(command.end(), {"-c", "quorvel 2>err; echo $? >status"});
+    ASSERT_NO_FATAL_FAILURE(start_command(command, home, path(), {"XDG_CONFIG_HOME=" + shared.string()}));
+    ASSERT_NO_FATAL_FAILURE(leave_and_see_the_save_fail());
+    ASSERT_TRUE(tmux_.wait_for_exit()) << tmux_.grid().dump();
+
+    EXPECT_EQ(support::read_file(home / "status"), "3\n");
+    EXPECT_EQ(support::read_file(home / "err"), "quorvel: " + (trap / "quorvel.rem").string() + ": " +
+                                                    std::strerror(EPERM) + ": die Werte wurden nicht gespeichert\n");
+    EXPECT_EQ(support::read_file(home / ".profile"), profile);
+    EXPECT_EQ(names_in(trap), t.link ? std::set<std::string>{"quorvel.rem"} : std::set<std::string>{});
+    EXPECT_FALSE(fs::exists(home / ".config"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Traps, ConfigDirectoryOfAnother,
+                         testing::Values(ConfigTrap{"AnotherUsersOpenOneWithALink", attacker, 0777, true},
+                                         ConfigTrap{"AnotherUsersClosedOne", attacker, 0755, false},
+                                         ConfigTrap{"MyOwnOneThatEveryoneMayWrite", user, 0777, false}),
+                         [](const testing::TestParamInfo<ConfigTrap>& info) { return std::string(info.param.name); });
 
 class WithoutHome : public SystemWideInstall, public testing::WithParamInterface<const char*> {};
 

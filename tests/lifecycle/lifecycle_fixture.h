@@ -14,6 +14,16 @@
 #include "support/temp_dir.h"
 #include "tests/extended/literal.h"
 
+// Built with AddressSanitizer, which reserves terabytes of address space and probes memory
+// through a pipe of its own.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORVEL_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORVEL_SANITIZED 1
+#endif
+#endif
+
 using support::PtyOptions;
 using support::PtyProgram;
 using support::same_modes;

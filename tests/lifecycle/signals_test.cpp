@@ -13,16 +13,10 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "lifecycle_fixture.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QUORVEL_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUORVEL_SANITIZED 1
-#endif
-#endif
+#include "support/fault.h"
 
 namespace {
 
@@ -51,6 +45,15 @@ int high_realtime_signal() {
     return SIGRTMIN;
 }
 
+// The signals the C library keeps for itself, between the last standard one and SIGRTMIN.
+std::vector<int> library_signals() {
+    std::vector<int> out;
+#ifdef __SIGRTMIN
+    for (int sig = __SIGRTMIN; sig < SIGRTMIN; ++sig) out.push_back(sig);
+#endif
+    return out;
+}
+
 void expect_ended_by(PtyProgram& p, int sig) {
     ASSERT_TRUE(WIFSIGNALED(p.status)) << "exit status " << p.status;
     EXPECT_EQ(WTERMSIG(p.status), sig) << strsignal(WTERMSIG(p.status));
@@ -66,19 +69,54 @@ void expect_terminal_back(PtyProgram& p) {
 }  // namespace
 
 TEST_F(Lifecycle, EverySignalThatWouldEndItSavesFirst) {
-    const int signals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
-                           SIGPWR,  SIGSTKFLT, SIGQUIT, SIGRTMIN, high_realtime_signal()};
-    for (int sig : signals) {
-        SCOPED_TRACE(strsignal(sig));
+    // The crash signals too, when another process sends them: nothing went wrong inside. And
+    // the two the C library keeps for itself (32 and 33 with glibc), which nobody else should
+    // send but anybody may.
+    struct Case {
+        int signal;
+        bool queued;  // sigqueue() with a value rather than kill()
+    };
+    std::vector<Case> cases;
+    for (int sig : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT,
+                    SIGQUIT, SIGRTMIN, high_realtime_signal(), SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+                    SIGABRT, SIGTRAP, SIGSYS})
+        cases.push_back({sig, false});
+    for (int sig : library_signals()) cases.push_back({sig, false});
+    for (int sig : {SIGTERM, SIGSEGV, SIGABRT}) cases.push_back({sig, true});
+    PtyOptions o;
+    o.limits = {{RLIMIT_CORE, 0}};  // the crash signals' default would leave a core file
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.signal) + " " + strsignal(c.signal) + (c.queued ? ", queued" : ""));
         std::filesystem::remove(dir + "/quorvel.rem");
-        PtyProgram p(dir + "/quorvel", dir);
+        PtyProgram p(dir + "/quorvel", dir, o);
         start_and_change(p);
-        ASSERT_EQ(kill(p.pid, sig), 0) << strerror(errno);
+        if (c.queued)
+            ASSERT_EQ(sigqueue(p.pid, c.signal, sigval{7}), 0) << strerror(errno);
+        else
+            ASSERT_EQ(kill(p.pid, c.signal), 0) << strerror(errno);
         ASSERT_TRUE(p.wait_exit());
-        expect_ended_by(p, sig);
+        expect_ended_by(p, c.signal);
         expect_terminal_back(p);
         EXPECT_EQ(saved_fu(), 10001.0_ext);
     }
+}
+
+TEST_F(Lifecycle, ARealFaultGivesTheTerminalBackButSavesNothing) {
+    // The processor's own SIGSEGV: the program, stopped in its key loop, is sent on at an
+    // address where nothing is mapped. What it has in memory is not to be trusted then.
+    PtyOptions o;
+    o.limits = {{RLIMIT_CORE, 0}};
+    std::filesystem::remove(dir + "/quorvel.rem");
+    PtyProgram p(dir + "/quorvel", dir, o);
+    start_and_change(p);
+    p.wait_quiet();
+    const std::string fault = support::jump_to_unmapped_address(p.pid);
+    if (fault == support::no_ptrace) GTEST_SKIP() << fault;
+    ASSERT_EQ(fault, "");
+    ASSERT_TRUE(p.wait_exit());
+    expect_ended_by(p, SIGSEGV);
+    expect_terminal_back(p);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/quorvel.rem")) << "saved after a fault";
 }
 
 TEST_F(Lifecycle, ASignalIgnoredAtStartStaysIgnored) {
@@ -179,9 +217,18 @@ TEST_F(FailedSave, AFileSizeLimitGivesTheMessageAndLeavesTheOldFileWhole) {
     ASSERT_TRUE(p.wait_exit(8000));
     EXPECT_GE(Clock::now() - shown, std::chrono::milliseconds(4500)) << "the message stays 5 s";
     ASSERT_TRUE(WIFEXITED(p.status)) << "exit status " << p.status;
-    EXPECT_EQ(WEXITSTATUS(p.status), 0);
+    EXPECT_EQ(WEXITSTATUS(p.status), 3);
     EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
     EXPECT_EQ(saved_bytes(), old_file);
+    // After the terminal is given back (the alternate screen left), one line names the path
+    // and the reason.
+    const std::string out = p.take_output();
+    const std::string line = "quorvel: " + dir + "/quorvel.rem: " + std::strerror(EFBIG) +
+                             ": die Werte wurden nicht gespeichert\r\n";
+    const std::size_t at = out.find(line), left = out.rfind("\x1b[?1049l");
+    ASSERT_NE(at, std::string::npos) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
+    EXPECT_TRUE(left != std::string::npos && left < at);
+    EXPECT_EQ(out.find("quorvel:"), at) << "one line only";
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         EXPECT_TRUE(entry.path().filename() == "quorvel" || entry.path().filename() == "quorvel.rem")
             << entry.path() << " left behind";
@@ -202,20 +249,37 @@ TEST_F(FailedSave, ATerminatingSignalEndsTheMessagePauseAtOnce) {
     }
 }
 
-TEST_F(Lifecycle, WithoutItsSignalPipeSigtermStillGivesTheTerminalBack) {
+TEST_F(Lifecycle, WithTooFewDescriptorsTheTerminalIsLeftAsItWas) {
 #ifdef QUORVEL_SANITIZED
     GTEST_SKIP() << "the sanitizers probe memory through a pipe of their own";
 #endif
-    // Descriptors 0-2, the program's own two on the terminal, and one more: enough to read the
-    // terminal description and the settings, too few for a pipe.
-    PtyOptions o;
-    o.limits = {{RLIMIT_NOFILE, 6}};
-    PtyProgram p(dir + "/quorvel", dir, o);
-    ASSERT_TRUE(p.wait_for("-Weiter im Programm"));
-    p.wait_quiet();
-    p.take_output();
-    kill(p.pid, SIGTERM);
-    ASSERT_TRUE(p.wait_exit());
-    expect_ended_by(p, SIGTERM);
-    expect_terminal_back(p);
+    // 0-2 and the descriptor ncurses writes to, then one for waking the key loop on a signal,
+    // one to read the terminal description (and later the settings), two for the pipe ncurses'
+    // output takes. Without the terminal description the program refuses; without the pipe
+    // its output goes to the terminal directly.
+    struct Case {
+        rlim_t descriptors;
+        bool runs;
+    } cases[] = {{4, false}, {5, false}, {6, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.descriptors);
+        PtyOptions o;
+        o.limits = {{RLIMIT_NOFILE, c.descriptors}};
+        PtyProgram p(dir + "/quorvel", dir, o);
+        if (c.runs) {
+            ASSERT_TRUE(p.wait_for("-Weiter im Programm"));
+            p.wait_quiet();
+            p.take_output();
+            kill(p.pid, SIGTERM);
+            ASSERT_TRUE(p.wait_exit());
+            expect_ended_by(p, SIGTERM);
+            expect_terminal_back(p);
+        } else {
+            ASSERT_TRUE(p.wait_exit());
+            ASSERT_TRUE(WIFEXITED(p.status));
+            EXPECT_EQ(WEXITSTATUS(p.status), 1);
+            EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
+            EXPECT_EQ(p.take_output().find('\x1b'), std::string::npos) << "the terminal was changed";
+        }
+    }
 }

@@ -1,5 +1,6 @@
 // The terminal as an unlucky user may have it: one that stops reading, two of them, an
 // absurd window size.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
@@ -9,6 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "lifecycle_fixture.h"
@@ -23,62 +26,204 @@ double cpu_seconds(const rusage& u) {
 
 }  // namespace
 
-TEST_F(Lifecycle, AStalledTerminalHoldsUpNeitherKeysNorTheEnd) {
-    PtyProgram p(dir + "/quorvel", dir);
-    start_and_change(p);
-    p.wait_quiet();
-    // From here on nobody reads the terminal. Each resize redraws the whole screen, until the
-    // terminal's buffer is full and the program's output has nowhere to go.
-    for (int i = 0; i < 60; ++i) {
-        p.resize(25, i % 2 ? 80 : 81);
-        usleep(10000);
+// How the program is started on a terminal that will stop reading: by the terminal's owner,
+// or as another user (setpriv, as su and sudo -u leave it: the terminal is not that user's to
+// open), and with only 8 descriptors.
+struct Start {
+    const char* name;
+    bool other_user;
+    rlim_t descriptors;  // 0: no limit of its own
+};
+
+void PrintTo(const Start& s, std::ostream* os) { *os << s.name; }
+
+class StalledTerminal : public Lifecycle, public testing::WithParamInterface<Start> {};
+
+// A user no system account has, who owns the program's directory when it runs as them.
+constexpr uid_t other_user = 61002;
+
+TEST_P(StalledTerminal, HoldsUpNeitherKeysNorTheEnd) {
+    const Start& start = GetParam();
+    if (start.other_user && geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+    struct End {
+        const char* name;
+        int signal;  // 0: the ESC key
+    } ends[] = {{"SIGTERM", SIGTERM}, {"ESC", 0}, {"SIGSEGV from another process", SIGSEGV}};
+    PtyOptions o;
+    o.limits = {{RLIMIT_CORE, 0}};  // SIGSEGV's default would leave a core file
+    if (start.descriptors) o.limits.push_back({RLIMIT_NOFILE, start.descriptors});
+    if (start.other_user) {
+        ASSERT_EQ(chown(dir.c_str(), other_user, other_user), 0);
+        const std::string id = std::to_string(other_user);
+        o.run_through = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"};
     }
-    p.send("\x1bOA");  // one more 1 Hz up, taken although the screen cannot show it
-    usleep(200000);
-    auto sent = Clock::now();
-    kill(p.pid, SIGTERM);
-    ASSERT_TRUE(p.wait_exit(2000, false)) << "waits on the terminal";
-    EXPECT_LT(Clock::now() - sent, std::chrono::seconds(2));
-    ASSERT_TRUE(WIFSIGNALED(p.status));
-    EXPECT_EQ(WTERMSIG(p.status), SIGTERM);
-    EXPECT_EQ(saved_fu(), 10002.0_ext);
-    EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
-    // Had the terminal room left, the lines the program leaves behind would have reached it.
-    EXPECT_EQ(p.take_output().find("Auf Wiedersehen"), std::string::npos)
-        << "the terminal never filled up";
+    for (const End& e : ends) {
+        SCOPED_TRACE(e.name);
+        std::filesystem::remove(dir + "/quorvel.rem");
+        PtyProgram p(dir + "/quorvel", dir, o);
+        start_and_change(p);
+        p.wait_quiet();
+        // From here on nobody reads the terminal. Each resize redraws the whole screen, until
+        // the terminal's buffer is full and the program's output has nowhere to go.
+        for (int i = 0; i < 60; ++i) {
+            p.resize(25, i % 2 ? 80 : 81);
+            usleep(10000);
+        }
+        p.send("\x1bOA");  // one more 1 Hz up, taken although the screen cannot show it
+        usleep(200000);
+        auto asked = Clock::now();
+        if (e.signal)
+            kill(p.pid, e.signal);
+        else
+            p.send("\x1b");
+        ASSERT_TRUE(p.wait_exit(2000, false)) << "waits on the terminal";
+        EXPECT_LT(Clock::now() - asked, std::chrono::seconds(2));
+        if (e.signal) {
+            ASSERT_TRUE(WIFSIGNALED(p.status)) << "exit status " << p.status;
+            EXPECT_EQ(WTERMSIG(p.status), e.signal);
+        } else {
+            ASSERT_TRUE(WIFEXITED(p.status)) << "ended by signal " << WTERMSIG(p.status);
+            EXPECT_EQ(WEXITSTATUS(p.status), 0);
+        }
+        EXPECT_EQ(saved_fu(), 10002.0_ext);
+        EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
+        // Had the terminal room left, the lines the program leaves behind would have reached it.
+        EXPECT_EQ(p.take_output().find("Auf Wiedersehen"), std::string::npos)
+            << "the terminal never filled up";
+    }
 }
 
-TEST(TwoTerminals, InputAndOutputOnDifferentTerminalsAreRefused) {
-    int in_master, in_slave, out_master, out_slave;
-    ASSERT_EQ(openpty(&in_master, &in_slave, nullptr, nullptr, nullptr), 0);
-    ASSERT_EQ(openpty(&out_master, &out_slave, nullptr, nullptr, nullptr), 0);
-    termios in_before{}, out_before{};
-    tcgetattr(in_slave, &in_before);
-    tcgetattr(out_slave, &out_before);
-    support::ProcessOptions o;
-    o.env = support::environment_without({"TERM", "LANG"});
-    o.env.push_back("TERM=xterm-256color");
-    o.env.push_back("LANG=C.UTF-8");
-    o.stdin_fd = in_slave;
-    o.stdout_fd = out_slave;
-    o.timeout = std::chrono::seconds(3);
-    const support::ProcessResult r = support::run_process({QUORVEL_BINARY}, o);
-    if (r.timed_out) ADD_FAILURE() << "the program took the two terminals";
-    const int status = r.status;
-    const std::string& message = r.err;
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(message, "quorvel: Standardeingabe und -ausgabe müssen dasselbe Terminal sein.\n");
-    termios in_after{}, out_after{};
-    tcgetattr(in_slave, &in_after);
-    tcgetattr(out_slave, &out_after);
-    EXPECT_TRUE(same_modes(in_after, in_before));
-    EXPECT_TRUE(same_modes(out_after, out_before));
-    int waiting = 0;
-    ioctl(out_master, FIONREAD, &waiting);
-    EXPECT_EQ(waiting, 0) << "nothing written to the terminal";
-    for (int fd : {in_master, in_slave, out_master, out_slave}) close(fd);
+INSTANTIATE_TEST_SUITE_P(Starts, StalledTerminal,
+                         testing::Values(Start{"ByTheTerminalsOwner", false, 0},
+                                         Start{"AsAnotherUser", true, 0},
+                                         Start{"WithEightDescriptors", false, 8},
+                                         Start{"AsAnotherUserWithEightDescriptors", true, 8}),
+                         [](const testing::TestParamInfo<Start>& info) { return std::string(info.param.name); });
+
+// Standard input and output as a caller may wire them, over two pseudo-terminals: A, which
+// controls the program's session (what /dev/tty opens), and B.
+enum class Wire { a, b, a_master, b_master, dev_tty };
+
+struct Wiring {
+    const char* name;
+    Wire in, out;
+    bool same;  // one terminal: the program runs
+};
+
+void PrintTo(const Wiring& w, std::ostream* os) { *os << w.name; }
+
+class TwoEnds : public testing::TestWithParam<Wiring> {};
+
+TEST_P(TwoEnds, InputAndOutputMustLeadToOneTerminal) {
+    const Wiring& w = GetParam();
+    support::TempDir tmp{"quorvel-ends"};
+    const std::string dir = tmp.path().string();
+    std::filesystem::copy_file(QUORVEL_BINARY, dir + "/quorvel");
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    int a_master, a_slave, b_master, b_slave;
+    ASSERT_EQ(openpty(&a_master, &a_slave, nullptr, nullptr, &ws), 0);
+    ASSERT_EQ(openpty(&b_master, &b_slave, nullptr, nullptr, &ws), 0);
+    termios a_before{}, b_before{};
+    tcgetattr(a_slave, &a_before);
+    tcgetattr(b_slave, &b_before);
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+
+    pid_t pid = fork();
+    if (pid == 0) {
+        // A new session that A controls, as a login shell's.
+        if (setsid() < 0 || ioctl(a_slave, TIOCSCTTY, 0) != 0) _exit(126);
+        auto open_end = [&](Wire e) {
+            switch (e) {
+            case Wire::a: return a_slave;
+            case Wire::b: return b_slave;
+            case Wire::a_master: return a_master;
+            case Wire::b_master: return b_master;
+            case Wire::dev_tty: return open("/dev/tty", O_RDWR);
+            }
+            return -1;
+        };
+        int in = open_end(w.in), out = open_end(w.out);
+        if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err[1], 2) < 0) _exit(126);
+        for (int fd = 3; fd < 1024; ++fd) close(fd);
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        setenv("TERM", "xterm-256color", 1);
+        setenv("LANG", "C.UTF-8", 1);
+        execl("./quorvel", "./quorvel", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(err[1]);
+    for (int fd : {a_master, b_master}) fcntl(fd, F_SETFL, O_NONBLOCK);
+    std::string on_a, on_b;
+    auto read_both = [&] {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(a_master, buf, sizeof buf)) > 0) on_a.append(buf, static_cast<std::size_t>(n));
+        while ((n = read(b_master, buf, sizeof buf)) > 0) on_b.append(buf, static_cast<std::size_t>(n));
+    };
+    int status = 0;
+    auto wait_exit = [&](int ms) {
+        for (int waited = 0; waited < ms; waited += 5) {
+            read_both();
+            if (waitpid(pid, &status, WNOHANG) == pid) return true;
+            usleep(5000);
+        }
+        return false;
+    };
+    if (w.same) {
+        // The screen on A, keys from A: ESC leads out.
+        bool shown = false;
+        for (int waited = 0; waited < 5000 && !shown; waited += 5) {
+            read_both();
+            shown = on_a.find("-Weiter im Programm") != std::string::npos;
+            if (!shown) usleep(5000);
+        }
+        EXPECT_TRUE(shown) << "no start screen";
+        ASSERT_EQ(write(a_master, "\x1b", 1), 1);
+    }
+    const bool ended = wait_exit(5000);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    std::string message;
+    char buf[512];
+    for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) message.append(buf, static_cast<std::size_t>(n));
+    close(err[0]);
+
+    ASSERT_TRUE(ended) << (w.same ? "ESC did not lead out" : "the program took the two ends");
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    termios a_after{}, b_after{};
+    tcgetattr(a_slave, &a_after);
+    tcgetattr(b_slave, &b_after);
+    EXPECT_TRUE(same_modes(a_after, a_before));
+    EXPECT_TRUE(same_modes(b_after, b_before));
+    if (w.same) {
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(message, "");
+        EXPECT_EQ(on_b, "");
+    } else {
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(message, "quorvel: Standardeingabe und -ausgabe müssen dasselbe Terminal sein.\n");
+        EXPECT_EQ(on_a, "") << "nothing written to either terminal";
+        EXPECT_EQ(on_b, "");
+    }
+    for (int fd : {a_master, a_slave, b_master, b_slave}) close(fd);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Wirings, TwoEnds,
+    testing::Values(Wiring{"OneTerminal", Wire::a, Wire::a, true},
+                    Wiring{"InputOpenedAsDevTty", Wire::dev_tty, Wire::a, true},
+                    Wiring{"OutputOpenedAsDevTty", Wire::a, Wire::dev_tty, true},
+                    Wiring{"TwoTerminals", Wire::a, Wire::b, false},
+                    Wiring{"DevTtyAndAnotherTerminal", Wire::dev_tty, Wire::b, false},
+                    Wiring{"AnotherTerminalAndDevTty", Wire::b, Wire::dev_tty, false},
+                    Wiring{"TwoMasters", Wire::a_master, Wire::b_master, false},
+                    Wiring{"AMasterAndItsOwnTerminal", Wire::a_master, Wire::a, false}),
+    [](const testing::TestParamInfo<Wiring>& info) { return std::string(info.param.name); });
 
 TEST_F(Lifecycle, AnAbsurdWindowSizeStillGivesTheScreenAndItsWayOut) {
     // ESC leads out at once, without spinning and without memory for the whole window.
@@ -108,6 +253,40 @@ TEST_F(Lifecycle, AnAbsurdWindowSizeStillGivesTheScreenAndItsWayOut) {
         p.resize(65535, 65535);
         ASSERT_TRUE(p.wait_for("Widerstand R:")) << "the main screen is drawn again";
         leave_quickly(p, 10002.0_ext);
+    }
+}
+
+TEST_F(Lifecycle, SizesFromTheEnvironmentAreHeldToTheSameBounds) {
+    struct Case {
+        const char* what;
+        unsigned short rows, cols;  // the terminal's; 0x0: it reports none
+        const char* lines;
+        const char* columns;
+    } cases[] = {
+        {"absurd beside the terminal's size", 25, 80, "30000", "30000"},
+        {"5000 x 5000 beside the terminal's size", 25, 80, "5000", "5000"},
+        {"absurd where the terminal reports none", 0, 0, "30000", "30000"},
+        {"too small for the screen, but the terminal is not", 25, 80, "20", "60"},
+        {"the only size there is", 0, 0, "25", "80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dir + "/quorvel.rem");
+        PtyOptions o;
+        o.rows = c.rows;
+        o.cols = c.cols;
+        o.env = {std::string("LINES=") + c.lines, std::string("COLUMNS=") + c.columns};
+#ifndef QUORVEL_SANITIZED
+        // Should the bounds fail, the program runs out of memory here, not the machine.
+        o.limits = {{RLIMIT_DATA, rlim_t{1} << 30}};
+#endif
+        PtyProgram p(dir + "/quorvel", dir, o);
+        start_and_change(p);  // the start screen and the main screen, not the notice
+        p.send("\x1b");
+        ASSERT_TRUE(p.wait_exit(3000));
+        ASSERT_TRUE(WIFEXITED(p.status)) << "ended by signal " << WTERMSIG(p.status);
+        EXPECT_LT(p.usage.ru_maxrss, 100 * 1024) << "kilobytes";
+        EXPECT_EQ(saved_fu(), 10001.0_ext);
     }
 }
 

@@ -30,6 +30,7 @@ inline void write_bytes(const fs::path& p, const Bytes& b) {
 
 using support::ScopedPlace;
 using support::TempDir;
+using support::place_program;
 using support::touch;
 
 // The program file "quorvel" in a directory of its own, which is the current one, and a PATH
@@ -39,7 +40,7 @@ protected:
     void SetUp() override {
         fs::create_directory(prog);
         fs::create_directory(tmp / "empty");
-        touch(prog / "quorvel");
+        place_program(prog / "quorvel");
         place.go(prog, (tmp / "empty").string());
     }
 
@@ -50,5 +51,6 @@ protected:
 };
 
 inline bool save(extended::Real fu, extended::Real fo, extended::Real r) {
-    return settings::save_settings({fu, fo, r});
+    settings::SaveFailure failure;
+    return settings::save_settings({fu, fo, r}, failure);
 }

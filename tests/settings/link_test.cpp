@@ -1,10 +1,13 @@
-// Another user's symbolic link at the settings path, in a directory everyone may write to, must
-// not make a save overwrite or create the file it points to; links the user may trust are
-// followed as before. The rule is the kernel's protected-symlinks one, kept whatever the
-// system's own setting.
+// Another user's symbolic link at the settings path must not make a save overwrite or create
+// the file it points to: a link is followed only when it is the user's or root's, and in a
+// directory everyone may write to only within the kernel's protected-symlinks rule, kept
+// whatever the system's own setting.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <set>
 
@@ -69,13 +72,17 @@ const LinkCase link_cases[] = {
     {"my own link in /tmp", victim, victim, LinkDir::sticky, true, true},
     {"root's own link in /tmp", root, root, LinkDir::sticky, true, true},
     {"a link of the directory's owner in /tmp", victim, root, LinkDir::sticky, true, true},
-    {"another user's link in a directory that is not sticky", victim, attacker, LinkDir::open, true, true},
+    {"another user's link in a directory that is not sticky", victim, attacker, LinkDir::open, true, false},
+    {"another user's link to root's file, not sticky", root, attacker, LinkDir::open, true, false},
+    {"another user's link in my own directory", victim, attacker, LinkDir::own, true, false},
+    {"root's link in a directory that is not sticky", victim, root, LinkDir::open, true, true},
+    {"root's link in my own directory", victim, root, LinkDir::own, true, true},
     {"my own link in my own directory", victim, victim, LinkDir::own, true, true},
     {"my own link in my own directory to a missing file", victim, victim, LinkDir::own, false, true},
     {"root's own link in root's directory", root, root, LinkDir::own, false, true},
 };
 
-TEST(Links, FollowedOnlyWhereTheKernelWouldFollowThem) {
+TEST(Links, FollowedOnlyWhenTheUsersOrRootsAndWhereTheKernelWouldFollowThem) {
     SKIP_UNLESS_ROOT();
     for (const LinkCase& c : link_cases) {
         SCOPED_TRACE(c.what);
@@ -178,6 +185,67 @@ TEST(Links, AnotherUsersFileInASharedDirectoryIsNotReplaced) {
         EXPECT_EQ(st.st_uid, c.file_owner);
         EXPECT_EQ(names_in(shared), std::set<std::string>{"quorvel.rem"});
     }
+}
+
+// The name is free when the save looks, and another user puts a link there while the save
+// writes its temporary: the save must not replace what is now the other user's entry. Root
+// saves again and again into /tmp while the attacker keeps making and removing the link; after
+// each of the attacker's links it looks whether the link is still its own.
+void pause_briefly(int spins) {
+    for (int i = 0; i < spins; ++i) asm volatile("" ::: "memory");
+}
+
+TEST(Links, ANameTakenWhileTheSaveRunsIsNotReplaced) {
+    SKIP_UNLESS_ROOT();
+    TempDir tmp;
+    ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
+    const fs::path shared = tmp / "shared", name = shared / "quorvel.rem", target = tmp / "profile";
+    ASSERT_NO_FATAL_FAILURE(make_dir(shared, root, 01777));
+    write_bytes(target, old_values);
+
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(report[0]);
+        if (::setresgid(attacker, attacker, attacker) != 0 || ::setresuid(attacker, attacker, attacker) != 0)
+            _exit(1);
+        for (;;) {
+            // Absent a while, so that saves find the name free; present a while, so that some
+            // of them meet the link at their rename.
+            pause_briefly(20000);
+            if (::symlink(target.c_str(), name.c_str()) != 0) continue;
+            pause_briefly(2000);
+            struct stat st;
+            if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || st.st_uid != attacker) {
+                (void)!::write(report[1], "replaced", 8);
+                _exit(0);
+            }
+            ::unlink(name.c_str());
+        }
+    }
+    ::close(report[1]);
+    int saved = 0, refused = 0;
+    for (int i = 0; i < 300; ++i) {
+        if (settings::save_to(name, 10.0_ext, 20.0_ext, 30.0_ext)) {
+            ++saved;
+            struct stat st;
+            if (::lstat(name.c_str(), &st) == 0 && st.st_uid == root) ::unlink(name.c_str());
+        } else {
+            ++refused;
+        }
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    char buf[16];
+    ssize_t n = ::read(report[0], buf, sizeof buf);
+    ::close(report[0]);
+    EXPECT_LE(n, 0) << "the attacker's link was replaced";
+    EXPECT_EQ(read_bytes(target), old_values);
+    EXPECT_GT(saved, 0) << refused << " refused";
+    std::set<std::string> left = names_in(shared);
+    left.erase("quorvel.rem");
+    EXPECT_TRUE(left.empty()) << "a temporary left behind: " << *left.begin();
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-// A user who may not write in the program's directory (a system-wide install) keeps the values
-// in a file of their own below XDG_CONFIG_HOME or ~/.config; one who may keeps them beside the
+// A user who may not write in the program's directory (a system-wide install), or whose
+// program directory others can change, keeps the values in a file of their own below
+// XDG_CONFIG_HOME or ~/.config; one whose directory is theirs alone keeps them beside the
 // program, as before.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include "fixture.h"
@@ -58,9 +60,9 @@ void enter(const fs::path& prog, const char* home, const char* config_home) {
     }
 }
 
-void make_dir(const fs::path& p, uid_t uid, mode_t mode) {
+void make_dir(const fs::path& p, uid_t uid, mode_t mode, gid_t gid = static_cast<gid_t>(-1)) {
     ASSERT_EQ(::mkdir(p.c_str(), mode), 0) << p;
-    ASSERT_EQ(::chown(p.c_str(), uid, uid), 0) << p;
+    ASSERT_EQ(::chown(p.c_str(), uid, gid == static_cast<gid_t>(-1) ? uid : gid), 0) << p;
     ASSERT_EQ(::chmod(p.c_str(), mode), 0) << p;
 }
 
@@ -79,20 +81,23 @@ protected:
     std::string expand_at(const std::string& s) const {
         return !s.empty() && s[0] == '@' ? tmp.path().string() + s.substr(1) : s;
     }
-    void program_in(uid_t owner, mode_t mode) {
-        ASSERT_NO_FATAL_FAILURE(make_dir(prog, owner, mode));
-        touch(prog / "quorvel");
+    void program_in(uid_t owner, mode_t mode, gid_t group = static_cast<gid_t>(-1)) {
+        ASSERT_NO_FATAL_FAILURE(make_dir(prog, owner, mode, group));
+        place_program(prog / "quorvel");
     }
 
     TempDir tmp;
     fs::path prog = tmp / "bin", home = tmp / "home";
 };
 
+constexpr gid_t project = 62000;  // a group of several users, no one's own
+
 struct PlaceCase {
     const char* what;
     uid_t user;
     uid_t dir_owner;
     mode_t dir_mode;
+    gid_t dir_group;  // -1: the owner's
     bool file_beside;  // a settings file there that everyone may read and write
     const char* home;  // "@" for the test's directory
     const char* config_home;
@@ -100,26 +105,44 @@ struct PlaceCase {
 };
 
 TEST_F(PerUserPlace, TheProgramsDirectoryWhereTheUserMayWriteThere) {
+    constexpr gid_t own = static_cast<gid_t>(-1);
     const PlaceCase cases[] = {
-        {"root's directory", victim, root, 0755, false, "@/home", nullptr,
+        {"root's directory", victim, root, 0755, own, false, "@/home", nullptr,
          "@/home/.config/quorvel/quorvel.rem"},
-        {"root's directory, a file there that I may write", victim, root, 0755, true, "@/home",
+        {"root's directory, a file there that I may write", victim, root, 0755, own, true, "@/home",
          nullptr, "@/home/.config/quorvel/quorvel.rem"},
-        {"root's directory, XDG_CONFIG_HOME", victim, root, 0755, false, "@/home", "@/cfg",
+        {"root's directory, XDG_CONFIG_HOME", victim, root, 0755, own, false, "@/home", "@/cfg",
          "@/cfg/quorvel/quorvel.rem"},
-        {"root's directory, no home", victim, root, 0755, true, nullptr, nullptr, ""},
-        {"my own directory", victim, victim, 0755, false, "@/home", nullptr, "@/bin/quorvel.rem"},
-        {"my own directory, no home", victim, victim, 0755, false, nullptr, nullptr,
+        {"root's directory, no home", victim, root, 0755, own, true, nullptr, nullptr, ""},
+        {"my own directory", victim, victim, 0755, own, false, "@/home", nullptr, "@/bin/quorvel.rem"},
+        {"my own private directory", victim, victim, 0700, own, false, "@/home", nullptr,
          "@/bin/quorvel.rem"},
-        {"root's directory that everyone may write", victim, root, 0777, false, "@/home", nullptr,
+        {"my own directory, no home", victim, victim, 0755, own, false, nullptr, nullptr,
          "@/bin/quorvel.rem"},
-        {"root in root's directory", root, root, 0755, false, "@/home", nullptr,
+        {"root in root's directory", root, root, 0755, own, false, "@/home", nullptr,
          "@/bin/quorvel.rem"},
+        // Directories that someone else can change: the per-user file instead.
+        {"root's directory that everyone may write", victim, root, 0777, own, false, "@/home",
+         nullptr, "@/home/.config/quorvel/quorvel.rem"},
+        {"my own directory that everyone may write", victim, victim, 0777, own, false, "@/home",
+         nullptr, "@/home/.config/quorvel/quorvel.rem"},
+        {"a sticky directory everyone may write, root's", victim, root, 01777, own, true, "@/home",
+         nullptr, "@/home/.config/quorvel/quorvel.rem"},
+        {"a sticky directory everyone may write, the attacker's", victim, attacker, 01777, own, true,
+         "@/home", nullptr, "@/home/.config/quorvel/quorvel.rem"},
+        {"root's directory, writable for a shared group", victim, root, 02775, project, false,
+         "@/home", nullptr, "@/home/.config/quorvel/quorvel.rem"},
+        {"my own directory, writable for a shared group", victim, victim, 0775, project, false,
+         "@/home", nullptr, "@/home/.config/quorvel/quorvel.rem"},
+        {"another user's directory that everyone may write", victim, attacker, 0777, own, false, "@/home", nullptr,
+         "@/home/.config/quorvel/quorvel.rem"},
+        {"root in a directory everyone may write", root, root, 0777, own, false, "@/home", nullptr,
+         "@/home/.config/quorvel/quorvel.rem"},
     };
     for (const PlaceCase& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(prog);
-        ASSERT_NO_FATAL_FAILURE(program_in(c.dir_owner, c.dir_mode));
+        ASSERT_NO_FATAL_FAILURE(program_in(c.dir_owner, c.dir_mode, c.dir_group));
         if (c.file_beside) {
             write_bytes(prog / "quorvel.rem", image(1111.0_ext, 2222.0_ext, 3333.0_ext));
             fs::permissions(prog / "quorvel.rem", fs::perms::all);
@@ -131,7 +154,7 @@ TEST_F(PerUserPlace, TheProgramsDirectoryWhereTheUserMayWriteThere) {
         std::string got = as_user(c.user, [&] {
             enter(prog, h ? h->c_str() : nullptr, x ? x->c_str() : nullptr);
             return shown(settings::settings_path());
-        });
+        }, {project});
         EXPECT_EQ(got, c.want);
     }
 }
@@ -149,11 +172,10 @@ TEST_F(PerUserPlace, SystemWideInstallKeepsTheValuesInTheUsersOwnFile) {
     std::string got = as_user(victim, [&] {
         enter(prog, home_s.c_str(), nullptr);
         ::umask(022);
-        extended::Real fu, fo, r;
-        std::string out = settings::load_from(settings::settings_path(), fu, fo, r) ? "loaded" : "none";
-        out += settings::save_to(settings::settings_path(), 10.0_ext, 20.0_ext, 30.0_ext) ? " saved" : " failed";
-        bool back = settings::load_from(settings::settings_path(), fu, fo, r);
-        return out + (back && fu == 10.0_ext && fo == 20.0_ext && r == 30.0_ext ? " back" : " lost");
+        std::string out = settings::load_settings() ? "loaded" : "none";
+        out += save(10.0_ext, 20.0_ext, 30.0_ext) ? " saved" : " failed";
+        std::optional<settings::Values> v = settings::load_settings();
+        return out + (v && v->fu == 10.0_ext && v->fo == 20.0_ext && v->r == 30.0_ext ? " back" : " lost");
     });
     EXPECT_EQ(got, "none saved back");
     EXPECT_EQ(read_bytes(prog / "quorvel.rem"), beside);
@@ -176,7 +198,7 @@ TEST_F(PerUserPlace, AnExistingConfigurationDirectoryKeepsItsMode) {
     const std::string home_s = home.string();
     std::string got = as_user(victim, [&] {
         enter(prog, home_s.c_str(), nullptr);
-        return settings::save_to(settings::settings_path(), 10.0_ext, 20.0_ext, 30.0_ext) ? "saved" : "failed";
+        return save(10.0_ext, 20.0_ext, 30.0_ext) ? "saved" : "failed";
     });
     EXPECT_EQ(got, "saved");
     EXPECT_EQ(fs::status(home / ".config").permissions(), static_cast<fs::perms>(0755));
@@ -212,13 +234,109 @@ TEST_F(PerUserPlace, WithoutAUsableHomeNothingIsLoadedOrSaved) {
         std::string h = c.home ? expand_at(c.home) : "", x = c.config_home ? expand_at(c.config_home) : "";
         std::string got = as_user(victim, [&] {
             enter(prog, c.home ? h.c_str() : nullptr, c.config_home ? x.c_str() : nullptr);
-            extended::Real fu, fo, r;
-            bool loaded = settings::load_from(settings::settings_path(), fu, fo, r);
-            bool saved = settings::save_to(settings::settings_path(), 10.0_ext, 20.0_ext, 30.0_ext);
+            bool loaded = settings::load_settings().has_value();
+            bool saved = save(10.0_ext, 20.0_ext, 30.0_ext);
             return std::string(loaded ? "loaded" : "none") + (saved ? " saved" : " failed");
         });
         EXPECT_EQ(got, "none failed");
         EXPECT_EQ(all_names(), before);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The per-user file's directories below the home are held to the same rule as the program's:
+// one that someone else can change is refused, and the save fails as without a home. The
+// trap's files stay as they were.
+struct TrapCase {
+    const char* what;
+    const char* config_home;  // "@" for the test's directory; nullptr: ~/.config
+    void (*set_up)(const fs::path& tmp, const fs::path& home);
+    bool saved;
+};
+
+void own_dir(const fs::path& p, uid_t uid, mode_t mode) {
+    fs::create_directories(p);
+    ASSERT_EQ(::chown(p.c_str(), uid, uid), 0) << p;
+    ASSERT_EQ(::chmod(p.c_str(), mode), 0) << p;
+}
+
+void own_link(const fs::path& target, const fs::path& link, uid_t uid) {
+    fs::create_symlink(target, link);
+    ASSERT_EQ(::lchown(link.c_str(), uid, uid), 0) << link;
+}
+
+const TrapCase trap_cases[] = {
+    {"quorvel/ made by another user", nullptr,
+     [](const fs::path&, const fs::path& h) {
+         own_dir(h / ".config", victim, 0755);
+         own_dir(h / ".config" / "quorvel", attacker, 0755);
+     },
+     false},
+    {"my own quorvel/ that everyone may write", nullptr,
+     [](const fs::path&, const fs::path& h) { own_dir(h / ".config" / "quorvel", victim, 0777); },
+     false},
+    {"~/.config that everyone may write", nullptr,
+     [](const fs::path&, const fs::path& h) { own_dir(h / ".config", victim, 0777); }, false},
+    {"~/.config another user's link", nullptr,
+     [](const fs::path& t, const fs::path& h) {
+         own_dir(t / "elsewhere", attacker, 0755);
+         own_link(t / "elsewhere", h / ".config", attacker);
+     },
+     false},
+    {"XDG_CONFIG_HOME shared, quorvel/ made by another user with a link in it", "@/shared",
+     [](const fs::path& t, const fs::path& h) {
+         own_dir(t / "shared", root, 01777);
+         own_dir(t / "shared" / "quorvel", attacker, 0777);
+         own_link(h / "profile", t / "shared" / "quorvel" / "quorvel.rem", attacker);
+     },
+     false},
+    {"XDG_CONFIG_HOME below the home, a level everyone may write", "@/home/open/cfg",
+     [](const fs::path&, const fs::path& h) { own_dir(h / "open", victim, 0777); }, false},
+    // What still works: directories the user makes or keeps private, links of the user's own.
+    {"XDG_CONFIG_HOME shared, quorvel/ not there yet", "@/shared",
+     [](const fs::path& t, const fs::path&) { own_dir(t / "shared", root, 01777); }, true},
+    {"~/.config my own link to my own directory", nullptr,
+     [](const fs::path& t, const fs::path& h) {
+         own_dir(t / "dotfiles", victim, 0700);
+         own_link(t / "dotfiles", h / ".config", victim);
+     },
+     true},
+    {"~/.config that only I may write", nullptr,
+     [](const fs::path&, const fs::path& h) { own_dir(h / ".config", victim, 0755); }, true},
+};
+
+TEST_F(PerUserPlace, DirectoriesSomeoneElseCanChangeAreRefused) {
+    ASSERT_NO_FATAL_FAILURE(program_in(root, 0755));
+    for (const TrapCase& c : trap_cases) {
+        SCOPED_TRACE(c.what);
+        for (const fs::path& p : {home, tmp / "shared", tmp / "elsewhere", tmp / "dotfiles"}) fs::remove_all(p);
+        ASSERT_NO_FATAL_FAILURE(make_dir(home, victim, 0755));
+        const Bytes profile = {'P', 'A', 'T', 'H', '\n'};
+        write_bytes(home / "profile", profile);
+        ASSERT_EQ(::chown((home / "profile").c_str(), victim, victim), 0);
+        ASSERT_NO_FATAL_FAILURE(c.set_up(tmp.path(), home));
+        const std::string home_s = home.string();
+        const std::string x = c.config_home ? expand_at(c.config_home) : "";
+        std::string got = as_user(victim, [&] {
+            enter(prog, home_s.c_str(), c.config_home ? x.c_str() : nullptr);
+            settings::SaveFailure failure;
+            bool saved = settings::save_settings({10.0_ext, 20.0_ext, 30.0_ext}, failure);
+            bool loaded = settings::load_settings().has_value();
+            return std::string(saved ? "saved" : "failed") + (loaded ? " loaded" : " none") + " " +
+                   (saved ? "" : std::strerror(failure.error)) + " " + shown(failure.path.c_str());
+        });
+        const std::string file = shown(settings::per_user_path(c.config_home ? x.c_str() : nullptr, home_s.c_str()));
+        EXPECT_EQ(got, c.saved ? "saved loaded  " + file
+                               : "failed none " + std::string(std::strerror(EPERM)) + " " + file);
+        EXPECT_EQ(read_bytes(home / "profile"), profile);
+        for (const auto& e : fs::recursive_directory_iterator(tmp.path())) {
+            if (e.path().filename() == "quorvel.rem" && !fs::is_symlink(e.symlink_status())) {
+                EXPECT_TRUE(c.saved) << "written: " << e.path();
+            }
+        }
     }
 }
 

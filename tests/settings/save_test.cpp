@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <set>
 
 #include "fixture.h"
 #include "settings/extended.h"
 #include "settings/file.h"
+#include "settings/layout.h"
 #include "settings/settings.h"
 #include "tests/extended/literal.h"
 
@@ -189,6 +192,78 @@ TEST_F(Save, ShortWriteFailsAndKeepsTheOldFile) {
     EXPECT_EQ(rc, child_ok);
     EXPECT_EQ(read_bytes(rem_path), old);
     EXPECT_EQ(names_in(prog), (std::set<std::string>{"quorvel", "quorvel.rem"}));
+}
+
+}  // namespace
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool address_sanitizer = true;
+#else
+constexpr bool address_sanitizer = false;
+#endif
+#else
+constexpr bool address_sanitizer = false;
+#endif
+
+void* volatile kept_blocks = nullptr;
+
+bool one_more_byte() {
+    void* volatile p = std::malloc(1);
+    return p != nullptr;
+}
+
+// Takes every byte the heap can still give under a limit on the address space a little above
+// what the process uses now; true when not even one more byte comes.
+bool exhaust_memory() {
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    if (pages <= 0) return false;
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (8u << 20);
+    const struct rlimit rl = {limit, limit};
+    if (::setrlimit(RLIMIT_AS, &rl) != 0) return false;
+    // Each block is kept in a chain that a volatile pointer holds, so that no compiler may
+    // leave the allocations out.
+    for (std::size_t size = 1u << 20; size >= sizeof(void*); size /= 2)
+        while (void** block = static_cast<void**>(std::malloc(size))) {
+            *block = kept_blocks;
+            kept_blocks = block;
+        }
+    return !one_more_byte();
+}
+
+// The exit's save when memory has run out (the terminal's buffers grew with a resize): it
+// needs no memory of its own, beside the program and in a per-user directory it has to make.
+TEST_F(Save, SucceedsWhenNoMemoryIsLeft) {
+    if (address_sanitizer) GTEST_SKIP() << "AddressSanitizer cannot run under a limit on the address space";
+    for (bool per_user : {false, true}) {
+        SCOPED_TRACE(per_user ? "the per-user file" : "beside the program");
+        const fs::path home = tmp / "home", file = per_user ? home / ".config/quorvel/quorvel.rem" : rem_path;
+        fs::remove_all(home);
+        fs::remove(rem_path);
+        fs::create_directory(home);
+        // Everyone may write the program's directory: the values go to the per-user file.
+        fs::permissions(prog, per_user ? fs::perms::all : fs::perms(0755));
+        int code = in_child([&] {
+            ::setenv("HOME", home.c_str(), 1);
+            ::unsetenv("XDG_CONFIG_HOME");
+            if (!exhaust_memory()) return 3;
+            settings::SaveFailure failure;
+            const bool saved = settings::save_settings({10.5_ext, 20.5_ext, 30.5_ext}, failure);
+            return one_more_byte() ? 4 : saved ? child_saved : child_ok;
+        });
+        EXPECT_EQ(code, child_saved) << "3: no limit, 4: memory came back, 0: the save failed";
+        auto f = settings::file_image(10.5_ext, 20.5_ext, 30.5_ext);
+        EXPECT_EQ(read_bytes(file), Bytes(f.begin(), f.end()));
+    }
+    fs::permissions(prog, fs::perms(0755));
 }
 
 }  // namespace

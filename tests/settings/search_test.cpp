@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <set>
 #include <string>
 
@@ -5,6 +8,7 @@
 #include "settings/search.h"
 #include "settings/settings.h"
 #include "tests/extended/literal.h"
+#include "users.h"
 
 namespace {
 
@@ -42,7 +46,7 @@ TEST(Search, FindsTheFirstProgramFile) {
     for (const SearchCase& c : search_cases) {
         TempDir tmp;
         for (const char* d : {"cwd", "cwd/sub", "a", "b", "c"}) fs::create_directory(tmp / d);
-        for (const std::string& d : c.holding) touch(tmp / d / "quorvel");
+        for (const std::string& d : c.holding) place_program(tmp / d / "quorvel");
         std::string list = expand(c.path_list, tmp.path());
 
         auto p = searchpath("quorvel", tmp / "cwd", list);
@@ -60,24 +64,82 @@ TEST(Search, FindsTheFirstProgramFile) {
     }
 }
 
-TEST(Search, AnyEntryOfThatNameCounts) {
-    TempDir tmp;
-    fs::create_directories(tmp / "a" / "quorvel");
-    fs::create_directory(tmp / "b");
-    fs::create_symlink(tmp / "nowhere", tmp / "b" / "quorvel");
-    EXPECT_EQ(searchpath("quorvel", tmp / "c", (tmp / "a").string()), tmp / "a" / "quorvel");
-    EXPECT_EQ(searchpath("quorvel", tmp / "c", (tmp / "b").string()), tmp / "b" / "quorvel");
+// What the search takes for the program file, as a shell would: only what it could run. An
+// entry that does not count is passed, and the program in the PATH directory found instead.
+struct EntryCase {
+    const char* what;
+    void (*make)(const fs::path& entry, const fs::path& tmp);
+    bool counts;
+};
+
+void chmod_to(const fs::path& p, mode_t mode) { ASSERT_EQ(::chmod(p.c_str(), mode), 0) << p; }
+
+const EntryCase entry_cases[] = {
+    {"an executable file", [](const fs::path& e, const fs::path&) { place_program(e); }, true},
+    {"a file only its owner may execute",
+     [](const fs::path& e, const fs::path&) { touch(e); chmod_to(e, 0700); }, true},
+    {"a file without execute permission",
+     [](const fs::path& e, const fs::path&) { touch(e); chmod_to(e, 0644); }, false},
+    {"a directory (a clone of the sources)",
+     [](const fs::path& e, const fs::path&) { fs::create_directory(e); touch(e / "README.md"); }, false},
+    {"a FIFO", [](const fs::path& e, const fs::path&) { ASSERT_EQ(::mkfifo(e.c_str(), 0755), 0); }, false},
+    {"a link to an executable file",
+     [](const fs::path& e, const fs::path& t) { place_program(t / "real"); fs::create_symlink(t / "real", e); }, true},
+    {"a link to a directory",
+     [](const fs::path& e, const fs::path& t) { fs::create_directory(t / "dir"); fs::create_symlink(t / "dir", e); }, false},
+    {"a dangling link", [](const fs::path& e, const fs::path& t) { fs::create_symlink(t / "nowhere", e); }, false},
+};
+
+TEST(Search, OnlyAFileTheUserMayRunCounts) {
+    for (const EntryCase& c : entry_cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp;
+        fs::create_directory(tmp / "cwd");
+        fs::create_directory(tmp / "bin");
+        place_program(tmp / "bin" / "quorvel");
+        ASSERT_NO_FATAL_FAILURE(c.make(tmp / "cwd" / "quorvel", tmp.path()));
+        EXPECT_EQ(settings::is_program_file((tmp / "cwd" / "quorvel").c_str()), c.counts);
+        EXPECT_EQ(searchpath("quorvel", tmp / "cwd", (tmp / "bin").string()),
+                  (c.counts ? tmp / "cwd" : tmp / "bin") / "quorvel");
+        // The same entry on PATH is passed just as well.
+        EXPECT_EQ(searchpath("quorvel", tmp / "elsewhere", (tmp / "cwd").string() + ":" + (tmp / "bin").string()),
+                  (c.counts ? tmp / "cwd" : tmp / "bin") / "quorvel");
+    }
+}
+
+// Execute permission is the user's own: another user's file that only its owner may run, or a
+// file without any execute bit (which root may not run either), does not count.
+TEST(Search, ExecutePermissionIsJudgedForTheUser) {
+    SKIP_UNLESS_ROOT();
+    const struct {
+        mode_t mode;
+        uid_t user;
+        bool counts;
+    } cases[] = {
+        {0744, victim, false}, {0755, victim, true}, {0711, victim, true},
+        {0744, root, true},    {0644, root, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.mode << " as " << std::dec << c.user);
+        TempDir tmp;
+        ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
+        const fs::path file = tmp / "quorvel";
+        touch(file);
+        chmod_to(file, c.mode);
+        const std::string got = as_user(c.user, [&] { return settings::is_program_file(file.c_str()) ? "yes" : "no"; });
+        EXPECT_EQ(got, c.counts ? "yes" : "no");
+    }
 }
 
 TEST(Search, UsesTheProcessDirectoryAndPath) {
     TempDir tmp;
     ScopedPlace place;
     for (const char* d : {"cwd", "a", "b"}) fs::create_directory(tmp / d);
-    touch(tmp / "b" / "quorvel");
+    place_program(tmp / "b" / "quorvel");
     place.go(tmp / "cwd", (tmp / "a").string() + ":" + (tmp / "b").string());
     EXPECT_EQ(settings_path(), tmp / "b" / "quorvel.rem");
 
-    touch(tmp / "cwd" / "quorvel");
+    place_program(tmp / "cwd" / "quorvel");
     EXPECT_EQ(settings_path(), tmp / "cwd" / "quorvel.rem");
 }
 
@@ -94,8 +156,8 @@ TEST(Search, NotFoundMeansBesideTheRunningExecutable) {
     EXPECT_EQ(settings_path(), want);
 #else
     // Built with no way to ask for the executable (as on OpenBSD): the search alone decides,
-    // and it found nothing.
-    EXPECT_EQ(settings_path(), fs::path());
+    // it found nothing, and the per-user file stands in.
+    EXPECT_EQ(settings_path(), settings::per_user_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
 #endif
 }
 
@@ -103,8 +165,8 @@ TEST(Search, SettingsTravelWithTheProgramOnPath) {
     TempDir tmp;
     ScopedPlace place;
     for (const char* d : {"elsewhere", "bin1", "bin2"}) fs::create_directory(tmp / d);
-    touch(tmp / "bin1" / "quorvel");
-    touch(tmp / "bin2" / "quorvel");
+    place_program(tmp / "bin1" / "quorvel");
+    place_program(tmp / "bin2" / "quorvel");
     place.go(tmp / "elsewhere", (tmp / "bin1").string() + ":" + (tmp / "bin2").string());
     EXPECT_TRUE(save(12345_ext, 23456_ext, 34567_ext));
     std::optional<settings::Values> v = settings::load_settings();
@@ -124,7 +186,7 @@ TEST(Search, PathsOfAnyLength) {
     for (int i = 0; i < 12; ++i) deep /= std::string(60, static_cast<char>('a' + i));
     fs::create_directories(deep);
     ASSERT_GT(deep.string().size(), 700u);
-    touch(deep / "quorvel");
+    place_program(deep / "quorvel");
     place.go(tmp.path(), deep.string());
     EXPECT_EQ(settings_path(), deep / "quorvel.rem");
     EXPECT_TRUE(save(10.5_ext, 11.0_ext, 12.0_ext));

@@ -63,12 +63,12 @@ TEST(Temporary, EveryNameIsFreshAndMadeExclusively) {
     ASSERT_GE(dir, 0);
     std::set<std::string> names;
     for (int i = 0; i < 200; ++i) {
-        std::string name;
+        settings::PathText name;
         int fd = settings::create_temporary(dir, 0600, name);
         ASSERT_GE(fd, 0);
         ::close(fd);
-        EXPECT_TRUE(is_temporary_name(name)) << name;
-        names.insert(name);
+        EXPECT_TRUE(is_temporary_name(name.view())) << name.c_str();
+        names.insert(name.c_str());
     }
     EXPECT_EQ(names.size(), 200u);
     EXPECT_EQ(names_in(tmp.path()), names);

@@ -11,6 +11,18 @@ std::size_t utf8_length(unsigned char c) {
     return c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
 }
 
+// What a VT100 draws for a byte of its special graphics set (0x5F-0x7E; the rest stays
+// ASCII), the line-drawing set terminfo's acsc maps into.
+std::string special_graphic(unsigned char c) {
+    static const char32_t set[] = {
+        0x00A0, 0x25C6, 0x2592, 0x2409, 0x240C, 0x240D, 0x240A, 0x00B0, 0x00B1,  // _ ` a-g
+        0x2424, 0x240B, 0x2518, 0x2510, 0x250C, 0x2514, 0x253C, 0x23BA, 0x23BB,  // h-p
+        0x2500, 0x23BC, 0x23BD, 0x251C, 0x2524, 0x2534, 0x252C, 0x2502, 0x2264,  // q-y
+        0x2265, 0x03C0, 0x2260, 0x00A3, 0x00B7};                                 // z { | } ~
+    if (c < 0x5F || c > 0x7E) return std::string(1, static_cast<char>(c));
+    return utf8(set[c - 0x5F]);
+}
+
 }  // namespace
 
 std::vector<std::string> utf8_chars(const std::string& s) {
@@ -83,6 +95,7 @@ Grid::Grid(int cols, int rows) : cols_(cols), rows_(rows), cells_(static_cast<st
 Grid::Grid(const std::string& capture, int cols, int rows)
     : cols_(cols), rows_(rows), cells_(static_cast<std::size_t>(cols * rows)) {
     Attributes sgr;
+    bool line_drawing = false;  // shifted (SO) or designated (ESC ( 0) to the graphics set
     int row = 1;
     int col = 1;
     for (std::size_t i = 0; i < capture.size();) {
@@ -99,9 +112,17 @@ Grid::Grid(const std::string& capture, int cols, int rows)
                 while (j < capture.size() && (capture[j] < 0x40 || capture[j] > 0x7E)) ++j;
                 if (j < capture.size() && capture[j] == 'm') apply_sgr(sgr, capture.substr(i + 2, j - i - 2));
                 i = j + 1;
+            } else if (i + 2 < capture.size() && capture[i + 1] == '(') {
+                line_drawing = capture[i + 2] == '0';
+                i += 3;
             } else {
                 i += 2;  // an escape the program never sends; skip it
             }
+            continue;
+        }
+        if (c == 0x0E || c == 0x0F) {
+            line_drawing = c == 0x0E;
+            ++i;
             continue;
         }
         if (c < 0x20) {
@@ -111,7 +132,7 @@ Grid::Grid(const std::string& capture, int cols, int rows)
         std::size_t len = utf8_length(c);
         if (row <= rows_ && col <= cols_) {
             Cell& cell = cells_[static_cast<std::size_t>((row - 1) * cols_ + (col - 1))];
-            cell.ch = capture.substr(i, len);
+            cell.ch = line_drawing && len == 1 ? special_graphic(c) : capture.substr(i, len);
             static_cast<Attributes&>(cell) = sgr;
             cell.reported = true;
         }

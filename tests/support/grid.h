@@ -38,7 +38,8 @@ public:
     // Blank cells, none reported.
     Grid(int cols, int rows);
     // From `capture-pane -p -e` output; the SGR state carries over from row to row, as tmux
-    // writes it. Every character is taken as one column wide.
+    // writes it, and so does the line-drawing set (SO/SI), whose bytes become the glyphs a
+    // VT100 draws for them. Every character is taken as one column wide.
     Grid(const std::string& capture, int cols, int rows);
 
     int cols() const { return cols_; }

@@ -209,6 +209,11 @@ void PtyProgram::launch(const std::string& binary, const std::string& dir, const
     cfsetospeed(&t, B38400);
     modes_at_start = t;
 
+    std::vector<std::string> words = options.run_through;
+    words.push_back(binary);
+    if (arg) words.push_back(arg);
+    std::vector<char*> argv = c_strings(words);
+
     int slave = -1;
     if (openpty(&master_, &slave, nullptr, &t, &ws) != 0) throw std::runtime_error("openpty failed");
     // The start-up the benchmark measures begins here, once the terminal is there.
@@ -223,6 +228,7 @@ void PtyProgram::launch(const std::string& binary, const std::string& dir, const
         setenv("LANG", "C.UTF-8", 1);
         setenv("PATH", "/usr/bin:/bin", 1);
         for (const char* v : {"LC_ALL", "LC_CTYPE", "LINES", "COLUMNS", "TERMINFO", "ESCDELAY"}) unsetenv(v);
+        for (const std::string& v : options.env) putenv(const_cast<char*>(v.c_str()));
         // Only the terminal open, as a shell starts it: descriptors the test runner leaves open
         // would count against a descriptor limit.
         for (int fd = 3; fd < 1024; ++fd) close(fd);
@@ -231,10 +237,7 @@ void PtyProgram::launch(const std::string& binary, const std::string& dir, const
             rlimit limit{value, value};
             if (setrlimit(resource, &limit) != 0) _exit(125);
         }
-        if (arg)
-            execl(binary.c_str(), binary.c_str(), arg, static_cast<char*>(nullptr));
-        else
-            execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(slave);

@@ -49,6 +49,12 @@ void ScopedPlace::go(const fs::path& cwd, const std::string& path_list) {
 
 void touch(const fs::path& p) { write_file(p, ""); }
 
+void place_program(const fs::path& p) {
+    touch(p);
+    fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+}
+
 std::string read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

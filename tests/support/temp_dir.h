@@ -42,6 +42,8 @@ private:
 
 // An empty file.
 void touch(const std::filesystem::path& p);
+// An empty file that the search for the program counts: a regular file its owner may execute.
+void place_program(const std::filesystem::path& p);
 // A whole file as bytes (empty when it cannot be read), and a file made of `bytes`.
 std::string read_file(const std::filesystem::path& p);
 void write_file(const std::filesystem::path& p, const std::string& bytes);

@@ -1,0 +1,138 @@
+// Which directories may hold the settings file: owned by the user or root, writable by no one
+// else, by its group only where that is the user's own private group (as OpenSSH judges).
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "fixture.h"
+#include "settings/search.h"
+#include "settings/trust.h"
+#include "tests/extended/literal.h"
+#include "users.h"
+
+namespace {
+
+using settings::group_is_users_own;
+using settings::others_cannot_change;
+
+struct DirCase {
+    uid_t owner;
+    mode_t mode;
+    bool own_group;  // the directory's group is the user's private one
+    bool trusted;
+};
+
+TEST(Trust, OnlyTheUserAndRootCanChangeTheDirectory) {
+    const DirCase cases[] = {
+        {victim, 0755, false, true},    {victim, 0700, false, true},   {root, 0755, false, true},
+        {root, 0555, false, true},      {attacker, 0755, false, false}, {attacker, 0700, true, false},
+        {victim, 0757, false, false},   {root, 0777, false, false},    {root, 01777, false, false},
+        {attacker, 01777, false, false}, {victim, 01777, true, false},  {victim, 0775, false, false},
+        {root, 02775, false, false},    {victim, 0775, true, true},    {victim, 02775, true, true},
+        {root, 0775, true, true},       {victim, 0777, true, false},   {victim, 01775, false, false},
+    };
+    for (const DirCase& c : cases) {
+        struct stat st {};
+        st.st_uid = c.owner;
+        st.st_mode = S_IFDIR | c.mode;
+        EXPECT_EQ(others_cannot_change(st, victim, c.own_group), c.trusted)
+            << "owner " << c.owner << " mode " << std::oct << c.mode << " own group " << c.own_group;
+    }
+}
+
+// The account database of each case, put in place of /etc/passwd and /etc/group in a mount
+// namespace of a child of its own, so that the lookups are the C library's real ones.
+struct GroupCase {
+    const char* what;
+    const char* passwd;
+    const char* group;
+    gid_t gid;
+    bool own;
+};
+
+const char* const alice_and_bob =
+    "alice:x:61002:61002::/home/alice:/bin/sh\nbob:x:61001:61001::/home/bob:/bin/sh\n";
+
+const GroupCase group_cases[] = {
+    {"the user's group of no members", alice_and_bob, "alice:x:61002:\nbob:x:61001:\n", 61002, true},
+    {"the user's group, the user listed", alice_and_bob, "alice:x:61002:alice\nbob:x:61001:\n", 61002, true},
+    {"the user's group, another member listed", alice_and_bob, "alice:x:61002:bob\nbob:x:61001:\n", 61002, false},
+    {"another account's primary group too",
+     "alice:x:61002:61002::/home/alice:/bin/sh\nbob:x:61001:61002::/home/bob:/bin/sh\n",
+     "alice:x:61002:\n", 61002, false},
+    {"a project group of both", alice_and_bob, "alice:x:61002:\nbob:x:61001:\nproj:x:62000:alice,bob\n", 62000, false},
+    {"a project group of the user alone, not the primary", alice_and_bob,
+     "alice:x:61002:\nbob:x:61001:\nproj:x:62000:alice\n", 62000, false},
+    {"a group without an entry", alice_and_bob, "bob:x:61001:\n", 61002, false},
+};
+
+// Runs `body` as root in a child whose /etc/passwd and /etc/group are the given texts; "no
+// namespace" where mounts are not allowed (a container without the capability).
+std::string with_accounts(const TempDir& tmp, const char* passwd, const char* group,
+                          const std::function<std::string()>& body) {
+    support::write_file(tmp / "passwd", passwd);
+    support::write_file(tmp / "group", group);
+    return as_user(root, [&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return "no namespace";
+        for (const char* f : {"passwd", "group"}) {
+            const std::string from = (tmp / f).string(), to = std::string("/etc/") + f;
+            if (::mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) != 0) return "no namespace";
+        }
+        return body();
+    });
+}
+
+TEST(Trust, AGroupIsTheUsersOwnOnlyWithoutAnyOtherMember) {
+    SKIP_UNLESS_ROOT();
+    for (const GroupCase& c : group_cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp;
+        std::string got = with_accounts(tmp, c.passwd, c.group, [&] {
+            return std::string(group_is_users_own(c.gid, 61002) ? "own" : "shared");
+        });
+        if (got == "no namespace") GTEST_SKIP() << "mount namespaces are not allowed here";
+        EXPECT_EQ(got, c.own ? "own" : "shared");
+    }
+}
+
+// A umask of 002 and a private group: ~/.local/bin is 0775 with the user's own group, and the
+// values still lie beside the program there; with a group of two, in the per-user file.
+TEST(Trust, AGroupWritableDirectoryOfTheUsersPrivateGroupHoldsTheFile) {
+    SKIP_UNLESS_ROOT();
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "a group of two" : "the user's private group");
+        TempDir tmp;
+        ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
+        const fs::path bin = tmp / "bin";
+        fs::create_directory(bin);
+        place_program(bin / "quorvel");
+        ASSERT_EQ(::chown(bin.c_str(), 61002, 61002), 0);
+        ASSERT_EQ(::chmod(bin.c_str(), 0775), 0);
+        const std::string group = shared ? "alice:x:61002:bob\n" : "alice:x:61002:\n";
+        const std::string home = (tmp / "home").string();
+        std::string got = with_accounts(tmp, alice_and_bob, group.c_str(), [&] {
+            if (::chdir(bin.c_str()) != 0 || ::setresgid(61002, 61002, 61002) != 0 ||
+                ::setresuid(61002, 61002, 61002) != 0)
+                return std::string("no switch");
+            ::setenv("PATH", "/nonexistent", 1);
+            ::setenv("HOME", home.c_str(), 1);
+            ::unsetenv("XDG_CONFIG_HOME");
+            // The program's way: a load at the start screen, the save at exit, which looks up
+            // no group itself.
+            const std::string found = settings::settings_path().string();
+            settings::load_settings();
+            settings::SaveFailure failure;
+            const bool saved = settings::save_settings({10.0_ext, 20.0_ext, 30.0_ext}, failure);
+            return found + (saved ? " saved in " : " failed in ") + failure.path.c_str();
+        });
+        if (got == "no namespace") GTEST_SKIP() << "mount namespaces are not allowed here";
+        const std::string want = shared ? home + "/.config/quorvel/quorvel.rem" : (bin / "quorvel.rem").string();
+        EXPECT_EQ(got, want + (shared ? " failed in " : " saved in ") + want);
+    }
+}
+
+}  // namespace
