@@ -1,7 +1,15 @@
 #include "calc_mode.h"
 
-#include <optional>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "app/calc/record_format.h"
+#include "app/calc/response_plot.h"
 #include "app/calc/spice_deck.h"
 #include "app/calc/standard_parts.h"
 #include "app/calc/value_argument.h"
@@ -17,6 +25,9 @@ namespace {
 
 constexpr int first_row = 18, last_row = 23;
 constexpr const char* esc_hint = "Mit (ESC) Programm beenden!";
+constexpr int failure_status = 1;
+
+double farads(extended::Real nanofarads) { return nanofarads.to_double() * 1e-9; }
 
 extended::Real value_of(const calc::ExtendedParts& p) {
     return extended::Real::from_parts(p.negative, p.biased_exponent, p.significand);
@@ -24,6 +35,247 @@ extended::Real value_of(const calc::ExtendedParts& p) {
 
 std::string usage_error(const std::string& message) {
     return "quorvel: " + message + " (siehe quorvel --help)\n";
+}
+
+// One design as asked: the three values as typed, and the input line they stand on (0 for
+// values given as arguments).
+struct Asked {
+    std::string_view typed[3];
+    long long line = 0;
+};
+
+// The three values read, or nullopt with the one message line (without its newline).
+std::optional<Parameters> read_values(const Asked& asked, std::string& message) {
+    static const char* const names[] = {"FU", "FO", "R"};
+    static const calc::Quantity quantities[] = {calc::Quantity::frequency, calc::Quantity::frequency,
+                                                calc::Quantity::resistance};
+    extended::Real values[3];
+    for (int i = 0; i < 3; ++i) {
+        std::optional<calc::ExtendedParts> v = calc::parse_argument(names[i], asked.typed[i], quantities[i], message);
+        if (!v) return std::nullopt;
+        values[i] = value_of(*v);
+    }
+    return Parameters{values[0], values[1], values[2]};
+}
+
+// Computes designs and writes each in the format asked for.
+class DesignWriter {
+public:
+    DesignWriter(Format format, calc::Series series, calc::Output& out)
+        : format_(format), series_(series), out_(out) {
+        if (format_ == Format::csv) calc::append_csv_header(out_.text());
+    }
+
+    void write(const Asked& asked, const Parameters& v) {
+        const filter::Results z = filter::compute(v.fu, v.fo, v.r);
+        const calc::StandardParts parts =
+            calc::standard_parts(z.C1, z.C2, z.F.to_double(), z.Q.to_double(), v.r.to_double(), series_);
+        // What the exact parts do, from the parts themselves, as for the standard ones.
+        const calc::BandFilter exact = calc::band_filter_of_parts(v.r.to_double(), farads(z.C1), farads(z.C2));
+        std::string& text = out_.text();
+        switch (format_) {
+            case Format::text:
+                if (designs_ > 0) text += '\n';
+                for (const std::string& row : results_panel_rows(v.fu, v.fo, v.r)) text += row + "\n";
+                for (const std::string& row : calc::band_rows(exact)) text += row + "\n";
+                text += '\n';
+                for (const std::string& row : calc::standard_parts_rows(parts, series_)) text += row + "\n";
+                break;
+            case Format::json:
+                fill_record(asked, v, z, exact, parts);
+                calc::append_json(text, record_);
+                break;
+            case Format::csv:
+                fill_record(asked, v, z, exact, parts);
+                calc::append_csv(text, record_);
+                break;
+        }
+        ++designs_;
+        out_.flush_if_full();
+    }
+
+private:
+    void fill_record(const Asked& asked, const Parameters& v, const filter::Results& z,
+                     const calc::BandFilter& exact, const calc::StandardParts& p) {
+        using calc::Field;
+        calc::Record& r = record_;
+        if (asked.line > 0) r.set(Field::line, static_cast<double>(asked.line)); else r.clear(Field::line);
+        r.set(Field::fu, asked.typed[0]);
+        r.set(Field::fo, asked.typed[1]);
+        r.set(Field::r, asked.typed[2]);
+        r.set(Field::fu_hz, v.fu.to_double());
+        r.set(Field::fo_hz, v.fo.to_double());
+        r.set(Field::r_ohm, v.r.to_double());
+        const PanelFigures shown = panel_figures(z);
+        r.set(Field::centre_khz, extended::fixed3(shown.centre_khz));
+        r.set(Field::centre_hz, z.F.to_double());
+        r.set(Field::bandwidth_khz, extended::fixed3(shown.bandwidth_khz));
+        r.set(Field::bandwidth_hz, z.B.to_double());
+        r.set(Field::q, extended::fixed3(shown.q));
+        r.set(Field::q_value, z.Q.to_double());
+        r.set(Field::c1_nf, extended::fixed3(shown.c1_nf));
+        r.set(Field::c1_pf, extended::fixed3(shown.c1_pf));
+        r.set(Field::c1_farad, farads(z.C1));
+        r.set(Field::c2_nf, extended::fixed3(shown.c2_nf));
+        r.set(Field::c2_pf, extended::fixed3(shown.c2_pf));
+        r.set(Field::c2_farad, farads(z.C2));
+        set_band(Field::edge_lower, exact);
+        r.set(Field::series, calc::series_name(series_));
+        r.set(Field::part_c1, calc::format_capacitance(p.c1));
+        r.set(Field::part_c1_farad, p.c1.value());
+        r.set(Field::part_c1_deviation, calc::deviation_text(p.c1_deviation));
+        r.set(Field::part_c1_deviation_pct, p.c1_deviation);
+        r.set(Field::part_c2, calc::format_capacitance(p.c2));
+        r.set(Field::part_c2_farad, p.c2.value());
+        r.set(Field::part_c2_deviation, calc::deviation_text(p.c2_deviation));
+        r.set(Field::part_c2_deviation_pct, p.c2_deviation);
+        r.set(Field::part_centre, calc::frequency_text(p.f));
+        r.set(Field::part_centre_hz, p.f);
+        r.set(Field::part_centre_deviation, calc::deviation_text(p.f_deviation));
+        r.set(Field::part_centre_deviation_pct, p.f_deviation);
+        r.set(Field::part_q, calc::four_digits(p.q));
+        r.set(Field::part_q_value, p.q);
+        r.set(Field::part_q_deviation, calc::deviation_text(p.q_deviation));
+        r.set(Field::part_q_deviation_pct, p.q_deviation);
+        set_band(Field::part_edge_lower, calc::BandFilter{p.f, p.q});
+    }
+
+    // The eight band fields from `first` on: each edge and the gain, plain and in dB, as text
+    // and as number, the texts as the band rows write them.
+    void set_band(calc::Field first, const calc::BandFilter& filter) {
+        const calc::BandEdges edges = calc::band_edges(filter);
+        const double gain = calc::centre_gain(filter), db = calc::decibels(gain);
+        std::size_t i = static_cast<std::size_t>(first);
+        auto next = [&] { return static_cast<calc::Field>(i++); };
+        record_.set(next(), calc::frequency_text(edges.lower));
+        record_.set(next(), edges.lower);
+        record_.set(next(), calc::frequency_text(edges.upper));
+        record_.set(next(), edges.upper);
+        record_.set(next(), calc::four_digits(gain));
+        record_.set(next(), gain);
+        record_.set(next(), calc::four_digits(db));
+        record_.set(next(), db);
+    }
+
+    Format format_;
+    calc::Series series_;
+    calc::Output& out_;
+    calc::Record record_;
+    long long designs_ = 0;
+};
+
+std::string spice_deck(const Parameters& v, calc::Series series) {
+    const filter::Results z = filter::compute(v.fu, v.fo, v.r);
+    const calc::StandardParts parts =
+        calc::standard_parts(z.C1, z.C2, z.F.to_double(), z.Q.to_double(), v.r.to_double(), series);
+    return calc::spice_deck({v.fu.to_double(), v.fo.to_double(), v.r.to_double(), farads(z.C1), farads(z.C2), parts, series});
+}
+
+std::string response_svg(const Parameters& v, calc::Series series) {
+    constexpr extended::Real thousand = extended::Real::from_float(1000.0f);
+    const filter::Results z = filter::compute(v.fu, v.fo, v.r);
+    const calc::StandardParts parts =
+        calc::standard_parts(z.C1, z.C2, z.F.to_double(), z.Q.to_double(), v.r.to_double(), series);
+    const PanelFigures shown = panel_figures(z);
+    calc::ResponsePlot plot;
+    plot.fu_hz = v.fu.to_double();
+    plot.fo_hz = v.fo.to_double();
+    plot.exact = calc::band_filter_of_parts(v.r.to_double(), farads(z.C1), farads(z.C2));
+    plot.standard = calc::BandFilter{parts.f, parts.q};
+    plot.title = "Bandfilter FU " + extended::fixed3(v.fu / thousand) + " kHz, FO " +
+                 extended::fixed3(v.fo / thousand) + " kHz, R " + extended::fixed3(v.r / thousand) + " k\u03A9";
+    plot.exact_label = "exakte Teile: C1 " + extended::fixed3(shown.c1_nf) + " nF, C2 " +
+                       extended::fixed3(shown.c2_nf) + " nF";
+    plot.standard_label = "Normwerte " + std::string(calc::series_name(series)) + ": C1 " +
+                          calc::format_capacitance(parts.c1) + ", C2 " + calc::format_capacitance(parts.c2);
+    return calc::response_svg(plot);
+}
+
+// Writes `text` to a new or emptied file; the reason when that failed, else nothing.
+std::string write_whole_file(const std::string& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return std::strerror(errno);
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            ::close(fd);
+            return std::strerror(error);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) return std::strerror(errno);
+    return "";
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The line's words, separated by blanks or tabs; at most `room` are stored, all are counted.
+std::size_t split_words(std::string_view line, std::string_view* words, std::size_t room) {
+    std::size_t n = 0, i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && is_blank(line[i])) ++i;
+        if (i == line.size()) break;
+        const std::size_t start = i;
+        while (i < line.size() && !is_blank(line[i])) ++i;
+        if (n < room) words[n] = line.substr(start, i - start);
+        ++n;
+    }
+    return n;
+}
+
+std::string line_message(long long line, std::string_view what) {
+    return "quorvel: Zeile " + std::to_string(line) + ": " + std::string(what) + "\n";
+}
+
+// The designs of standard input, one a line.
+int run_lines(DesignWriter& writer, int in_fd, calc::Output& out, calc::Output& err) {
+    calc::LineReader reader(in_fd);
+    int status = 0;
+    std::string_view line;
+    Asked asked;
+    std::string message;
+    for (;;) {
+        const calc::LineReader::Result got = reader.next(line);
+        if (got == calc::LineReader::Result::end) break;
+        if (got == calc::LineReader::Result::error) {
+            err.text() += std::string("quorvel: Standardeingabe: ") + std::strerror(reader.error()) + "\n";
+            return failure_status;
+        }
+        asked.line = reader.line_number();
+        if (got == calc::LineReader::Result::too_long) {
+            err.text() += line_message(asked.line, "länger als 16 MiB, nicht gelesen");
+            err.flush();
+            status = usage_status;
+            continue;
+        }
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos || line[first] == '#') continue;
+        const std::size_t words = split_words(line, asked.typed, 3);
+        if (words != 3) {
+            err.text() += line_message(asked.line, "braucht genau drei Werte: FU FO R (gefunden: " +
+                                                       std::to_string(words) + ")");
+            err.flush();
+            status = usage_status;
+            continue;
+        }
+        std::optional<Parameters> values = read_values(asked, message);
+        if (!values) {
+            // "quorvel: FO ...": the line number goes after the program's name.
+            constexpr std::string_view prefix = "quorvel: ";
+            std::string_view what = message;
+            if (what.substr(0, prefix.size()) == prefix) what.remove_prefix(prefix.size());
+            err.text() += line_message(asked.line, what);
+            err.flush();
+            status = usage_status;
+            continue;
+        }
+        writer.write(asked, *values);
+        if (out.failed()) break;
+    }
+    return status;
 }
 
 }  // namespace
@@ -45,42 +297,73 @@ std::vector<std::string> results_panel_rows(extended::Real fu, extended::Real fo
     return rows;
 }
 
-Answer calc_output(const std::vector<std::string>& operands, const std::string& series, bool spice) {
-    if (operands.size() != 3) {
-        return {true, usage_error("--calc braucht genau drei Werte: FU FO R"), usage_status};
+int run_calc(const CommandLine& c, int in_fd, calc::Output& out, calc::Output& err) {
+    const bool from_input = c.operands.size() == 1 && c.operands[0] == "-";
+    if (c.operands.size() != 3 && !from_input) {
+        err.text() += usage_error("--calc braucht genau drei Werte: FU FO R, oder -");
+        return usage_status;
     }
-    std::optional<calc::Series> s = calc::series_named(series.empty() ? "E12" : series);
-    if (!s) {
-        return {true, usage_error("--series " + quoted(series) + ": erlaubt sind E6, E12, E24, E48, E96"), usage_status};
+    if (c.spice && from_input) {
+        err.text() += usage_error("--spice schreibt einen Entwurf, nicht die Zeilen der Standardeingabe");
+        return usage_status;
     }
-    const char* names[] = {"FU", "FO", "R"};
-    const calc::Quantity quantities[] = {calc::Quantity::frequency, calc::Quantity::frequency,
-                                         calc::Quantity::resistance};
-    extended::Real values[3];
-    for (int i = 0; i < 3; ++i) {
+    if (!c.plot.empty() && from_input) {
+        err.text() += usage_error("--plot zeichnet einen Entwurf, nicht die Zeilen der Standardeingabe");
+        return usage_status;
+    }
+    if (c.plot == "-" && (c.spice || c.format != Format::text)) {
+        err.text() += usage_error("--plot - schreibt das Bild auf die Standardausgabe, ohne --format und --spice");
+        return usage_status;
+    }
+    if (c.spice && c.format != Format::text) {
+        err.text() += usage_error("--spice schreibt kein JSON und kein CSV");
+        return usage_status;
+    }
+    // The parser let only a known series through.
+    const calc::Series series = calc::series_named(c.series.empty() ? "E12" : c.series).value_or(calc::Series::E12);
+    int status = 0;
+    if (from_input) {
+        DesignWriter writer(c.format, series, out);
+        status = run_lines(writer, in_fd, out, err);
+    } else {
+        Asked asked;
+        for (int i = 0; i < 3; ++i) asked.typed[i] = c.operands[static_cast<std::size_t>(i)];
         std::string message;
-        std::optional<calc::ExtendedParts> v = calc::parse_argument(names[i], operands[i], quantities[i], message);
-        if (!v) return {true, message + "\n", usage_status};
-        values[i] = value_of(*v);
+        std::optional<Parameters> values = read_values(asked, message);
+        if (!values) {
+            err.text() += message + "\n";
+            return usage_status;
+        }
+        if (!c.plot.empty()) {
+            const std::string svg = response_svg(*values, series);
+            if (c.plot == "-") {
+                out.text() += svg;
+            } else if (std::string failure = write_whole_file(c.plot, svg); !failure.empty()) {
+                err.text() += "quorvel: " + std::string(app::quoted(c.plot)) + ": " + failure + "\n";
+                return failure_status;
+            }
+        }
+        if (c.plot == "-") {
+            // The picture alone.
+        } else if (c.spice) {
+            out.text() += spice_deck(*values, series);
+        } else {
+            DesignWriter writer(c.format, series, out);
+            writer.write(asked, *values);
+        }
     }
-    const extended::Real fu = values[0], fo = values[1], r = values[2];
-
-    const filter::Results z = filter::compute(fu, fo, r);
-    const double c1 = z.C1.to_double() * 1e-9, c2 = z.C2.to_double() * 1e-9;
-    const calc::StandardParts parts =
-        calc::standard_parts(z.F.to_double(), z.Q.to_double(), c1, c2, r.to_double(), *s);
-    if (spice) {
-        return {false, calc::spice_deck({fu.to_double(), fo.to_double(), r.to_double(), c1, c2, parts, *s}), 0};
+    if (!out.flush()) {
+        err.text() += output_failure(out.error());
+        return failure_status;
     }
+    return status;
+}
 
-    std::string text;
-    for (const std::string& row : results_panel_rows(fu, fo, r)) text += row + "\n";
-    // What the exact parts do, from the parts themselves, as for the standard ones below.
-    for (const std::string& row : calc::band_rows(calc::band_filter_of_parts(r.to_double(), c1, c2)))
-        text += row + "\n";
-    text += "\n";
-    for (const std::string& row : calc::standard_parts_rows(parts, *s)) text += row + "\n";
-    return {false, text, 0};
+Answer calc_output(const CommandLine& command_line) {
+    calc::Output out, err;
+    const int status = run_calc(command_line, -1, out, err);
+    if (!err.text().empty()) return {true, err.text(), status};
+    return {false, out.text(), status};
 }
 
 }  // namespace app

@@ -1,19 +1,25 @@
-// `quorvel --calc FU FO R [--series E12] [--spice]`: the results panel and the nearest standard
-// parts as plain text, for scripts, or the design as a SPICE deck. No terminal is touched and no settings file read or written.
+// `quorvel --calc FU FO R` and `quorvel --calc -`: the results panel and the nearest standard
+// parts for one design or for each line of standard input, as the screen's rows, JSON Lines or
+// CSV, for scripts, or the design as a SPICE deck (--spice). No terminal is touched and no settings file read or written.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "app/calc/streams.h"
 #include "extended/extended.h"
 #include "options.h"
 
 namespace app {
 
-// `operands` are the values as typed; `series` the name given with --series, empty for E12;
-// `spice` asks for the design as a SPICE deck instead of the text. The text is UTF-8; on a
-// wrong call it is one line for standard error, with usage_status.
-Answer calc_output(const std::vector<std::string>& operands, const std::string& series, bool spice = false);
+// Runs a calc request: the designs go to `out` as they are computed, in input order; each
+// wrong design or line gets one line on `err`. `in_fd` is read for the operand "-". Returns the
+// exit status: 0, usage_status when a value or line was wrong, 1 when input or output failed.
+int run_calc(const CommandLine& command_line, int in_fd, calc::Output& out, calc::Output& err);
+
+// The same for one design, collected: the text for standard output, or the one line for
+// standard error with the status.
+Answer calc_output(const CommandLine& command_line);
 
 // The results panel's rows 18 to 23 ("Ergebnisse:" to C2) exactly as the screen shows them for
 // these values, without the ESC hint, trailing blanks trimmed, in UTF-8. Drawn by the panel's

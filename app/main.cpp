@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "console/presenter.h"
+#include "calc_mode.h"
 #include "console/terminal.h"
 #include "options.h"
 #include "quorvel.h"
@@ -16,6 +17,10 @@
 
 int main(int argc, char** argv) {
     app::CommandLine command_line = app::parse_command_line(argc, argv);
+    if (command_line.request == app::Request::calc) {
+        calc::Output out(STDOUT_FILENO), err(STDERR_FILENO);
+        return app::run_calc(command_line, STDIN_FILENO, out, err);
+    }
     if (command_line.request != app::Request::screens)
         return app::write_answer(app::answer(command_line, QUORVEL_VERSION));
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {

@@ -2,9 +2,11 @@
 
 #include <getopt.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "app/calc/standard_parts.h"
 #include "calc_mode.h"
 #include "quoted.h"
 
@@ -13,7 +15,9 @@ namespace {
 
 constexpr const char* usage_text =
     "Aufruf: quorvel [OPTION]\n"
-    "        quorvel -c FU FO R [--series REIHE] [--spice]\n"
+    "        quorvel -c FU FO R [--series REIHE] [--format FORMAT] [--spice]\n"
+    "                           [--plot DATEI.svg]\n"
+    "        quorvel -c - [--series REIHE] [--format FORMAT] < ENTWÜRFE\n"
     "\n"
     "NF-Bandfilter-Berechnung für ein passives Bandfilter als überbrücktes T-Glied:\n"
     "zwei gleiche Widerstände R in Reihe, C1 über beiden, C2 von ihrem\n"
@@ -28,7 +32,14 @@ constexpr const char* usage_text =
     "                 das Bild sie zeigt, -3-dB-Grenzen und Verstärkung, dann die\n"
     "                 nächsten Normwerte für C1 und C2 und was sie ergeben\n"
     "  --series REIHE Normreihe der Kondensatoren: E6, E12 (Vorgabe), E24, E48, E96\n"
+    "  --format FORMAT\n"
+    "                 so schreibt die Rechnung jeden Entwurf: text (Vorgabe), json\n"
+    "                 (ein JSON-Objekt je Zeile) oder csv (Kopfzeile, dann eine\n"
+    "                 Zeile je Entwurf); Felder und Reihenfolge: man quorvel\n"
     "  --spice        mit --calc: statt des Textes ein SPICE-Netz der Schaltung\n"
+    "  --plot DATEI   ein SVG-Bild des Frequenzgangs eines Entwurfs, der exakten\n"
+    "                 Teile und der Normwerte, nach DATEI; - schreibt es statt des\n"
+    "                 Textes auf die Standardausgabe\n"
     "  --             beendet die Optionen\n"
     "\n"
     "Rechnen ohne Bildschirm (kein Terminal nötig, keine Einstellungsdatei):\n"
@@ -37,12 +48,22 @@ constexpr const char* usage_text =
     "  15kOhm; keine Exponenten (1e3). Grenzen wie bei den Tasten: 10 bis 500000 Hz,\n"
     "  10 bis 1000000 Ohm. Jeder Wert wird exakt auf die nächste 80-Bit-Zahl gerundet.\n"
     "  Normwert ist der auf logarithmischer Skala nächste Wert der Reihe. Die\n"
-    "  Mittenfrequenz und Güte, die die Normwerte mit demselben R ergeben, und alle\n"
-    "  Abweichungen in Prozent sind Schätzungen: doppelte Genauigkeit, vier gültige\n"
-    "  Ziffern.\n"
+    "  Mittenfrequenz und Güte, die die Normwerte mit demselben R ergeben, sind\n"
+    "  Schätzungen: doppelte Genauigkeit, vier gültige Ziffern; die Abweichungen in\n"
+    "  Prozent auf zwei Nachkommastellen.\n"
+    "  Mit - statt FU FO R: ein Entwurf je Zeile der Standardeingabe, die drei Werte\n"
+    "  durch Leerzeichen oder Tabulator getrennt; leere Zeilen und Zeilen mit # am\n"
+    "  Anfang zählen nicht. Eine falsche Zeile meldet sich mit ihrer Nummer auf der\n"
+    "  Standardfehlerausgabe, die anderen werden berechnet; der Status ist dann 2.\n"
     "  Beispiele:\n"
     "    quorvel --calc 300 3.4k 10k\n"
     "    quorvel -c 10kHz 8,8kHz 15kOhm --series E24\n"
+    "    quorvel -c 300 3.4k 10k --format json | jq -r .part_c1\n"
+    "    quorvel -c 300 3.4k 10k --plot band.svg\n"
+    "    quorvel -c - --format csv <<EOF\n"
+    "    707 1414 10k\n"
+    "    1414 2828 10k\n"
+    "    EOF\n"
     "\n"
     "Die Schaltung um das T, mit einem Operationsverstärker:\n"
     "  R vom Ausgang zum Mittelpunkt des T, R vom Mittelpunkt zum invertierenden\n"
@@ -75,7 +96,8 @@ constexpr const char* usage_text =
     "         ist unbekannt oder kann den Cursor nicht setzen, oder diese Hilfe,\n"
     "         die Version bzw. die Ergebnisse von --calc ließen sich nicht ausgeben\n"
     "  2      falscher Aufruf: unbekannte Option, überzähliges Argument oder ein\n"
-    "         falscher Wert für --calc (auch ein negativer) oder --series\n"
+    "         falscher Wert für --calc (auch ein negativer), --series oder --format,\n"
+    "         oder eine falsche Zeile für --calc -\n"
     "  3      die Werte ließen sich nicht speichern (die Zeile auf der\n"
     "         Standardfehlerausgabe nennt Datei und Grund)\n"
     "  128+n  durch das Signal n beendet\n";
@@ -86,6 +108,8 @@ constexpr int version_code = 'V';
 constexpr int calc_code = 'c';
 constexpr int series_code = 256;  // long only
 constexpr int spice_code = 257;   // long only
+constexpr int format_code = 258;  // long only
+constexpr int plot_code = 259;    // long only
 // '-': every other word comes back in its place (as code 1), so that the operands keep their
 // order and a negative number can be told from an option; ':' makes a missing value of
 // --series its own case.
@@ -98,6 +122,8 @@ const option long_options[] = {
     {"calc", no_argument, nullptr, calc_code},
     {"series", required_argument, nullptr, series_code},
     {"spice", no_argument, nullptr, spice_code},
+    {"format", required_argument, nullptr, format_code},
+    {"plot", required_argument, nullptr, plot_code},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -138,7 +164,8 @@ CommandLine refused(const CommandLine& c, char* const argv[]) {
 
 CommandLine parse_command_line(int argc, char* const argv[]) {
     CommandLine c;
-    bool series_given = false;
+    // The calc-only options given, by name, for the message when there is no --calc.
+    const char* calc_option = nullptr;
     // getopt_long keeps its state in globals: start afresh (0, not 1, also resets a scan
     // left inside a word) and let nothing print on its own. The start is made on a list of no
     // words, so that the first real word, too, can be looked at before getopt_long takes it.
@@ -170,11 +197,34 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 c.request = Request::calc;
                 break;
             case series_code:
+                // Each value is checked as it comes, so that no later one can hide a wrong one.
+                if (!calc::series_named(optarg))
+                    return usage_error(c, "--series " + quoted(optarg) + ": erlaubt sind E6, E12, E24, E48, E96");
                 c.series = optarg;
-                series_given = true;
+                calc_option = "--series";
                 break;
             case spice_code:
                 c.spice = true;
+                calc_option = "--spice";
+                break;
+            case format_code: {
+                const std::string f = optarg;
+                if (f == "text") {
+                    c.format = Format::text;
+                } else if (f == "json") {
+                    c.format = Format::json;
+                } else if (f == "csv") {
+                    c.format = Format::csv;
+                } else {
+                    return usage_error(c, "--format " + quoted(f) + ": erlaubt sind text, json, csv");
+                }
+                calc_option = "--format";
+                break;
+            }
+            case plot_code:
+                if (*optarg == '\0') return usage_error(c, "--plot braucht einen Dateinamen oder -");
+                c.plot = optarg;
+                calc_option = "--plot";
                 break;
             case ':':
                 return usage_error(c, "die Option " + quoted(argv[optind - 1]) + " braucht einen Wert");
@@ -183,10 +233,8 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
         }
     }
     for (int i = optind; i < argc; ++i) c.operands.emplace_back(argv[i]);
-    if (c.request == Request::screens && series_given)
-        return usage_error(c, "die Option \"--series\" gilt nur mit --calc");
-    if (c.request == Request::screens && c.spice)
-        return usage_error(c, "die Option \"--spice\" gilt nur mit --calc");
+    if (c.request == Request::screens && calc_option)
+        return usage_error(c, std::string("die Option \"") + calc_option + "\" gilt nur mit --calc");
     if (c.request == Request::screens && !c.operands.empty())
         return usage_error(c, "überzähliges Argument " + quoted(c.operands.front()));
     return c;
@@ -201,7 +249,7 @@ Answer answer(const CommandLine& command_line, const std::string& version) {
         case Request::usage_error:
             return {true, command_line.error + "\n", usage_status};
         case Request::calc:
-            return calc_output(command_line.operands, command_line.series, command_line.spice);
+            return calc_output(command_line);
         case Request::screens:
             break;
     }
@@ -210,8 +258,15 @@ Answer answer(const CommandLine& command_line, const std::string& version) {
 
 int write_answer(const Answer& a) {
     std::FILE* stream = a.to_stderr ? stderr : stdout;
+    errno = 0;
     bool written = std::fputs(a.text.c_str(), stream) >= 0 && std::fflush(stream) == 0;
-    return written || a.to_stderr ? a.status : 1;
+    if (written || a.to_stderr) return a.status;
+    std::fputs(output_failure(errno).c_str(), stderr);
+    return 1;
+}
+
+std::string output_failure(int error) {
+    return std::string("quorvel: Standardausgabe: ") + (error ? std::strerror(error) : "Schreibfehler") + "\n";
 }
 
 }  // namespace app

@@ -14,6 +14,9 @@ enum class Request {
     usage_error,  // an unknown option or an argument nobody asked for
 };
 
+// How --calc writes its designs: the rows as the screen shows them, JSON Lines, or CSV.
+enum class Format { text, json, csv };
+
 struct CommandLine {
     Request request = Request::screens;
     // usage_error: what was wrong, naming the argument; the one line printed on standard error.
@@ -21,8 +24,14 @@ struct CommandLine {
     // The words after the options (or after "--"), in order. Only a request that takes values
     // may leave any here; the others turn them into a usage_error.
     std::vector<std::string> operands;
-    // --series: the E series of the standard parts for calc, as given; empty for the default.
+    // --series: the E series of the standard parts for calc, as given and known to be one;
+    // empty for the default.
     std::string series;
+    // --format: how calc writes each design.
+    Format format = Format::text;
+    // --plot: where calc draws the response of its one design, "-" for standard output (in
+    // place of the text); empty for no picture.
+    std::string plot;
     // --spice: calc prints a SPICE deck of the design instead of the text.
     bool spice = false;
 };
@@ -43,7 +52,11 @@ inline constexpr int usage_status = 2;
 // The answer to every request but screens; `version` is the program's version number.
 Answer answer(const CommandLine& command_line, const std::string& version);
 
-// Writes the answer to its stream; its status, or 1 when the text could not be written.
+// Writes the answer to its stream; its status, or 1 when the text could not be written, which
+// a line on standard error then says.
 int write_answer(const Answer& answer);
+
+// The line on standard error when standard output failed with the error number `error`.
+std::string output_failure(int error);
 
 }  // namespace app

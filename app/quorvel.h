@@ -23,6 +23,7 @@
 #pragma once
 
 #include "extended/extended.h"
+#include "filter/filter.h"
 
 namespace app {
 
@@ -73,6 +74,13 @@ void apply_key(int scan_code, Parameters& values);
 // The results panel (results_panel.cpp): centre frequency, bandwidth, quality factor, C1 and C2
 // computed from the values, drawn in rows 17 to 25 of the main screen.
 void draw_results(const Parameters& values);
+
+// The seven figures the panel prints, each in the unit it is printed in: centre frequency and
+// bandwidth in kHz, Q, C1 and C2 in nF and in pF.
+struct PanelFigures {
+    extended::Real centre_khz, bandwidth_khz, q, c1_nf, c1_pf, c2_nf, c2_pf;
+};
+PanelFigures panel_figures(const filter::Results& results);
 
 // The exit (exit_screen.cpp): the normal cursor on a cleared light grey on black screen, the
 // values saved (a failed save shows its message for five seconds), then the sign-off.

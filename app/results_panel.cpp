@@ -8,11 +8,16 @@ namespace app {
 
 using namespace console;
 
+PanelFigures panel_figures(const filter::Results& results) {
+    constexpr extended::Real thousand = extended::Real::from_float(1000.0f);
+    return {results.F / thousand, results.B / thousand, results.Q,
+            results.C1, results.C1 * thousand, results.C2, results.C2 * thousand};
+}
+
 // Cleared and drawn in full each time, in the colours the main screen left: black on light
 // grey. Leaves that window and black.
 void draw_results(const Parameters& values) {
-    constexpr extended::Real thousand = extended::Real::from_float(1000.0f);
-    const filter::Results results = filter::compute(values.fu, values.fo, values.r);
+    const PanelFigures shown = panel_figures(filter::compute(values.fu, values.fo, values.r));
 
     window(1, 17, 80, 25);
     clrscr();
@@ -20,15 +25,15 @@ void draw_results(const Parameters& values) {
     textcolor(2);
     cprintf("      Ergebnisse:\r\n");
     textcolor(0);
-    cprintf("  Frequenz-Mitte: %.3LfKhz                 Mit ", results.F / thousand);
+    cprintf("  Frequenz-Mitte: %.3LfKhz                 Mit ", shown.centre_khz);
     textcolor(4);
     cprintf("(ESC)");
     textcolor(0);
     cprintf(" Programm beenden!\r\n");
-    cprintf("      Bandbreite: %.3LfKhz\r\n", results.B / thousand);
-    cprintf("            Güte: %.3Lf\r\n"_cp, results.Q);
-    cprintf("              C1: %.3Lfnf  oder %.3Lfpf\r\n", results.C1, results.C1 * thousand);
-    cprintf("              C2: %.3Lfnf  oder %.3Lfpf\r\n", results.C2, results.C2 * thousand);
+    cprintf("      Bandbreite: %.3LfKhz\r\n", shown.bandwidth_khz);
+    cprintf("            Güte: %.3Lf\r\n"_cp, shown.q);
+    cprintf("              C1: %.3Lfnf  oder %.3Lfpf\r\n", shown.c1_nf, shown.c1_pf);
+    cprintf("              C2: %.3Lfnf  oder %.3Lfpf\r\n", shown.c2_nf, shown.c2_pf);
 }
 
 }  // namespace app

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds quorvel and the benchmarks (Release, in build-bench/) and prints the figures: the real
 # program on an 80x25 pseudo-terminal beside a bare ncurses program, and instructions per key
-# under callgrind. Figures only. Extra arguments go to quorvel_bench (e.g. --runs 51, --dump).
+# under callgrind, then --calc - on a million designs beside a long double and printf program.
+# Figures only. Extra arguments go to quorvel_bench (e.g. --runs 51, --dump).
 #
 #   bash bench/run.sh
 set -euo pipefail
@@ -12,7 +13,7 @@ build=${QUORVEL_BENCH_BUILD:-$root/build-bench}
 mkdir -p "$build"
 log=$build/bench-build.log
 if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=ON &&
-       cmake --build "$build" -j "$(nproc)" --target quorvel quorvel_bench bench_bare bench_headless bench_decode_keys; } >"$log" 2>&1; then
+       cmake --build "$build" -j "$(nproc)" --target quorvel quorvel_bench bench_bare bench_headless bench_decode_keys calc_bench calc_reference; } >"$log" 2>&1; then
     cat "$log" >&2
     exit 1
 fi
@@ -33,3 +34,6 @@ echo
 echo
 echo "key decoder alone:"
 "$build/bench/bench_decode_keys"
+echo
+echo "many designs at once (--calc -):"
+"$build/bench/calc_bench" --quorvel "$build/quorvel" --reference "$build/bench/calc_reference"

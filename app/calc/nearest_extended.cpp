@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <vector>
+#include <string>
+
+#include "big_integer.h"
 
 namespace calc {
 
@@ -13,83 +15,6 @@ constexpr int max_exponent = 16383;   // unbiased exponent of the largest finite
 constexpr int min_exponent = -16382;  // unbiased exponent of the smallest normal values
 // A denormal is its significand times 2^-16445 (the smallest normal exponent less 63 places).
 constexpr int denormal_scale = 63 - min_exponent;
-
-// A non-negative integer of any size, 32-bit limbs, lowest first, no leading zero limbs.
-class Big {
-public:
-    bool zero() const { return limbs_.empty(); }
-
-    int bits() const {
-        if (limbs_.empty()) return 0;
-        return 32 * static_cast<int>(limbs_.size() - 1) + (32 - std::countl_zero(limbs_.back()));
-    }
-
-    // this = this * m + add
-    void mul_add(std::uint32_t m, std::uint32_t add) {
-        std::uint64_t carry = add;
-        for (auto& l : limbs_) {
-            std::uint64_t v = std::uint64_t{l} * m + carry;
-            l = static_cast<std::uint32_t>(v);
-            carry = v >> 32;
-        }
-        if (carry) limbs_.push_back(static_cast<std::uint32_t>(carry));
-    }
-
-    void mul_pow10(int n) {
-        for (; n >= 9; n -= 9) mul_add(1000000000u, 0);
-        static constexpr std::uint32_t small[9] = {1, 10, 100, 1000, 10000, 100000, 1000000,
-                                                   10000000, 100000000};
-        if (n > 0) mul_add(small[n], 0);
-    }
-
-    void shift_left(int n) {
-        if (zero() || n == 0) return;
-        int words = n / 32, rest = n % 32;
-        if (rest) {
-            std::uint32_t carry = 0;
-            for (auto& l : limbs_) {
-                std::uint32_t next = l >> (32 - rest);
-                l = (l << rest) | carry;
-                carry = next;
-            }
-            if (carry) limbs_.push_back(carry);
-        }
-        limbs_.insert(limbs_.begin(), static_cast<std::size_t>(words), 0u);
-    }
-
-    void shift_right_one() {
-        for (std::size_t i = 0; i < limbs_.size(); ++i) {
-            std::uint32_t high = i + 1 < limbs_.size() ? limbs_[i + 1] << 31 : 0u;
-            limbs_[i] = (limbs_[i] >> 1) | high;
-        }
-        trim();
-    }
-
-    // Requires *this >= b.
-    void subtract(const Big& b) {
-        std::int64_t borrow = 0;
-        for (std::size_t i = 0; i < limbs_.size(); ++i) {
-            std::int64_t v = std::int64_t{limbs_[i]} - borrow - (i < b.limbs_.size() ? b.limbs_[i] : 0);
-            borrow = v < 0;
-            limbs_[i] = static_cast<std::uint32_t>(v + (borrow << 32));
-        }
-        trim();
-    }
-
-    friend int compare(const Big& a, const Big& b) {
-        if (a.limbs_.size() != b.limbs_.size()) return a.limbs_.size() < b.limbs_.size() ? -1 : 1;
-        for (std::size_t i = a.limbs_.size(); i-- > 0;) {
-            if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
-        }
-        return 0;
-    }
-
-private:
-    void trim() {
-        while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
-    }
-    std::vector<std::uint32_t> limbs_;
-};
 
 // floor(x / y), known to fit in 64 bits; x is left holding the remainder.
 std::uint64_t divide(Big& x, Big y) {
@@ -108,6 +33,60 @@ std::uint64_t divide(Big& x, Big y) {
     return q;
 }
 
+#ifdef __SIZEOF_INT128__
+__extension__ typedef unsigned __int128 u128;
+
+int bit_length(u128 v) {
+    const std::uint64_t high = static_cast<std::uint64_t>(v >> 64);
+    if (high) return 128 - std::countl_zero(high);
+    return 64 - std::countl_zero(static_cast<std::uint64_t>(v));
+}
+
+// digits (at most 19, no leading zero) × 10^exponent10 for |exponent10| <= 19, rounded to 64
+// bits, a tie to the even significand.
+ExtendedParts nearest_from_small(bool negative, std::string_view digits, int exponent10) {
+    std::uint64_t n = 0;
+    for (char c : digits) n = n * 10 + static_cast<std::uint64_t>(c - '0');
+    std::uint64_t power = 1;
+    for (int i = exponent10 < 0 ? -exponent10 : exponent10; i > 0; --i) power *= 10;
+    u128 quotient, remainder, divisor;
+    int scale;  // the value is quotient (plus remainder / divisor) × 2^scale
+    if (exponent10 >= 0) {
+        const u128 whole = static_cast<u128>(n) * power;
+        const int drop = bit_length(whole) > 64 ? bit_length(whole) - 64 : 0;
+        scale = drop;
+        quotient = whole >> drop;
+        divisor = static_cast<u128>(1) << drop;
+        remainder = whole & (divisor - 1);
+    } else {
+        // (n << s) / 10^k with s such that the quotient has its top bit at 63.
+        int s = 63 + bit_length(power) - bit_length(n);
+        divisor = power;
+        quotient = (static_cast<u128>(n) << s) / divisor;
+        if (bit_length(quotient) < 64) quotient = (static_cast<u128>(n) << ++s) / divisor;
+        remainder = (static_cast<u128>(n) << s) - quotient * divisor;
+        scale = -s;
+    }
+    std::uint64_t q = static_cast<std::uint64_t>(quotient);
+    if (bit_length(quotient) < 64) {  // a whole number below 2^64: exact
+        const int lead = std::countl_zero(q);
+        q <<= lead;
+        scale -= lead;
+    } else {
+        const u128 twice = remainder << 1;
+        if (twice > divisor || (twice == divisor && (q & 1))) {
+            if (q == ~std::uint64_t{0}) {
+                q = std::uint64_t{1} << 63;
+                ++scale;
+            } else {
+                ++q;
+            }
+        }
+    }
+    return ExtendedParts{negative, static_cast<std::uint16_t>(bias + 63 + scale), q};
+}
+#endif
+
 ExtendedParts infinity(bool negative) { return {negative, 0x7FFF, std::uint64_t{1} << 63}; }
 
 }  // namespace
@@ -120,6 +99,33 @@ ExtendedParts nearest_extended(bool negative, std::string_view digits, int expon
     std::size_t last = digits.find_last_not_of('0');
     exponent10 += static_cast<int>(digits.size() - 1 - last);
     digits = digits.substr(0, last + 1);
+
+    // Far outside the range the answer needs no arithmetic (and a long run of zeros none of
+    // its time): from 10^4933 on infinity, below 10^-4951 zero.
+    const long long leading = static_cast<long long>(exponent10) + static_cast<long long>(digits.size()) - 1;
+    if (leading > 4932) return infinity(negative);
+    if (leading < -4952) return {negative, 0, 0};
+#ifdef __SIZEOF_INT128__
+    // The common case, up to 19 digits and a small exponent, in 128-bit integers: the same
+    // rounding, without the long division. (Without a 128-bit type, as on i386, the general
+    // way below gives the same.)
+    if (digits.size() <= 19 && exponent10 >= -19 && exponent10 <= 19) {
+        return nearest_from_small(negative, digits, exponent10);
+    }
+#endif
+
+    // No extended real and no midpoint between two of them has more than about 11,520
+    // significant decimal digits. Beyond 12,000 digits only whether the rest is zero can
+    // change the rounding, and the rest ends in a non-zero digit here: one '1' in its place
+    // stands for all of it, and a line of a million digits costs no more than one of 12,000.
+    constexpr std::size_t kept_digits = 12000;
+    std::string shortened;
+    if (digits.size() > kept_digits) {
+        shortened.assign(digits.substr(0, kept_digits));
+        shortened += '1';
+        exponent10 = static_cast<int>(leading - static_cast<long long>(kept_digits));
+        digits = shortened;
+    }
 
     // The value is num / den.
     Big num, den;

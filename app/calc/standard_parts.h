@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "band_response.h"
+#include "extended/extended.h"
 
 namespace calc {
 
@@ -30,8 +31,10 @@ struct StandardValue {
     bool operator==(const StandardValue&) const = default;
 };
 
-// The series value nearest to x > 0 on a logarithmic scale; a tie goes to the smaller one.
-StandardValue nearest_standard(double x, Series s);
+// The series value nearest on a logarithmic scale to x > 0, a value in units of 10^unit_exponent10
+// farads (-9: nanofarads). Decided exactly from x's own bits: x lies nearer b than a exactly
+// when x² > a·b; a tie goes to the smaller one. The result is in farads.
+StandardValue nearest_standard(extended::Real x, int unit_exponent10, Series s);
 
 // A capacitance in farads written exactly in pF below 1 nF, in nF below 1 µF, else in µF,
 // without trailing zeros: "12 pF", "4.7 nF", "1 µF", "0.000000051 pF".
@@ -47,8 +50,13 @@ struct StandardParts {
     double c1_deviation = 0, c2_deviation = 0, f_deviation = 0, q_deviation = 0;
 };
 
-StandardParts standard_parts(double f_hz, double q, double c1_farads, double c2_farads,
+// The parts for the calculated C1 and C2 in nanofarads, as the results panel shows them; the
+// estimates compare with the calculated F (Hz) and Q.
+StandardParts standard_parts(extended::Real c1_nf, extended::Real c2_nf, double f_hz, double q,
                              double r_ohms, Series s);
+
+// A deviation in per cent as the rows show it: two decimals and a sign, "+4.61 %".
+std::string deviation_text(double per_cent);
 
 // The parts as text rows, UTF-8, labels aligned with the results panel's: a heading with the
 // series, then C1, C2, centre frequency and Q, each with its deviation, then the band_rows of

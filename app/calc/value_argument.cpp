@@ -28,13 +28,25 @@ bool is_ohm(std::string_view unit) {
 
 bool is_hertz(std::string_view unit) { return equals_ignoring_case(unit, "Hz"); }
 
-constexpr const char* hertz_units = "(erlaubt: Hz, kHz)";
+constexpr const char* hertz_units = "(erlaubt: Hz, kHz, MHz)";
 constexpr const char* ohm_units = "(erlaubt: Ohm, kOhm, MOhm, \u03A9, k\u03A9, M\u03A9)";
 
 std::string_view trim_blanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
+}
+
+// The typed text quoted for a message; a long one (a line of a megabyte from standard input)
+// by its first 40 bytes, not cut within a character, and an ellipsis.
+std::string shown(std::string_view typed) {
+    constexpr std::size_t longest = 40;
+    if (typed.size() <= longest) return app::quoted(typed);
+    std::size_t cut = longest;
+    while (cut < typed.size() && (static_cast<unsigned char>(typed[cut]) & 0xC0) == 0x80) ++cut;
+    std::string out = app::quoted(typed.substr(0, cut));
+    if (cut < typed.size()) out.insert(out.size() - 1, "\u2026");
+    return out;
 }
 
 }  // namespace
@@ -91,7 +103,7 @@ std::optional<ExtendedParts> parse_value(std::string_view text, Quantity quantit
         } else if (!frequency && is_hertz(unit)) {
             error = std::string(suffix) + " ist kein Widerstand " + ohm_units;
         } else {
-            error = "unbekannte Einheit " + app::quoted(suffix) + " " +
+            error = "unbekannte Einheit " + shown(suffix) + " " +
                     (frequency ? hertz_units : ohm_units);
         }
         return std::nullopt;
@@ -119,7 +131,7 @@ std::optional<ExtendedParts> parse_argument(std::string_view name, std::string_v
             v.reset();
         }
     }
-    if (!v) message = "quorvel: " + std::string(name) + " " + app::quoted(text) + ": " + error;
+    if (!v) message = "quorvel: " + std::string(name) + " " + shown(text) + ": " + error;
     return v;
 }
 

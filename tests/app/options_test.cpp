@@ -65,7 +65,7 @@ TEST(CommandLine, EachArgumentListGetsItsAnswer) {
         {{"-c", "10k", "8.8k", "15k"}, false, false, "      Ergebnisse:", 0},
         {{"10k", "--calc", "8.8k", "--series", "E24", "15k"}, false, false, "      Ergebnisse:", 0},
         {{"--calc", "10k", "--", "-5", "15k"}, false, true, "quorvel: FO \"-5\": negative Werte sind nicht erlaubt (10 bis 500000 Hz)", 2},
-        {{"--calc"}, false, true, "quorvel: --calc braucht genau drei Werte: FU FO R (siehe quorvel --help)", 2},
+        {{"--calc"}, false, true, "quorvel: --calc braucht genau drei Werte: FU FO R, oder - (siehe quorvel --help)", 2},
         {{"--calc=10k"}, false, true, "quorvel: die Option \"--calc\" nimmt keinen Wert an (siehe quorvel --help)", 2},
         {{"-c", "10k", "8.8k", "15k", "--series"}, false, true, "quorvel: die Option \"--series\" braucht einen Wert (siehe quorvel --help)", 2},
         {{"--series", "E6"}, false, true, "quorvel: die Option \"--series\" gilt nur mit --calc (siehe quorvel --help)", 2},

@@ -75,6 +75,16 @@ TEST(NearestExtended, EveryDoubleWrittenOutInFullIsReadBackExactly) {
     }
 }
 
+TEST(NearestExtended, AMillionDigits) {
+    // Far beyond the range the answer is clear from the count of digits alone; near 1000 only
+    // the first digits and whether any other is non-zero count.
+    const std::string zeros(1000000, '0');
+    EXPECT_EQ(read("1" + zeros), (ExtendedParts{false, 0x7FFF, std::uint64_t{1} << 63}));
+    EXPECT_EQ(read("0." + zeros + "1"), (ExtendedParts{false, 0, 0}));
+    EXPECT_EQ(read("1000." + zeros + "1"), read("1000"));
+    EXPECT_EQ(read("999." + std::string(1000000, '9')), read("1000"));
+}
+
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
 
 namespace {
@@ -155,6 +165,43 @@ TEST(NearestExtended, AsStrtoldAtTiesAndJustBesideThem) {
         expect_as_strtold(mid + "00000000000000000000000000001");
         // The tie itself goes to the even significand, on either side of x.
         EXPECT_EQ(read(mid).significand % 2, 0u) << mid;
+    }
+}
+
+TEST(NearestExtended, AsStrtoldWithTailsBeyondTwelveThousandDigits) {
+    // Past its 12,000th significant digit a number counts only as zero or not. The midpoint
+    // above the smallest normal value has some 11,500 significant digits, the most of any in
+    // the range; with a tail of 20,000 more it must still round as strtold rounds it.
+    const std::string tail(20000, '0'), nines(20000, '9');
+    for (long double x : {LDBL_MIN, 1000.0L, 10.5L, 1e-300L}) {
+        std::string mid = midpoint_above(x);
+        std::string below = mid;
+        below.back() = '4';
+        expect_as_strtold(mid + tail);
+        expect_as_strtold(mid + tail + "1");
+        expect_as_strtold(below + nines);
+        EXPECT_NE(read(mid + tail + "1"), read(below + nines)) << x;
+    }
+}
+
+TEST(NearestExtended, AsStrtoldWithUpToNineteenDigits) {
+    // Nineteen digits or fewer and a small exponent take the short way in 128-bit integers.
+    std::mt19937_64 rng(191919);
+    for (int n = 0; n < 50000; ++n) {
+        const int length = 1 + static_cast<int>(rng() % 19);
+        std::string digits(1, static_cast<char>('1' + rng() % 9));
+        for (int i = 1; i < length; ++i) digits += static_cast<char>('0' + rng() % 10);
+        const int exponent10 = static_cast<int>(rng() % 39) - 19;
+        const std::string s = digits + "e" + std::to_string(exponent10);
+        EXPECT_EQ(nearest_extended(false, digits, exponent10), host(s)) << s;
+        if (HasFailure()) break;
+    }
+    // Ties: an odd n in [2^64/5, 2^65/5) times 10 is twice an odd number of 65 bits, exactly
+    // halfway between two extended reals; the even significand takes it.
+    for (const char* n : {"3689348814741910325", "3689348814741910327", "7378697629483820645",
+                          "5000000000000000001", "5000000000000000003"}) {
+        EXPECT_EQ(nearest_extended(false, n, 1), host(std::string(n) + "0")) << n;
+        EXPECT_EQ(nearest_extended(false, n, 1).significand % 2, 0u) << n;
     }
 }
 

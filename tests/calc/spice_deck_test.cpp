@@ -23,7 +23,9 @@ calc::SpiceDesign defaults() {
     d.r_ohms = 15000;
     d.c1_farads = 7.20484124454212e-11;
     d.c2_farads = 1.76838825657706e-08;
-    d.standard = calc::standard_parts(9400, 9400 / 1200.0, d.c1_farads, d.c2_farads, 15000, calc::Series::E12);
+    d.standard = calc::standard_parts(extended::Real::from_double(d.c1_farads * 1e9),
+                                      extended::Real::from_double(d.c2_farads * 1e9), 9400, 9400 / 1200.0,
+                                      15000, calc::Series::E12);
     return d;
 }
 

@@ -13,6 +13,13 @@ namespace {
 
 constexpr Series all_series[] = {Series::E6, Series::E12, Series::E24, Series::E48, Series::E96};
 
+// The nearest value to x in units of 10^unit farads, x taken exactly as the double it is.
+StandardValue nearest(double x, int unit, Series s) {
+    return calc::nearest_standard(extended::Real::from_double(x), unit, s);
+}
+
+extended::Real nanofarads(double farads) { return extended::Real::from_double(farads * 1e9); }
+
 }  // namespace
 
 TEST(StandardParts, TablesFollowTheGeometricSeries) {
@@ -70,10 +77,11 @@ TEST(StandardParts, NearestAtDecadeEdges) {
         {Series::E96, {0.953, 1.05, 10, 10, 10.2}},
     };
     // The same in the pF, nF and µF decades, and across the unit edges.
-    for (double decade : {1e-12, 1e-11, 1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-3}) {
+    for (int unit : {-12, -11, -10, -9, -8, -7, -6, -3}) {
+        const double decade = std::pow(10.0, unit);
         for (const Case& c : cases) {
             for (int i = 0; i < 5; ++i) {
-                double got = calc::nearest_standard(points[i] * decade, c.series).value();
+                double got = nearest(points[i], unit, c.series).value();
                 EXPECT_NEAR(got / decade, c.at[i], 1e-9)
                     << calc::series_name(c.series) << " at " << points[i] << " x " << decade;
             }
@@ -83,14 +91,14 @@ TEST(StandardParts, NearestAtDecadeEdges) {
 
 TEST(StandardParts, NearestIsOnALogScale) {
     // Between 1.0 and 1.5 (E6) the boundary is √1.5 = 1.2247, not the midpoint 1.25.
-    EXPECT_EQ(calc::nearest_standard(1.23e-9, Series::E6), (StandardValue{15, -10}));
-    EXPECT_EQ(calc::nearest_standard(1.22e-9, Series::E6), (StandardValue{10, -10}));
+    EXPECT_EQ(nearest(1.23, -9, Series::E6), (StandardValue{15, -10}));
+    EXPECT_EQ(nearest(1.22, -9, Series::E6), (StandardValue{10, -10}));
     // Every series value itself is its own nearest.
     for (Series s : all_series) {
         for (int v : calc::series_values(s)) {
             int exponent10 = v >= 100 ? -11 : -10;
             StandardValue want{v, exponent10};
-            EXPECT_EQ(calc::nearest_standard(want.value(), s), want) << v;
+            EXPECT_EQ(nearest(want.value() * 1e9, -9, s), want) << v;
         }
     }
 }
@@ -109,6 +117,9 @@ TEST(StandardParts, FourSignificantDigits) {
     const std::pair<double, const char*> cases[] = {
         {8841.94, "8842"}, {8.84194, "8.842"}, {49.2183, "49.22"}, {50, "50.00"},
         {9.9996, "10.00"}, {999.96, "1000"}, {3141592.654, "3142000"}, {0.0123456, "0.01235"},
+        // exact ties go to the even digit, as printf rounds them
+        {15.125, "15.12"}, {15.375, "15.38"}, {-11.625, "-11.62"}, {8168.5, "8168"}, {8169.5, "8170"},
+        {99995, "100000"}, {0.0001, "0.0001000"}, {-0.5, "-0.5000"},
     };
     for (auto [x, text] : cases) EXPECT_EQ(calc::four_digits(x), text) << x;
 }
@@ -124,7 +135,8 @@ TEST(StandardParts, TheDefaultsWorkedOutByHand) {
     const double pi = 3.141592653589;
     double c1 = 1200 / (4 * pi * 9400.0 * 9400.0 * 15000);
     double q = 9400 / 1200.0;
-    calc::StandardParts p = calc::standard_parts(9400, q, c1, 1.0 / (pi * 15000 * 1200), 15000, Series::E12);
+    calc::StandardParts p =
+        calc::standard_parts(nanofarads(c1), nanofarads(1.0 / (pi * 15000 * 1200)), 9400, q, 15000, Series::E12);
     EXPECT_EQ(p.c1, (StandardValue{68, -12}));
     EXPECT_EQ(p.c2, (StandardValue{18, -9}));
     EXPECT_NEAR(p.f, 9590.43, 0.01);
@@ -172,7 +184,7 @@ TEST(StandardParts, PartsEqualToTheWantedValuesDeviateByNothing) {
     const double pi = 3.141592653589;
     double f = 1 / (2 * pi * 1000 * 100e-9);
     for (Series s : all_series) {
-        calc::StandardParts p = calc::standard_parts(f, 5, 10e-9, 1e-6, 1000, s);
+        calc::StandardParts p = calc::standard_parts(nanofarads(10e-9), nanofarads(1e-6), f, 5, 1000, s);
         EXPECT_NEAR(p.c1_deviation, 0, 1e-9);
         EXPECT_NEAR(p.c2_deviation, 0, 1e-9);
         EXPECT_NEAR(p.f_deviation, 0, 1e-9);
@@ -183,4 +195,44 @@ TEST(StandardParts, PartsEqualToTheWantedValuesDeviateByNothing) {
         EXPECT_EQ(rows[2], "              C2: 1 \u00B5F               +0.00 %");
         EXPECT_EQ(rows[3], "  Frequenz-Mitte: 1.592 kHz          +0.00 %");
     }
+}
+
+TEST(StandardParts, NearestIsDecidedExactlyBesideTheBoundary) {
+    // The extended reals just below and just above √(a·b) in nanofarads: x² < a·b and x² > a·b
+    // exactly (worked out in rational arithmetic), though both are the same as doubles.
+    struct Case {
+        std::uint16_t biased_exponent;
+        std::uint64_t below, above;  // significands of the two neighbours
+        Series series;
+        StandardValue a, b;
+    };
+    const Case cases[] = {
+        {16383, 0x8c378ba7c42392d0, 0x8c378ba7c42392d1, Series::E12, {10, -10}, {12, -10}},  // √1.2
+        {16386, 0xaf456e91b52c7784, 0xaf456e91b52c7785, Series::E12, {10, -9}, {12, -9}},    // √120
+        {16380, 0xba04d28d18e034ba, 0xba04d28d18e034bb, Series::E6, {15, -11}, {22, -11}},   // √0.033
+    };
+    for (const Case& c : cases) {
+        const auto below = extended::Real::from_parts(false, c.biased_exponent, c.below);
+        const auto above = extended::Real::from_parts(false, c.biased_exponent, c.above);
+        EXPECT_EQ(below.to_double(), above.to_double());
+        EXPECT_EQ(calc::nearest_standard(below, -9, c.series), c.a) << std::hex << c.below;
+        EXPECT_EQ(calc::nearest_standard(above, -9, c.series), c.b) << std::hex << c.above;
+    }
+}
+
+TEST(StandardParts, DeviationsToTwoDecimals) {
+    const std::pair<double, const char*> cases[] = {
+        {4.6051, "+4.61 %"}, {-5.9368, "-5.94 %"}, {0.004, "+0.00 %"}, {-0.004, "+0.00 %"},
+        {-0.005001, "-0.01 %"}, {123.456, "+123.46 %"}, {0, "+0.00 %"},
+    };
+    for (auto [d, text] : cases) EXPECT_EQ(calc::deviation_text(d), text) << d;
+}
+
+TEST(StandardParts, TheCentreOfThePartsInKilohertzFromTheRoundedFigure) {
+    // C1 10 nF and C2 1 µF give √(C1·C2) = 100 nF; R = 1591.6 Ω puts the centre at 999.97 Hz,
+    // which four digits round to 1000: so 1.000 kHz.
+    calc::StandardParts p =
+        calc::standard_parts(nanofarads(10e-9), nanofarads(1e-6), 1000, 5, 1591.6, Series::E12);
+    EXPECT_NEAR(p.f, 999.97, 0.01);
+    EXPECT_EQ(calc::standard_parts_rows(p, Series::E12)[3], "  Frequenz-Mitte: 1.000 kHz          +0.00 %");
 }

@@ -46,7 +46,8 @@ TEST(ValueArgument, Accepted) {
         {".5k", hz, "5", 2},
         {"12.", hz, "12", 0},
         {"1010.9", hz, "10109", -1},
-        {"0.0000101M", hz, "101", -1},  // exactly 10.1 Hz, not 0.0000101 read first and scaled
+        {"0.0000101M", hz, "101", -1},
+        {"0.1MHz", hz, "1", 5},  // exactly 10.1 Hz, not 0.0000101 read first and scaled
         // just inside the bounds
         {"10", hz, "10", 0},
         {"500000", hz, "500000", 0},
@@ -84,16 +85,16 @@ TEST(ValueArgument, Refused) {
         {"FU", "1.2.3", hz, "quorvel: FU \"1.2.3\": keine gültige Zahl"},
         {"FU", "1,2.3", hz, "quorvel: FU \"1,2.3\": keine gültige Zahl"},
         {"FU", "1 000", hz, "quorvel: FU \"1 000\": keine gültige Zahl"},
-        {"FU", "12abc", hz, "quorvel: FU \"12abc\": unbekannte Einheit \"abc\" (erlaubt: Hz, kHz)"},
-        {"FU", "10mHz", hz, "quorvel: FU \"10mHz\": unbekannte Einheit \"mHz\" (erlaubt: Hz, kHz)"},
-        {"FU", "10kk", hz, "quorvel: FU \"10kk\": unbekannte Einheit \"kk\" (erlaubt: Hz, kHz)"},
-        {"FO", "10kOhm", hz, "quorvel: FO \"10kOhm\": kOhm ist keine Frequenz (erlaubt: Hz, kHz)"},
+        {"FU", "12abc", hz, "quorvel: FU \"12abc\": unbekannte Einheit \"abc\" (erlaubt: Hz, kHz, MHz)"},
+        {"FU", "10mHz", hz, "quorvel: FU \"10mHz\": unbekannte Einheit \"mHz\" (erlaubt: Hz, kHz, MHz)"},
+        {"FU", "10kk", hz, "quorvel: FU \"10kk\": unbekannte Einheit \"kk\" (erlaubt: Hz, kHz, MHz)"},
+        {"FO", "10kOhm", hz, "quorvel: FO \"10kOhm\": kOhm ist keine Frequenz (erlaubt: Hz, kHz, MHz)"},
         {"R", "15kHz", ohm, "quorvel: R \"15kHz\": kHz ist kein Widerstand (erlaubt: Ohm, kOhm, MOhm, \u03A9, k\u03A9, M\u03A9)"},
         // what a terminal would act on is spelled out
         {"R", "15x\t", ohm, "quorvel: R \"15x\\t\": unbekannte Einheit \"x\" (erlaubt: Ohm, kOhm, MOhm, \u03A9, k\u03A9, M\u03A9)"},
         {"R", "15\nk", ohm, "quorvel: R \"15\\nk\": unbekannte Einheit \"\\nk\" (erlaubt: Ohm, kOhm, MOhm, \u03A9, k\u03A9, M\u03A9)"},
         {"FU", "\033]0;x\a", hz, "quorvel: FU \"\\033]0;x\\a\": keine Zahl"},
-        {"FU", "1\x9b" "2J", hz, "quorvel: FU \"1\\x9b2J\": unbekannte Einheit \"\\x9b2J\" (erlaubt: Hz, kHz)"},
+        {"FU", "1\x9b" "2J", hz, "quorvel: FU \"1\\x9b2J\": unbekannte Einheit \"\\x9b2J\" (erlaubt: Hz, kHz, MHz)"},
         // just outside the bounds
         {"FU", "9.999", hz, "quorvel: FU \"9.999\": muss zwischen 10 und 500000 Hz liegen"},
         {"FU", "9.9999999999999999", hz, "quorvel: FU \"9.9999999999999999\": muss zwischen 10 und 500000 Hz liegen"},
@@ -107,6 +108,11 @@ TEST(ValueArgument, Refused) {
         {"R", "1000000.001", ohm, "quorvel: R \"1000000.001\": muss zwischen 10 und 1000000 Ohm liegen"},
         {"R", "1.000001M", ohm, "quorvel: R \"1.000001M\": muss zwischen 10 und 1000000 Ohm liegen"},
         {"R", "-0", ohm, "quorvel: R \"-0\": negative Werte sind nicht erlaubt (10 bis 1000000 Ohm)"},
+        // a long argument shown by its first 40 bytes, not cut within a character
+        {"FU", "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz", hz,
+         "quorvel: FU \"abcdefghijklmnopqrstuvwxyzabcdefghijklmn\u2026\": keine Zahl"},
+        {"FU", "abcdefghijklmnopqrstuvwxyzabcdefghijklm\u00E4\u00E4\u00E4", hz,
+         "quorvel: FU \"abcdefghijklmnopqrstuvwxyzabcdefghijklm\u00E4\u2026\": keine Zahl"},
     };
     for (const auto& c : cases) {
         std::string message;

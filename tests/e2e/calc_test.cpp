@@ -191,9 +191,9 @@ TEST_F(Calc, EverySeriesAndWhereTheOptionsStand) {
 
 TEST_F(Calc, WrongCallsGetOneLineAndStatusTwo) {
     const std::pair<std::vector<std::string>, const char*> cases[] = {
-        {{"--calc"}, "quorvel: --calc braucht genau drei Werte: FU FO R (siehe quorvel --help)"},
-        {{"-c", "10k", "8.8k"}, "quorvel: --calc braucht genau drei Werte: FU FO R (siehe quorvel --help)"},
-        {{"-c", "10k", "8.8k", "15k", "1"}, "quorvel: --calc braucht genau drei Werte: FU FO R (siehe quorvel --help)"},
+        {{"--calc"}, "quorvel: --calc braucht genau drei Werte: FU FO R, oder - (siehe quorvel --help)"},
+        {{"-c", "10k", "8.8k"}, "quorvel: --calc braucht genau drei Werte: FU FO R, oder - (siehe quorvel --help)"},
+        {{"-c", "10k", "8.8k", "15k", "1"}, "quorvel: --calc braucht genau drei Werte: FU FO R, oder - (siehe quorvel --help)"},
         {{"-c", "1e3", "8.8k", "15k"}, "quorvel: FU \"1e3\": keine Exponentenschreibweise, bitte etwa 1000 oder 1k schreiben"},
         {{"-c", "", "8.8k", "15k"}, "quorvel: FU \"\": kein Wert"},
         {{"-c", "10k", "abc", "15k"}, "quorvel: FO \"abc\": keine Zahl"},

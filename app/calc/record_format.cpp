@@ -1,0 +1,152 @@
+#include "record_format.h"
+
+#include <double-conversion/double-conversion.h>
+
+#include <cmath>
+
+namespace calc {
+
+namespace {
+
+constexpr std::array<std::string_view, field_count> names = {
+    "line",
+    "fu", "fo", "r",
+    "fu_hz", "fo_hz", "r_ohm",
+    "centre_khz", "centre_hz",
+    "bandwidth_khz", "bandwidth_hz",
+    "q", "q_value",
+    "c1_nf", "c1_pf", "c1_farad",
+    "c2_nf", "c2_pf", "c2_farad",
+    "edge_lower", "edge_lower_hz", "edge_upper", "edge_upper_hz",
+    "gain", "gain_value", "gain_db", "gain_db_value",
+    "series",
+    "part_c1", "part_c1_farad", "part_c1_deviation", "part_c1_deviation_pct",
+    "part_c2", "part_c2_farad", "part_c2_deviation", "part_c2_deviation_pct",
+    "part_centre", "part_centre_hz", "part_centre_deviation", "part_centre_deviation_pct",
+    "part_q", "part_q_value", "part_q_deviation", "part_q_deviation_pct",
+    "part_edge_lower", "part_edge_lower_hz", "part_edge_upper", "part_edge_upper_hz",
+    "part_gain", "part_gain_value", "part_gain_db", "part_gain_db_value",
+};
+static_assert(!names[field_count - 1].empty(), "a name for every field");
+
+// The length of the UTF-8 sequence that starts s[i], or 0 when none does (a stray
+// continuation byte, an overlong form, a surrogate, beyond U+10FFFF, or cut short).
+std::size_t utf8_length(std::string_view s, std::size_t i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t n;
+    unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        const unsigned char b = static_cast<unsigned char>(s[i + k]);
+        if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return 0;
+    }
+    return n;
+}
+
+void append_csv_field(std::string& out, std::string_view s) {
+    if (s.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += s;
+        return;
+    }
+    out += '"';
+    for (char c : s) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+}  // namespace
+
+std::string_view field_name(Field f) { return names[static_cast<std::size_t>(f)]; }
+
+void append_number(std::string& out, double x) {
+    if (!std::isfinite(x)) {
+        out += "null";
+        return;
+    }
+    // The ECMAScript form is JSON's: no "+" before a mantissa, an exponent only far out.
+    char buffer[32];
+    double_conversion::StringBuilder builder(buffer, sizeof buffer);
+    double_conversion::DoubleToStringConverter::EcmaScriptConverter().ToShortest(x, &builder);
+    out.append(buffer, static_cast<std::size_t>(builder.position()));
+}
+
+void append_json_string(std::string& out, std::string_view s) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+            ++i;
+        } else if (c < 0x20 || c == 0x7F) {
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+            ++i;
+        } else if (std::size_t n = utf8_length(s, i)) {
+            out.append(s.data() + i, n);
+            i += n;
+        } else {
+            out += "\uFFFD";
+            ++i;
+        }
+    }
+    out += '"';
+}
+
+void append_json(std::string& out, const Record& record) {
+    out += '{';
+    for (std::size_t i = 0; i < field_count; ++i) {
+        if (i) out += ',';
+        out += '"';
+        out += names[i];
+        out += "\":";
+        const FieldValue& v = record[i];
+        switch (v.kind) {
+            case FieldValue::Kind::none: out += "null"; break;
+            case FieldValue::Kind::text: append_json_string(out, v.text); break;
+            case FieldValue::Kind::number: append_number(out, v.number); break;
+        }
+    }
+    out += "}\n";
+}
+
+void append_csv_header(std::string& out) {
+    for (std::size_t i = 0; i < field_count; ++i) {
+        if (i) out += ',';
+        out += names[i];
+    }
+    out += '\n';
+}
+
+void append_csv(std::string& out, const Record& record) {
+    for (std::size_t i = 0; i < field_count; ++i) {
+        if (i) out += ',';
+        const FieldValue& v = record[i];
+        if (v.kind == FieldValue::Kind::text) {
+            append_csv_field(out, v.text);
+        } else if (v.kind == FieldValue::Kind::number && std::isfinite(v.number)) {
+            append_number(out, v.number);
+        }
+    }
+    out += '\n';
+}
+
+}  // namespace calc

@@ -1,0 +1,86 @@
+// One design as named fields for scripts, written as a JSON Lines object or a CSV row. The
+// names and their order are the ones the manual pages list; a script may rely on them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace calc {
+
+// The fields in the order they are written. Texts are the figures exactly as the text output
+// shows them (units in the name where the unit is fixed, in the text where the text chooses
+// it); numbers are the same figures as doubles in SI units (Hz, ohm, farad, per cent).
+enum class Field : std::size_t {
+    line,                       // input line number, nothing for values given as arguments
+    fu, fo, r,                  // the values as typed
+    fu_hz, fo_hz, r_ohm,        // the values as read
+    centre_khz, centre_hz,
+    bandwidth_khz, bandwidth_hz,
+    q, q_value,
+    c1_nf, c1_pf, c1_farad,
+    c2_nf, c2_pf, c2_farad,
+    // what the exact parts do: the -3 dB edges, the gain at the centre, plain and in dB
+    edge_lower, edge_lower_hz, edge_upper, edge_upper_hz, gain, gain_value, gain_db, gain_db_value,
+    series,
+    part_c1, part_c1_farad, part_c1_deviation, part_c1_deviation_pct,
+    part_c2, part_c2_farad, part_c2_deviation, part_c2_deviation_pct,
+    part_centre, part_centre_hz, part_centre_deviation, part_centre_deviation_pct,
+    part_q, part_q_value, part_q_deviation, part_q_deviation_pct,
+    part_edge_lower, part_edge_lower_hz, part_edge_upper, part_edge_upper_hz,
+    part_gain, part_gain_value, part_gain_db, part_gain_db_value,
+    count
+};
+
+inline constexpr std::size_t field_count = static_cast<std::size_t>(Field::count);
+
+// The name of each field, as JSON key and CSV column.
+std::string_view field_name(Field f);
+
+// A field's value: a text, a number, or nothing (JSON null, an empty CSV field).
+struct FieldValue {
+    enum class Kind : unsigned char { none, text, number };
+    Kind kind = Kind::none;
+    std::string text;
+    double number = 0;
+};
+
+class Record {
+public:
+    void set(Field f, std::string_view text) {
+        FieldValue& v = at(f);
+        v.kind = FieldValue::Kind::text;
+        v.text.assign(text.data(), text.size());
+    }
+    void set(Field f, double number) {
+        FieldValue& v = at(f);
+        v.kind = FieldValue::Kind::number;
+        v.number = number;
+    }
+    void clear(Field f) { at(f).kind = FieldValue::Kind::none; }
+    const FieldValue& operator[](std::size_t i) const { return values_[i]; }
+
+private:
+    FieldValue& at(Field f) { return values_[static_cast<std::size_t>(f)]; }
+    std::array<FieldValue, field_count> values_;
+};
+
+// One JSON object on one line, its keys in field order, ended by a newline.
+void append_json(std::string& out, const Record& record);
+
+// The CSV header row and one row of a design (RFC 4180: a field with a comma, a quote or a
+// line break is quoted, its quotes doubled; rows end in a line feed, as text lines do here;
+// '.' is the decimal sign).
+void append_csv_header(std::string& out);
+void append_csv(std::string& out, const Record& record);
+
+// The shortest decimal text that reads back as the same double ("9400", "1.1467391304347826e-11");
+// "null" for a value that is not finite, which JSON has no number for.
+void append_number(std::string& out, double x);
+
+// s as a JSON string, quotes included: control characters, '"' and '\' escaped, bytes that are
+// no UTF-8 replaced by U+FFFD so that the line stays valid JSON.
+void append_json_string(std::string& out, std::string_view s);
+
+}  // namespace calc

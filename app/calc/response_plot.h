@@ -1,0 +1,36 @@
+// A picture of what a design does: the magnitude response in dB over a logarithmic frequency
+// axis, a decade below the band to a decade above it, of the filter the exact parts make and
+// of the one the standard parts make, with the cut-offs asked for and the -3 dB level. A
+// self-contained SVG 1.1 file: no script, no external font or file.
+#pragma once
+
+#include <string>
+
+#include "band_response.h"
+
+namespace calc {
+
+struct ResponsePlot {
+    double fu_hz = 0, fo_hz = 0;     // the cut-offs asked for, in either order
+    BandFilter exact, standard;      // what the two sets of parts make
+    std::string title;               // UTF-8, e.g. the three values
+    std::string exact_label;         // the legend's text for each curve, with its part values
+    std::string standard_label;
+};
+
+// The SVG text, UTF-8.
+std::string response_svg(const ResponsePlot& plot);
+
+// Where things lie in the picture, in its own pixels, for whoever checks it.
+struct PlotFrame {
+    static constexpr int width = 820, height = 560;
+    static constexpr int left = 80, right = 790, top = 50, bottom = 420;  // the plot area
+};
+
+// The curves' colours, distinct from everything else drawn.
+inline constexpr const char* exact_colour = "#1c64d4";
+inline constexpr const char* standard_colour = "#e8590c";
+inline constexpr const char* cutoff_colour = "#9c36b5";
+inline constexpr const char* level_colour = "#2f9e44";
+
+}  // namespace calc

@@ -1,0 +1,178 @@
+// quorvel --calc -: a design on each line of standard input, each computed as --calc with the
+// same three values computes it; wrong lines named on standard error by their number. And what
+// every answer without the screen does when its output cannot be written.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "quorvel_e2e.h"
+
+namespace e2e {
+namespace {
+
+using support::ProcessOptions;
+using support::ProcessResult;
+
+class CalcBatch : public QuorvelTest {
+protected:
+    ProcessOptions options() const {
+        ProcessOptions o;
+        o.cwd = dir_.string();
+        o.env = support::environment_without({"TERM"});
+        return o;
+    }
+    std::vector<std::string> argv(const std::vector<std::string>& args) const {
+        std::vector<std::string> a = {(dir_ / "quorvel").string()};
+        a.insert(a.end(), args.begin(), args.end());
+        return a;
+    }
+    // The program with `input` as its standard input, a file.
+    ProcessResult calc(const std::vector<std::string>& args, const std::string& input) {
+        support::write_file(dir_ / "input", input);
+        const int in = open((dir_ / "input").c_str(), O_RDONLY | O_CLOEXEC);
+        ProcessOptions o = options();
+        o.stdin_fd = in;
+        o.timeout = std::chrono::milliseconds(30000);
+        ProcessResult r = support::run_process(argv(args), o);
+        close(in);
+        return r;
+    }
+    // The text --calc FU FO R gives for one design.
+    std::string single(const char* fu, const char* fo, const char* r) {
+        ProcessResult p = support::run_process(argv({"--calc", fu, fo, r}), options());
+        EXPECT_EQ(p.exit_code(), 0) << p.err;
+        return p.out;
+    }
+};
+
+TEST_F(CalcBatch, EachLineAsOnTheCommandLine) {
+    const std::string a = single("10000", "8800", "15000"), b = single("1000", "2000", "1500"),
+                      c = single("300", "3.4k", "10k");
+    const std::string big = std::string(1000000, '0');
+    struct Case {
+        const char* what;
+        std::string input;
+        std::string out;
+        std::string err;
+        int status;
+    };
+    const Case cases[] = {
+        {"good lines", "10000 8800 15000\n1000 2000 1500\n300 3.4k 10k\n", a + "\n" + b + "\n" + c, "", 0},
+        {"comments and empty lines", "# a bank\n\n   \n\t# indented\n10000 8800 15000\n\n", a, "", 0},
+        {"tabs and runs of blanks", "  10000\t8800 \t 15000  \n1000\t\t2000\t1500\n", a + "\n" + b, "", 0},
+        {"CR LF line ends", "10000 8800 15000\r\n\r\n1000 2000 1500\r\n", a + "\n" + b, "", 0},
+        {"a last line without a newline", "10000 8800 15000\n1000 2000 1500", a + "\n" + b, "", 0},
+        {"nothing at all", "", "", "", 0},
+        {"wrong lines between good ones",
+         "10000 8800 15000\n10k 8.8k\n1000 2000 1500\n10k 8.8k 15k 1\nabc 8.8k 15k\n# fine\n"
+         "10k 9 15k\n10k 8.8k 15kHz\n1e3 2k 3k\n300 3.4k 10k",
+         a + "\n" + b + "\n" + c,
+         "quorvel: Zeile 2: braucht genau drei Werte: FU FO R (gefunden: 2)\n"
+         "quorvel: Zeile 4: braucht genau drei Werte: FU FO R (gefunden: 4)\n"
+         "quorvel: Zeile 5: FU \"abc\": keine Zahl\n"
+         "quorvel: Zeile 7: FO \"9\": muss zwischen 10 und 500000 Hz liegen\n"
+         "quorvel: Zeile 8: R \"15kHz\": kHz ist kein Widerstand (erlaubt: Ohm, kOhm, MOhm, \u03A9, k\u03A9, M\u03A9)\n"
+         "quorvel: Zeile 9: FU \"1e3\": keine Exponentenschreibweise, bitte etwa 1000 oder 1k schreiben\n",
+         2},
+        {"only wrong lines", "x y z\n", "", "quorvel: Zeile 1: FU \"x\": keine Zahl\n", 2},
+        {"a line of a megabyte: one value of a million digits",
+         "1000 2000 1500\n10000." + big + "1 8800 15000\n", b + "\n" + a, "", 0},
+        {"a line of a megabyte that is no value",
+         "1000 2000 1500\n" + std::string(1000000, 'x') + " 8800 15000\n300 3.4k 10k\n", b + "\n" + c,
+         "quorvel: Zeile 2: FU \"" + std::string(40, 'x') + "\u2026\": keine Zahl\n", 2},
+        {"a line longer than 16 MiB", "1000 2000 1500\n" + std::string(17 << 20, ' ') + "1 2 3\n300 3.4k 10k\n",
+         b + "\n" + c, "quorvel: Zeile 2: l\u00E4nger als 16 MiB, nicht gelesen\n", 2},
+    };
+    for (const Case& k : cases) {
+        ProcessResult r = calc({"--calc", "-"}, k.input);
+        EXPECT_TRUE(r.exited()) << k.what;
+        EXPECT_EQ(r.exit_code(), k.status) << k.what;
+        EXPECT_EQ(r.out, k.out) << k.what;
+        EXPECT_EQ(r.err, k.err) << k.what;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "quorvel.rem"));
+}
+
+TEST_F(CalcBatch, SeriesAndFormatHoldForEveryLine) {
+    ProcessResult r = calc({"-c", "-", "--series", "E96"}, "10000 8800 15000\n1000 2000 1500\n");
+    EXPECT_EQ(r.exit_code(), 0);
+    EXPECT_EQ(r.out.find("Normwerte E12"), std::string::npos);
+    std::size_t first = r.out.find("   Normwerte E96:");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(r.out.find("   Normwerte E96:", first + 1), std::string::npos);
+    // CSV: the header once, a row for each good line, even when none is good.
+    r = calc({"-c", "-", "--format", "csv"}, "10000 8800 15000\nbad\n1000 2000 1500\n");
+    EXPECT_EQ(r.exit_code(), 2);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3);
+    EXPECT_EQ(r.out.substr(0, 8), "line,fu,");
+    r = calc({"-c", "-", "--format=csv"}, "");
+    EXPECT_EQ(r.exit_code(), 0);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
+    r = calc({"-c", "-", "--format", "json"}, "");
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(CalcBatch, WrongOptionsOfCalc) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        // An empty series is no series, and a later one hides no earlier wrong one.
+        {{"-c", "10k", "8.8k", "15k", "--series", ""}, "quorvel: --series \"\": erlaubt sind E6, E12, E24, E48, E96 (siehe quorvel --help)"},
+        {{"-c", "10k", "8.8k", "15k", "--series="}, "quorvel: --series \"\": erlaubt sind E6, E12, E24, E48, E96 (siehe quorvel --help)"},
+        {{"-c", "10k", "8.8k", "15k", "--series", "E3", "--series", ""}, "quorvel: --series \"E3\": erlaubt sind E6, E12, E24, E48, E96 (siehe quorvel --help)"},
+        {{"-c", "10k", "8.8k", "15k", "--series", "E3", "--series", "E12"}, "quorvel: --series \"E3\": erlaubt sind E6, E12, E24, E48, E96 (siehe quorvel --help)"},
+        {{"-c", "10k", "8.8k", "15k", "--series", "E12", "--series", ""}, "quorvel: --series \"\": erlaubt sind E6, E12, E24, E48, E96 (siehe quorvel --help)"},
+        {{"-c", "10k", "8.8k", "15k", "--format", "xml"}, "quorvel: --format \"xml\": erlaubt sind text, json, csv (siehe quorvel --help)"},
+        {{"-c", "10k", "8.8k", "15k", "--format="}, "quorvel: --format \"\": erlaubt sind text, json, csv (siehe quorvel --help)"},
+        {{"--format", "json"}, "quorvel: die Option \"--format\" gilt nur mit --calc (siehe quorvel --help)"},
+        {{"-c", "-", "-"}, "quorvel: --calc braucht genau drei Werte: FU FO R, oder - (siehe quorvel --help)"},
+        {{"-c", "-", "--spice"}, "quorvel: --spice schreibt einen Entwurf, nicht die Zeilen der Standardeingabe (siehe quorvel --help)"},
+        {{"-c", "10k", "8.8k", "15k", "--spice", "--format", "csv"}, "quorvel: --spice schreibt kein JSON und kein CSV (siehe quorvel --help)"},
+    };
+    for (const auto& [args, message] : cases) {
+        ProcessResult r = calc(args, "10k 8.8k 15k\n");
+        EXPECT_EQ(r.exit_code(), 2) << args.back();
+        EXPECT_EQ(r.out, "") << args.back();
+        EXPECT_EQ(r.err, std::string(message) + "\n") << args.back();
+    }
+}
+
+TEST_F(CalcBatch, TheNearestPartNextToTheLogarithmicMidpoint) {
+    // C2 = 1 / (π·R·B) lies within 1e-16 of √(1 nF · 1.2 nF), just above it, so 1.2 nF is
+    // nearer; the nearest double to C2 lies just below, where 1 nF would be.
+    ProcessResult r = calc({"-c", "10", "171617", "1693.2633375465277"}, "");
+    EXPECT_EQ(r.exit_code(), 0) << r.err;
+    EXPECT_NE(r.out.find("              C2: 1.2 nF "), std::string::npos) << r.out;
+}
+
+TEST_F(CalcBatch, AFailedOutputIsNamedAndEndsWithStatusOne) {
+    const std::vector<std::string> requests[] = {
+        {"--help"}, {"--version"}, {"-c", "10k", "8.8k", "15k"}, {"-c", "10k", "8.8k", "15k", "--format", "json"},
+        {"-c", "-"}, {"-c", "-", "--format", "csv"},
+    };
+    for (const auto& args : requests) {
+        std::string what = args[0] + " " + args.back();
+        support::write_file(dir_ / "input", "10k 8.8k 15k\n");
+        // A full disk: the writes fail with ENOSPC.
+        const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+        const int in = open((dir_ / "input").c_str(), O_RDONLY | O_CLOEXEC);
+        ProcessOptions o = options();
+        o.stdout_fd = full;
+        o.stdin_fd = in;
+        ProcessResult r = support::run_process(argv(args), o);
+        close(full);
+        close(in);
+        EXPECT_EQ(r.exit_code(), 1) << what;
+        EXPECT_EQ(r.err, std::string("quorvel: Standardausgabe: ") + std::strerror(ENOSPC) + "\n") << what;
+
+        // Standard output closed by the shell.
+        std::vector<std::string> shell = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >&- <input"};
+        const std::vector<std::string> program = argv(args);
+        shell.insert(shell.end(), program.begin(), program.end());
+        r = support::run_process(shell, options());
+        EXPECT_EQ(r.exit_code(), 1) << what;
+        EXPECT_EQ(r.err, std::string("quorvel: Standardausgabe: ") + std::strerror(EBADF) + "\n") << what;
+    }
+}
+
+}  // namespace
+}  // namespace e2e

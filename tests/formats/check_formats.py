@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""quorvel --calc --format json and csv, read with Python's own json and csv modules and with
+jq: every line parses, the fields are those of fields.txt (written by hand from the manual page)
+in that order and of their kind, the manual pages list the same fields, and every figure is
+the one the text output shows for the same design.
+
+    check_formats.py QUORVEL FIELDS_TXT MANUAL_EN MANUAL_DE
+"""
+import csv
+import io
+import json
+import math
+import re
+import subprocess
+import sys
+import unittest
+
+QUORVEL, FIELDS_TXT, MANUAL_EN, MANUAL_DE = sys.argv[1:5]
+
+# A bank of designs: comments, an empty line, a wrong line, a comma as decimal sign (which
+# CSV must quote), units and prefixes, both orders of the cut-offs, the ends of the bounds.
+BANK = """# a small bank
+10000 8800 15000
+300\t3.4k 10k
+
+10kHz 8,8k 15kOhm
+nonsense 1 2
+1000 2000 1.5k\u03a9
+10 11 15000
+500000 500000 1M
+10 30 10
+"""
+GOOD_LINES = [2, 3, 5, 7, 8, 9, 10]
+
+
+def fields():
+    out = []
+    with open(FIELDS_TXT, encoding="utf-8") as f:
+        for line in f:
+            if line.strip() and not line.startswith("#"):
+                name, kind = line.split()
+                out.append((name, kind))
+    return out
+
+
+def run(args, stdin=""):
+    p = subprocess.run([QUORVEL] + args, input=stdin.encode("utf-8"), capture_output=True, timeout=60)
+    return p.returncode, p.stdout.decode("utf-8"), p.stderr.decode("utf-8")
+
+
+def text_figures(block_exact, block_parts):
+    """The figures of one design as the text output shows them, by field name."""
+    f = {}
+    rows = {}
+    for line in block_exact.splitlines() + block_parts.splitlines():
+        label, _, rest = line.partition(":")
+        rows.setdefault(label.strip(), []).append(rest.strip())
+    centre, centre_parts = rows["Frequenz-Mitte"]
+    f["centre_khz"] = re.fullmatch(r"(\S+)Khz", centre).group(1)
+    f["bandwidth_khz"] = re.fullmatch(r"(\S+)Khz", rows["Bandbreite"][0]).group(1)
+    q, q_parts = rows["G\u00fcte"]
+    f["q"] = q
+    c1, c1_parts = rows["C1"]
+    c2, c2_parts = rows["C2"]
+    f["c1_nf"], f["c1_pf"] = re.fullmatch(r"(\S+)nf  oder (\S+)pf", c1).groups()
+    f["c2_nf"], f["c2_pf"] = re.fullmatch(r"(\S+)nf  oder (\S+)pf", c2).groups()
+    for prefix, band, gain in (("", rows["-3 dB"][0], rows["Verst\u00e4rkung"][0]),
+                               ("part_", rows["-3 dB"][1], rows["Verst\u00e4rkung"][1])):
+        f[prefix + "edge_lower"], f[prefix + "edge_upper"] = band.split(" bis ")
+        f[prefix + "gain"], f[prefix + "gain_db"] = re.fullmatch(r"(\S+) \((\S+) dB\)", gain).groups()
+    f["series"] = re.fullmatch(r"Normwerte (E\d+)", [k for k in rows if k.startswith("Normwerte")][0]).group(1)
+    for name, shown in (("part_c1", c1_parts), ("part_c2", c2_parts), ("part_centre", centre_parts),
+                        ("part_q", q_parts)):
+        value, deviation = re.fullmatch(r"(.+?)  +([-+]\d+\.\d\d %)", shown).groups()
+        f[name] = value
+        f[name + "_deviation"] = deviation
+    return f
+
+
+def designs_of_text(text):
+    blocks = text.rstrip("\n").split("\n\n")
+    assert len(blocks) % 2 == 0, blocks
+    return [text_figures(blocks[i], blocks[i + 1]) for i in range(0, len(blocks), 2)]
+
+
+class Formats(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.fields = fields()
+        cls.names = [n for n, _ in cls.fields]
+        cls.outputs = {}
+        for fmt in ("text", "json", "csv"):
+            status, out, err = run(["--calc", "-", "--format", fmt], BANK)
+            cls.outputs[fmt] = (status, out, err)
+
+    def test_the_wrong_line_is_named_and_the_others_computed(self):
+        for fmt, (status, out, err) in self.outputs.items():
+            self.assertEqual(status, 2, fmt)
+            self.assertEqual(err, 'quorvel: Zeile 6: FU "nonsense": keine Zahl\n', fmt)
+
+    def test_every_json_line_parses_with_the_fields_in_order(self):
+        lines = self.outputs["json"][1].splitlines()
+        self.assertEqual(len(lines), len(GOOD_LINES))
+        for line, number in zip(lines, GOOD_LINES):
+            obj = json.loads(line)  # a JSON text on its own: no other line needed
+            self.assertEqual(list(obj), self.names)
+            self.assertEqual(obj["line"], number)
+            for name, kind in self.fields:
+                if kind == "text":
+                    self.assertIsInstance(obj[name], str, name)
+                elif kind == "number":
+                    self.assertIsInstance(obj[name], (int, float), name)
+                    self.assertTrue(math.isfinite(obj[name]), name)
+                else:
+                    self.assertTrue(obj[name] is None or isinstance(obj[name], int), name)
+
+    def test_csv_has_one_header_and_the_same_fields_as_json(self):
+        rows = list(csv.reader(io.StringIO(self.outputs["csv"][1], newline="")))
+        self.assertEqual(rows[0], self.names)
+        objects = [json.loads(l) for l in self.outputs["json"][1].splitlines()]
+        self.assertEqual(len(rows) - 1, len(objects))
+        for row, obj in zip(rows[1:], objects):
+            self.assertEqual(len(row), len(self.names))
+            for (name, kind), value in zip(self.fields, row):
+                if kind == "text":
+                    self.assertEqual(value, obj[name], name)
+                else:
+                    # '.' as the decimal sign, the same double as in JSON
+                    self.assertNotIn(",", value, name)
+                    self.assertEqual(float(value), obj[name], name)
+        # The comma of "8,8k" is inside a quoted field.
+        self.assertIn(',"8,8k",', self.outputs["csv"][1])
+
+    def test_figures_equal_the_text_output(self):
+        shown = designs_of_text(self.outputs["text"][1])
+        objects = [json.loads(l) for l in self.outputs["json"][1].splitlines()]
+        self.assertEqual(len(shown), len(objects))
+        for figures, obj in zip(shown, objects):
+            for name, text in figures.items():
+                self.assertEqual(obj[name], text, name)
+
+    def test_numbers_agree_with_their_figures(self):
+        for line in self.outputs["json"][1].splitlines():
+            o = json.loads(line)
+            self.assertAlmostEqual(float(o["centre_khz"]), o["centre_hz"] / 1000, delta=0.00051)
+            self.assertAlmostEqual(float(o["bandwidth_khz"]), o["bandwidth_hz"] / 1000, delta=0.00051)
+            self.assertAlmostEqual(float(o["q"]), o["q_value"], delta=0.00051)
+            self.assertAlmostEqual(float(o["c1_nf"]), o["c1_farad"] * 1e9, delta=0.00051)
+            self.assertAlmostEqual(float(o["c2_pf"]), o["c2_farad"] * 1e12, delta=0.0005 * max(1, o["c2_farad"] * 1e12 / 1e15))
+            self.assertAlmostEqual(float(o["part_c1_deviation"].rstrip(" %")), o["part_c1_deviation_pct"], delta=0.005)
+            self.assertAlmostEqual(o["part_c1_deviation_pct"], (o["part_c1_farad"] / o["c1_farad"] - 1) * 100, delta=1e-9)
+            self.assertAlmostEqual(o["gain_db_value"], 20 * math.log10(o["gain_value"]), delta=1e-9)
+            self.assertLess(o["edge_lower_hz"], o["edge_upper_hz"])
+
+    def test_values_given_as_arguments_have_no_line(self):
+        status, out, _ = run(["--calc", "10000", "8800", "15000", "--format", "json"])
+        self.assertEqual(status, 0)
+        obj = json.loads(out)
+        self.assertIsNone(obj["line"])
+        self.assertEqual((obj["fu"], obj["fo"], obj["r"]), ("10000", "8800", "15000"))
+        status, out, _ = run(["--calc", "10000", "8800", "15000", "--format", "csv"])
+        rows = list(csv.reader(io.StringIO(out, newline="")))
+        self.assertEqual(len(rows), 2)
+        self.assertEqual(rows[1][0], "")
+
+    def test_jq_reads_it_too(self):
+        out = subprocess.run(["jq", "-e", "-r", "[.line, .part_c2, .series] | @tsv"],
+                             input=self.outputs["json"][1].encode(), capture_output=True, check=True).stdout.decode()
+        objects = [json.loads(l) for l in self.outputs["json"][1].splitlines()]
+        self.assertEqual(out.splitlines(), ["%d\t%s\t%s" % (o["line"], o["part_c2"], o["series"]) for o in objects])
+
+    def test_the_manual_pages_list_these_fields(self):
+        for page in (MANUAL_EN, MANUAL_DE):
+            with open(page, encoding="utf-8") as f:
+                text = f.read()
+            # The list: ".TP" or ".TQ", then ".B name", for each field, after the line ".\\\" fields".
+            listed = re.findall(r"^\.T[PQ]\n\.B (\S+)$", text.split('.\\" fields\n', 1)[1], re.M)
+            self.assertEqual(listed[:len(self.names)], self.names, page)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"])
