@@ -1,11 +1,11 @@
 // The exit: whichever way the user leaves, the values are saved and the program signs off.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 #include "console/console.h"
 #include "console/cp437.h"
+#include "posix/eintr.h"
 #include "quorvel.h"
 #include "settings/settings.h"
 
@@ -82,8 +82,7 @@ bool report_failed_save() {
     append_escaped(line, at, cap, ": die Werte wurden nicht gespeichert");
     line[at++] = '\n';
     for (std::size_t done = 0; done < at;) {
-        ssize_t n = ::write(STDERR_FILENO, line + done, at - done);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = posix::retry_on_eintr([&] { return ::write(STDERR_FILENO, line + done, at - done); });
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }
