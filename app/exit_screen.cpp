@@ -7,6 +7,7 @@
 #include "console/cp437.h"
 #include "posix/eintr.h"
 #include "quorvel.h"
+#include "screen_layout.h"
 #include "settings/settings.h"
 
 namespace app {
@@ -35,9 +36,9 @@ void show_save_failure() {
 
 void exit_sequence(const Parameters& values) {
     _setcursortype(NORMALCURSOR);
-    window(1, 1, 80, 25);
-    textcolor(7);
-    textbackground(0);
+    set_window(whole_screen);
+    textcolor(pc::light_grey);
+    textbackground(pc::black);
     clrscr();
     save_failed = !settings::save_settings({values.fu, values.fo, values.r}, save_failure);
     if (save_failed) show_save_failure();

@@ -3,6 +3,7 @@
 #include "console/cp437.h"
 #include "filter/filter.h"
 #include "quorvel.h"
+#include "screen_layout.h"
 
 namespace app {
 
@@ -14,16 +15,16 @@ void draw_results(const Parameters& values) {
     constexpr extended::Real thousand = extended::Real::from_float(1000.0f);
     const filter::Results results = filter::compute(values.fu, values.fo, values.r);
 
-    window(1, 17, 80, 25);
+    set_window(results_panel);
     clrscr();
     cprintf("===============================================================================\r\n");
-    textcolor(2);
+    textcolor(pc::green);
     cprintf("      Ergebnisse:\r\n");
-    textcolor(0);
+    textcolor(pc::black);
     cprintf("  Frequenz-Mitte: %.3LfKhz                 Mit ", results.F / thousand);
-    textcolor(4);
+    textcolor(pc::red);
     cprintf("(ESC)");
-    textcolor(0);
+    textcolor(pc::black);
     cprintf(" Programm beenden!\r\n");
     cprintf("      Bandbreite: %.3LfKhz\r\n", results.B / thousand);
     cprintf("            Güte: %.3Lf\r\n"_cp, results.Q);
