@@ -36,10 +36,7 @@ void show_save_failure() {
 
 void exit_sequence(const Parameters& values) {
     _setcursortype(NORMALCURSOR);
-    set_window(whole_screen);
-    textcolor(pc::light_grey);
-    textbackground(pc::black);
-    clrscr();
+    clear_region(whole_screen, pc::light_grey, pc::black);
     save_failed = !settings::save_settings({values.fu, values.fo, values.r}, save_failure);
     if (save_failed) show_save_failure();
     cprintf("\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");

@@ -11,10 +11,7 @@ using namespace console;
 
 void draw_main_screen(const Parameters& values) {
     constexpr extended::Real thousand = extended::Real::from_float(1000.0f);
-    set_window(body);
-    textcolor(pc::black);
-    textbackground(pc::light_grey);
-    clrscr();
+    clear_region(body, pc::black, pc::light_grey);
     cprintf("                                   ");
     textcolor(pc::red);
     cprintf("In Verbindung mit ALT / Strg Tasten\r\n");

@@ -38,4 +38,12 @@ constexpr Region value_field(int row) { return {58, row, 69, row}; }
 // The region becomes the console's window.
 inline void set_window(const Region& r) { console::window(r.left, r.top, r.right, r.bottom); }
 
+// The region becomes the window, cleared in its background; text goes on in `foreground`.
+inline void clear_region(const Region& r, int foreground, int background) {
+    set_window(r);
+    console::textcolor(foreground);
+    console::textbackground(background);
+    console::clrscr();
+}
+
 }  // namespace app

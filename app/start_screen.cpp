@@ -12,10 +12,7 @@ namespace {
 
 // Rows 1 to 3; it stays there on the main screen too.
 void draw_title_bar() {
-    set_window(title_bar);
-    textcolor(pc::white);
-    textbackground(pc::light_cyan);
-    clrscr();
+    clear_region(title_bar, pc::white, pc::light_cyan);
     cprintf(" ******************************************************************************");
     cprintf("\r\n *                           NF-Bandfilter-Berechnung                         *");
     cprintf("\r\n ******************************************************************************");
@@ -24,10 +21,7 @@ void draw_title_bar() {
 // Rows 4 to 24: what the results mean, a hint on R, and the two keys of this screen. Leaves
 // black on light grey in rows 4 to 25, which the next pass clears.
 void draw_info_text() {
-    set_window(body);
-    textcolor(pc::light_green);
-    textbackground(pc::light_grey);
-    clrscr();
+    clear_region(body, pc::light_green, pc::light_grey);
     cprintf(" ACHTUNG:");
     textcolor(pc::black);
     cprintf("\r\n Es wurde eine Optimierungs-Eingabe verwendet. Dabei braucht man nicht alles");
