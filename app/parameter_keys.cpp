@@ -2,6 +2,7 @@
 // of 1, with Alt for 10, with Ctrl for 100 (1000 for R).
 #include "console/console.h"
 #include "console/scan_codes.h"
+#include "key_bounds.h"
 #include "quorvel.h"
 #include "screen_layout.h"
 
@@ -33,24 +34,24 @@ constexpr auto r = &Parameters::r;
 
 // In ascending scan-code order (72 to 161), searched from the first.
 constexpr ParameterKey keys[] = {
-    {kbUp, fu, single(+1.0f), single(500000.0f), fu_row, khz},
-    {kbPgUp, r, single(+1.0f), single(1000000.0f), r_row, kohm},
-    {kbLeft, fo, single(-1.0f), single(10.0f), fo_row, khz},
-    {kbRight, fo, single(+1.0f), single(500000.0f), fo_row, khz},
-    {kbDown, fu, single(-1.0f), single(10.0f), fu_row, khz},
-    {kbPgDn, r, single(-1.0f), single(10.0f), r_row, kohm},
-    {kbCtrlLeft, fo, single(-100.0f), single(10.0f), fo_row, khz},
-    {kbCtrlRight, fo, single(+100.0f), single(500000.0f), fo_row, khz},
-    {kbCtrlPgDn, r, single(-1000.0f), single(10.0f), r_row, kohm},
-    {kbCtrlPgUp, r, single(+1000.0f), single(1000000.0f), r_row, kohm},
-    {kbCtrlUp, fu, single(+100.0f), single(500000.0f), fu_row, khz},
-    {kbCtrlDown, fu, single(-100.0f), single(10.0f), fu_row, khz},
-    {kbAltUp, fu, single(+10.0f), single(500000.0f), fu_row, khz},
-    {kbAltPgUp, r, single(+10.0f), single(1000000.0f), r_row, kohm},
-    {kbAltLeft, fo, single(-10.0f), single(10.0f), fo_row, khz},
-    {kbAltRight, fo, single(+10.0f), single(500000.0f), fo_row, khz},
-    {kbAltDown, fu, single(-10.0f), single(10.0f), fu_row, khz},
-    {kbAltPgDn, r, single(-10.0f), single(10.0f), r_row, kohm},
+    {kbUp, fu, single(+1.0f), single(highest_frequency), fu_row, khz},
+    {kbPgUp, r, single(+1.0f), single(highest_resistance), r_row, kohm},
+    {kbLeft, fo, single(-1.0f), single(lowest_value), fo_row, khz},
+    {kbRight, fo, single(+1.0f), single(highest_frequency), fo_row, khz},
+    {kbDown, fu, single(-1.0f), single(lowest_value), fu_row, khz},
+    {kbPgDn, r, single(-1.0f), single(lowest_value), r_row, kohm},
+    {kbCtrlLeft, fo, single(-100.0f), single(lowest_value), fo_row, khz},
+    {kbCtrlRight, fo, single(+100.0f), single(highest_frequency), fo_row, khz},
+    {kbCtrlPgDn, r, single(-1000.0f), single(lowest_value), r_row, kohm},
+    {kbCtrlPgUp, r, single(+1000.0f), single(highest_resistance), r_row, kohm},
+    {kbCtrlUp, fu, single(+100.0f), single(highest_frequency), fu_row, khz},
+    {kbCtrlDown, fu, single(-100.0f), single(lowest_value), fu_row, khz},
+    {kbAltUp, fu, single(+10.0f), single(highest_frequency), fu_row, khz},
+    {kbAltPgUp, r, single(+10.0f), single(highest_resistance), r_row, kohm},
+    {kbAltLeft, fo, single(-10.0f), single(lowest_value), fo_row, khz},
+    {kbAltRight, fo, single(+10.0f), single(highest_frequency), fo_row, khz},
+    {kbAltDown, fu, single(-10.0f), single(lowest_value), fu_row, khz},
+    {kbAltPgDn, r, single(-10.0f), single(lowest_value), r_row, kohm},
 };
 
 }  // namespace
