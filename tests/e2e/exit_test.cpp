@@ -74,15 +74,18 @@ TEST_F(QuorvelTest, KeysTypedWhileItEndsDoNotReachTheShell) {
     ASSERT_NE(g.find("sich nicht speichern!"), 0) << g.dump();
 
     type_line("echo typed-ahead");
-    g = tmux_.wait_for([](const Grid& g) { return g.find("status ") != 0; }, std::chrono::seconds(15));
-    ASSERT_NE(g.find("status 3"), 0) << g.dump();
+    auto shows_line = [](const std::string& line) {
+        return [line](const Grid& g) {
+            for (int row = 1; row <= g.rows(); ++row)
+                if (g.text(row) == line) return true;
+            return false;
+        };
+    };
+    g = tmux_.wait_for(shows_line("status 3"), std::chrono::seconds(15));
+    ASSERT_TRUE(shows_line("status 3")(g)) << g.dump();
     // A line of the shell's own after it, so that one the shell had been given would show first.
     type_line("echo shell-went-on");
-    g = tmux_.wait_for([](const Grid& g) {
-        for (int row = 1; row <= g.rows(); ++row)
-            if (g.text(row) == "shell-went-on") return true;
-        return false;
-    });
+    g = tmux_.wait_for(shows_line("shell-went-on"));
     ASSERT_NE(g.find(prompt + std::string(" echo shell-went-on")), 0) << g.dump();
     EXPECT_EQ(g.find("typed-ahead"), 0) << g.dump();
 }
