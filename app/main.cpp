@@ -1,4 +1,5 @@
 // quorvel: the NF band filter calculator in the terminal.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,6 +43,9 @@ int main(int argc, char** argv) {
     console::attach(nullptr);
     // Ended by a signal: the values are saved and the terminal is back; now let the caller
     // see the signal, as it asked.
-    terminal.end_by_signal();
+    if (int sig = terminal.ended_by_signal()) {
+        signal(sig, SIG_DFL);
+        kill(getpid(), sig);  // not raise(), which refuses the C library's own 32 and 33
+    }
     return 0;
 }

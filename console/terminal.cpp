@@ -155,9 +155,7 @@ void TerminalPresenter::Impl::end_output() {
 TerminalPresenter::TerminalPresenter() : impl_(std::make_unique<Impl>()) {}
 TerminalPresenter::~TerminalPresenter() = default;
 
-void TerminalPresenter::end_by_signal() const {
-    if (impl_->quit_signal) signals::end_by(impl_->quit_signal);
-}
+int TerminalPresenter::ended_by_signal() const { return impl_->quit_signal; }
 
 void TerminalPresenter::finish(const Screen& screen) {
     Impl& t = *impl_;
