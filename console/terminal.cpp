@@ -62,8 +62,9 @@ SCREEN* new_screen(FILE* out) {
     struct winsize ws {};
     bool reported = ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0;
     WindowSize size = start_size(reported ? &ws : nullptr, std::getenv("LINES"), std::getenv("COLUMNS"));
-    TemporaryEnv lines("LINES", size.rows);
-    TemporaryEnv columns("COLUMNS", size.cols);
+    // Where the terminal's own size stands, the variable is simply left out.
+    TemporaryEnv lines("LINES", reported && ws.ws_row == size.rows ? 0 : size.rows);
+    TemporaryEnv columns("COLUMNS", reported && ws.ws_col == size.cols ? 0 : size.cols);
     return newterm(nullptr, out, stdin);
 }
 
