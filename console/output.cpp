@@ -44,6 +44,7 @@ TerminalOutput::~TerminalOutput() {
     if (curses_file_ && curses_file_ != stdout) std::fclose(curses_file_);
     if (pipe_read_ >= 0) close(pipe_read_);
 }
+
 void TerminalOutput::divert_curses() {
     if (curses_fd_ < 0 || pipe_read_ >= 0) return;
     int p[2];

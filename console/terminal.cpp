@@ -62,8 +62,9 @@ SCREEN* new_screen(FILE* out) {
     struct winsize ws {};
     bool reported = ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0;
     WindowSize size = start_size(reported ? &ws : nullptr, std::getenv("LINES"), std::getenv("COLUMNS"));
-    TemporaryEnv lines("LINES", size.rows);
-    TemporaryEnv columns("COLUMNS", size.cols);
+    // Where the terminal's own size stands, the variable is simply left out.
+    TemporaryEnv lines("LINES", reported && ws.ws_row == size.rows ? 0 : size.rows);
+    TemporaryEnv columns("COLUMNS", reported && ws.ws_col == size.cols ? 0 : size.cols);
     return newterm(nullptr, out, stdin);
 }
 
@@ -156,9 +157,7 @@ void TerminalPresenter::Impl::end_output() {
 TerminalPresenter::TerminalPresenter() : impl_(std::make_unique<Impl>()) {}
 TerminalPresenter::~TerminalPresenter() = default;
 
-void TerminalPresenter::end_by_signal() const {
-    if (impl_->quit_signal) signals::end_by(impl_->quit_signal);
-}
+int TerminalPresenter::ended_by_signal() const { return impl_->quit_signal; }
 
 void TerminalPresenter::finish(const Screen& screen) {
     Impl& t = *impl_;
