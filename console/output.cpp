@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "eintr.h"
+#include "posix/eintr.h"
 #include "monotonic_clock.h"
 #include "signals.h"
 
@@ -71,7 +71,7 @@ void TerminalOutput::collect() {
     for (;;) {
         std::size_t had = buffer_.size();
         buffer_.resize(had + collect_step);
-        ssize_t n = retry_on_eintr([&] { return read(pipe_read_, &buffer_[had], collect_step); });
+        ssize_t n = posix::retry_on_eintr([&] { return read(pipe_read_, &buffer_[had], collect_step); });
         buffer_.resize(had + (n > 0 && !gone_ ? static_cast<std::size_t>(n) : 0));
         if (n <= 0) break;
     }
@@ -90,7 +90,7 @@ bool TerminalOutput::pending() {
 long TerminalOutput::write_once(const char* data, std::size_t size, bool& cut_short) {
     if (!blocking_) {
         cut_short = false;
-        return retry_on_eintr([&] { return write(fd_, data, size); });
+        return posix::retry_on_eintr([&] { return write(fd_, data, size); });
     }
     signals::start_write_timer(write_wait_ms);
     ssize_t n = write(fd_, data, size);

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "eintr.h"
+#include "posix/eintr.h"
 #include "reserved_signals.h"
 
 namespace console::signals {
@@ -293,7 +293,7 @@ void uninstall() {
 int take() {
     if (pipe_fds[0] >= 0) {
         char buf[64];
-        while (retry_on_eintr([&] { return read(pipe_fds[0], buf, sizeof buf); }) > 0) {
+        while (posix::retry_on_eintr([&] { return read(pipe_fds[0], buf, sizeof buf); }) > 0) {
         }
     }
     for (int signo = 1; signo < max_signal; ++signo) {

@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "eintr.h"
+#include "posix/eintr.h"
 #include "sign_off.h"
 #include "signals.h"
 #include "terminal_impl.h"
