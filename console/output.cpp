@@ -9,6 +9,7 @@
 
 #include "posix/eintr.h"
 #include "monotonic_clock.h"
+#include "sign_off.h"
 #include "signals.h"
 
 namespace console {
@@ -24,6 +25,7 @@ constexpr int write_wait_ms = 50;
 
 // What is read from the pipe at a time, straight into the buffer.
 constexpr std::size_t collect_step = 4096;
+constexpr std::size_t exit_reserve = 4 * collect_step + sign_off_capacity;
 
 }  // namespace
 
@@ -38,6 +40,9 @@ TerminalOutput::TerminalOutput() {
         curses_fd_ = -1;
         curses_file_ = stdout;
     }
+    // Room for a few screens' bytes and the sign-off, taken while memory is plentiful: the
+    // buffer keeps it when it empties, and the exit need not ask for more.
+    buffer_.reserve(exit_reserve);
 }
 
 TerminalOutput::~TerminalOutput() {
@@ -77,7 +82,7 @@ void TerminalOutput::collect() {
     }
 }
 
-void TerminalOutput::append(const std::string& bytes) {
+void TerminalOutput::append(std::string_view bytes) {
     collect();
     if (!gone_) buffer_ += bytes;
 }

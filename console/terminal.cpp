@@ -186,7 +186,9 @@ void TerminalPresenter::finish(const Screen& screen) {
     if (!t.terminal_gone) {
         // Keys typed while the program was finishing belong to it, not to the shell.
         tcflush(STDIN_FILENO, TCIFLUSH);
-        t.out.append(sign_off_text(screen, t.glyphs));
+        // In memory set aside beforehand: the save before may have found none left.
+        static char sign_off[sign_off_capacity];
+        t.out.append(std::string_view(sign_off, write_sign_off(screen, t.glyphs, sign_off)));
         t.end_output();
     }
     // The handlers stay until here: the write timer needs its own. What they caught
