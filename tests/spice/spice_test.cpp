@@ -40,6 +40,15 @@ struct Analysis {
     std::map<std::string, std::vector<std::complex<double>>> voltage;  // by node name
 };
 
+// A number as ngspice writes it. Not std::stod: that throws on a value too small for a normal
+// double (strtod's ERANGE), and noise around zero comes out that small now and then.
+double raw_number(const std::string& text) {
+    char* end = nullptr;
+    const double x = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0') throw std::runtime_error("not a number: \"" + text + "\"");
+    return x;
+}
+
 Analysis read_raw_file(const fs::path& file) {
     std::ifstream in(file);
     std::string line;
@@ -66,7 +75,10 @@ Analysis read_raw_file(const fs::path& file) {
             if (v == 0) in >> word;  // the point's number
             in >> word;
             const std::size_t comma = word.find(',');
-            columns[v].emplace_back(std::stod(word.substr(0, comma)), std::stod(word.substr(comma + 1)));
+            if (!in || comma == std::string::npos)
+                throw std::runtime_error("raw file " + file.string() + ": point " + std::to_string(p) + " of " +
+                                         std::to_string(points) + " reads \"" + word + "\"");
+            columns[v].emplace_back(raw_number(word.substr(0, comma)), raw_number(word.substr(comma + 1)));
         }
     }
     if (!in || names.empty() || names[0] != "frequency") throw std::runtime_error("not an AC raw file: " + file.string());
@@ -130,10 +142,10 @@ std::vector<Told> told_by(const std::string& text) {
         std::string label, a, au, bis, b, bu;
         words >> label;
         if (label == "-3") {
-            words >> label >> a >> au >> bis >> b >> bu;
+            if (!(words >> label >> a >> au >> bis >> b >> bu)) throw std::runtime_error("no band in \"" + line + "\"");
             told.push_back({frequency_in_hz(a, au), frequency_in_hz(b, bu), 0});
         } else if (label == "Verst\u00E4rkung:" && !told.empty()) {
-            words >> a;
+            if (!(words >> a)) throw std::runtime_error("no gain in \"" + line + "\"");
             told.back().gain = std::stod(a);
         }
     }
