@@ -49,7 +49,7 @@ mirror_for() {
     return 1
 }
 
-# ---- inside one release's private mount and process namespace (see run_release) ----
+# ---- inside one release's own mount and process namespace (started by the stage below) ----
 
 root=""
 release=""
@@ -92,7 +92,10 @@ get_base() {
     fi
     make_base
     if [ -n "$cache" ]; then
-        tar -C "$root" -cf "$tarball.$$" . && mv "$tarball.$$" "$tarball"
+        # Whole or not at all, also when another run on the machine writes it at the same time.
+        local part
+        part=$(mktemp "$tarball.XXXXXX")
+        tar -C "$root" -cf "$part" . && mv "$part" "$tarball"
     fi
 }
 
@@ -132,7 +135,8 @@ run_readme_line() {
 
 # The README's build-and-start command in an 80x25 tmux pane; once the start screen shows, ESC.
 build_and_start_in_tmux() {
-    local command=$1 socket="quorvel-fresh-$release-$$" pane waited=0
+    local command=$1 socket pane waited=0
+    socket="$(basename "$(dirname "$root")")-$release"  # the run's own work directory's name
     local tmuxc=(tmux -L "$socket" -f /dev/null)
     echo "\$ $command"
     "${tmuxc[@]}" new-session -d -x 80 -y 25 \
@@ -196,7 +200,7 @@ inside() {
     step "prepare the system and its user" prepare_system
     step "copy the checkout" copy_checkout
     step "install the program's packages (README)" run_readme_line "$program_install"
-    step "the compiler and CMake installed" run_readme_line \
+    step "the compiler and CMake installed" as_user \
         'g++ --version | head -n 1 >/tmp/versions; cmake --version | head -n 1 >>/tmp/versions'
     step "build and start the program, ESC (README)" build_and_start_in_tmux "$program_command"
     step "check the settings file" check_settings_file
@@ -251,6 +255,8 @@ for r in "${releases[@]}"; do
         failed=1
         echo "---- fresh-debian: $r failed; the last lines of its log, build-fresh/$r.log:"
         tail -n 60 "$work/$r.log"
+        grep -q "step failed" "$work/$r.log" ||
+            echo "fresh-debian: $r: ended (time limit ${release_timeout} s?) in: $(grep '^== ' "$work/$r.log" | tail -n 1)"
     fi
 done
 echo "fresh-debian: ${releases[*]}: $(($(date +%s) - start)) s"

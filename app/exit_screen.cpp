@@ -1,12 +1,13 @@
 // The exit: whichever way the user leaves, the values are saved and the program signs off.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 #include "console/console.h"
 #include "console/cp437.h"
+#include "posix/eintr.h"
 #include "quorvel.h"
+#include "screen_layout.h"
 #include "settings/settings.h"
 
 namespace app {
@@ -35,10 +36,7 @@ void show_save_failure() {
 
 void exit_sequence(const Parameters& values) {
     _setcursortype(NORMALCURSOR);
-    window(1, 1, 80, 25);
-    textcolor(7);
-    textbackground(0);
-    clrscr();
+    clear_region(whole_screen, pc::light_grey, pc::black);
     save_failed = !settings::save_settings({values.fu, values.fo, values.r}, save_failure);
     if (save_failed) show_save_failure();
     cprintf("\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
@@ -82,8 +80,7 @@ bool report_failed_save() {
     append_escaped(line, at, cap, ": die Werte wurden nicht gespeichert");
     line[at++] = '\n';
     for (std::size_t done = 0; done < at;) {
-        ssize_t n = ::write(STDERR_FILENO, line + done, at - done);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = posix::retry_on_eintr([&] { return ::write(STDERR_FILENO, line + done, at - done); });
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }

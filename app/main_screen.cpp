@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "quorvel.h"
+#include "screen_layout.h"
 
 namespace app {
 
@@ -10,18 +11,15 @@ using namespace console;
 
 void draw_main_screen(const Parameters& values) {
     constexpr extended::Real thousand = extended::Real::from_float(1000.0f);
-    window(1, 4, 80, 25);
-    textcolor(0);
-    textbackground(7);
-    clrscr();
+    clear_region(body, pc::black, pc::light_grey);
     cprintf("                                   ");
-    textcolor(4);
+    textcolor(pc::red);
     cprintf("In Verbindung mit ALT / Strg Tasten\r\n");
-    textcolor(0);
+    textcolor(pc::black);
     cprintf("              ││ C1                "_cp);
-    textcolor(4);
+    textcolor(pc::red);
     cprintf("in 10-/100-ten Schritten.\r\n");
-    textcolor(0);
+    textcolor(pc::black);
     cprintf("     ┌────────┤├─────────┐         \r\n"_cp);
     // Each value starts in column 58, its field, where apply_key redraws it.
     cprintf("     │        ││         │         Untere Grenzfrequenz: %.3LfKhz\r\n"_cp, values.fu / thousand);

@@ -2,7 +2,9 @@
 // of 1, with Alt for 10, with Ctrl for 100 (1000 for R).
 #include "console/console.h"
 #include "console/scan_codes.h"
+#include "key_bounds.h"
 #include "quorvel.h"
+#include "screen_layout.h"
 
 namespace app {
 
@@ -17,7 +19,7 @@ struct ParameterKey {
     Real Parameters::*value;
     Real step;
     Real bound;  // upper bound for a positive step, lower bound for a negative one
-    int row;      // the value field's screen row, columns 58 to 69
+    int row;     // the row of the value's field (value_field)
     const char* format;
 };
 
@@ -32,24 +34,24 @@ constexpr auto r = &Parameters::r;
 
 // In ascending scan-code order (72 to 161), searched from the first.
 constexpr ParameterKey keys[] = {
-    {kbUp, fu, single(+1.0f), single(500000.0f), 7, khz},
-    {kbPgUp, r, single(+1.0f), single(1000000.0f), 13, kohm},
-    {kbLeft, fo, single(-1.0f), single(10.0f), 10, khz},
-    {kbRight, fo, single(+1.0f), single(500000.0f), 10, khz},
-    {kbDown, fu, single(-1.0f), single(10.0f), 7, khz},
-    {kbPgDn, r, single(-1.0f), single(10.0f), 13, kohm},
-    {kbCtrlLeft, fo, single(-100.0f), single(10.0f), 10, khz},
-    {kbCtrlRight, fo, single(+100.0f), single(500000.0f), 10, khz},
-    {kbCtrlPgDn, r, single(-1000.0f), single(10.0f), 13, kohm},
-    {kbCtrlPgUp, r, single(+1000.0f), single(1000000.0f), 13, kohm},
-    {kbCtrlUp, fu, single(+100.0f), single(500000.0f), 7, khz},
-    {kbCtrlDown, fu, single(-100.0f), single(10.0f), 7, khz},
-    {kbAltUp, fu, single(+10.0f), single(500000.0f), 7, khz},
-    {kbAltPgUp, r, single(+10.0f), single(1000000.0f), 13, kohm},
-    {kbAltLeft, fo, single(-10.0f), single(10.0f), 10, khz},
-    {kbAltRight, fo, single(+10.0f), single(500000.0f), 10, khz},
-    {kbAltDown, fu, single(-10.0f), single(10.0f), 7, khz},
-    {kbAltPgDn, r, single(-10.0f), single(10.0f), 13, kohm},
+    {kbUp, fu, single(+1.0f), single(highest_frequency), fu_row, khz},
+    {kbPgUp, r, single(+1.0f), single(highest_resistance), r_row, kohm},
+    {kbLeft, fo, single(-1.0f), single(lowest_value), fo_row, khz},
+    {kbRight, fo, single(+1.0f), single(highest_frequency), fo_row, khz},
+    {kbDown, fu, single(-1.0f), single(lowest_value), fu_row, khz},
+    {kbPgDn, r, single(-1.0f), single(lowest_value), r_row, kohm},
+    {kbCtrlLeft, fo, single(-100.0f), single(lowest_value), fo_row, khz},
+    {kbCtrlRight, fo, single(+100.0f), single(highest_frequency), fo_row, khz},
+    {kbCtrlPgDn, r, single(-1000.0f), single(lowest_value), r_row, kohm},
+    {kbCtrlPgUp, r, single(+1000.0f), single(highest_resistance), r_row, kohm},
+    {kbCtrlUp, fu, single(+100.0f), single(highest_frequency), fu_row, khz},
+    {kbCtrlDown, fu, single(-100.0f), single(lowest_value), fu_row, khz},
+    {kbAltUp, fu, single(+10.0f), single(highest_frequency), fu_row, khz},
+    {kbAltPgUp, r, single(+10.0f), single(highest_resistance), r_row, kohm},
+    {kbAltLeft, fo, single(-10.0f), single(lowest_value), fo_row, khz},
+    {kbAltRight, fo, single(+10.0f), single(highest_frequency), fo_row, khz},
+    {kbAltDown, fu, single(-10.0f), single(lowest_value), fu_row, khz},
+    {kbAltPgDn, r, single(-10.0f), single(lowest_value), r_row, kohm},
 };
 
 }  // namespace
@@ -67,7 +69,7 @@ void apply_key(int scan_code, Parameters& values) {
             if (v <= k.bound) v = k.bound;
         }
         // Cleared in the colours the results panel left, black on light grey.
-        window(58, k.row, 69, k.row);
+        set_window(value_field(k.row));
         clrscr();
         cprintf(k.format, v / single(1000.0f));
         return;

@@ -10,8 +10,16 @@
 //
 // `run` holds the parameter set and the state (the screen the user is on) and dispatches to
 // that screen's draw and key routines below. Only this folder draws, always through console/;
-// filter/ computes the results and settings/ keeps the values in their file. main.cpp reads
-// the command line (--help, --version), checks for a terminal and runs the program on it.
+// filter/ computes the results and settings/ keeps the values in their file.
+//
+// main.cpp reads the command line (options.h: -h/--help, -V/--version, -c/--calc with
+// --series and --spice, the usage errors) and answers every request but the screens there;
+// only without an option does it check for a terminal and run the screens on it. --calc
+// (calc_mode.h) prints the results panel's rows and the nearest standard parts as text, or
+// the design as a SPICE deck, with no terminal and no settings file; its pieces lie in
+// app/calc/: the typed values (value_argument), their exact conversion to the extended real
+// (nearest_extended), the E series (standard_parts), the response of the filter the parts
+// make (band_response) and the deck (spice_deck).
 #pragma once
 
 #include "extended/extended.h"

@@ -3,6 +3,7 @@
 #include "console/cp437.h"
 #include "filter/filter.h"
 #include "quorvel.h"
+#include "screen_layout.h"
 
 namespace app {
 
@@ -19,16 +20,16 @@ PanelFigures panel_figures(const filter::Results& results) {
 void draw_results(const Parameters& values) {
     const PanelFigures shown = panel_figures(filter::compute(values.fu, values.fo, values.r));
 
-    window(1, 17, 80, 25);
+    set_window(results_panel);
     clrscr();
     cprintf("===============================================================================\r\n");
-    textcolor(2);
+    textcolor(pc::green);
     cprintf("      Ergebnisse:\r\n");
-    textcolor(0);
+    textcolor(pc::black);
     cprintf("  Frequenz-Mitte: %.3LfKhz                 Mit ", shown.centre_khz);
-    textcolor(4);
+    textcolor(pc::red);
     cprintf("(ESC)");
-    textcolor(0);
+    textcolor(pc::black);
     cprintf(" Programm beenden!\r\n");
     cprintf("      Bandbreite: %.3LfKhz\r\n", shown.bandwidth_khz);
     cprintf("            Güte: %.3Lf\r\n"_cp, shown.q);

@@ -2,6 +2,7 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "quorvel.h"
+#include "screen_layout.h"
 
 namespace app {
 
@@ -11,10 +12,7 @@ namespace {
 
 // Rows 1 to 3; it stays there on the main screen too.
 void draw_title_bar() {
-    window(1, 1, 80, 3);
-    textcolor(15);
-    textbackground(11);
-    clrscr();
+    clear_region(title_bar, pc::white, pc::light_cyan);
     cprintf(" ******************************************************************************");
     cprintf("\r\n *                           NF-Bandfilter-Berechnung                         *");
     cprintf("\r\n ******************************************************************************");
@@ -23,12 +21,9 @@ void draw_title_bar() {
 // Rows 4 to 24: what the results mean, a hint on R, and the two keys of this screen. Leaves
 // black on light grey in rows 4 to 25, which the next pass clears.
 void draw_info_text() {
-    window(1, 4, 80, 25);
-    textcolor(10);
-    textbackground(7);
-    clrscr();
+    clear_region(body, pc::light_green, pc::light_grey);
     cprintf(" ACHTUNG:");
-    textcolor(0);
+    textcolor(pc::black);
     cprintf("\r\n Es wurde eine Optimierungs-Eingabe verwendet. Dabei braucht man nicht alles");
     cprintf("\r\n erneut eingeben.");
     cprintf("\r\n ");
@@ -47,13 +42,13 @@ void draw_info_text() {
     cprintf("\r\n");
     cprintf("\r\n Beim Verlassen des Programms werden die Werte zwischen gespeichert.");
     cprintf("\r\n");
-    textcolor(4);
+    textcolor(pc::red);
     cprintf("\r\n               (ESC)");
-    textcolor(0);
+    textcolor(pc::black);
     cprintf("-Programm verlassen.");
-    textcolor(4);
+    textcolor(pc::red);
     cprintf("\r\n (Leertaste / Space)");
-    textcolor(0);
+    textcolor(pc::black);
     cprintf("-Weiter im Programm");
 }
 

@@ -1,18 +1,10 @@
-// System calls that a caught signal may interrupt.
+// The console's name for the one retry loop (posix/eintr.h).
 #pragma once
 
-#include <cerrno>
+#include "posix/eintr.h"
 
 namespace console {
 
-// Runs a read, write or similar call again for as long as a signal interrupts it.
-template <class Call>
-auto retry_on_eintr(Call call) {
-    decltype(call()) result;
-    do {
-        result = call();
-    } while (result < 0 && errno == EINTR);
-    return result;
-}
+using posix::retry_on_eintr;
 
 }  // namespace console

@@ -33,8 +33,9 @@ constexpr Bits binary_encoding_by_arithmetic(Float x) {
     constexpr int bias = std::numeric_limits<Float>::max_exponent - 1;
     constexpr int sign_shift = static_cast<int>(sizeof(Bits) * CHAR_BIT) - 1;
     constexpr Bits all_exponent = static_cast<Bits>(2 * bias + 1) << fraction_bits;
-    // copysign, not signbit: Clang evaluates only the former in a constant expression.
-    const bool negative = __builtin_copysign(1.0, static_cast<double>(x)) < 0;
+    // The sign bit itself only where comparison cannot see it (zeros, NaNs): GCC evaluates the
+    // builtin at compile time, not every Clang does.
+    const bool negative = x < 0 || ((x == 0 || x != x) && __builtin_signbit(x) != 0);
     const Bits sign = negative ? Bits{1} << sign_shift : Bits{0};
     if (x != x) return sign | all_exponent | (Bits{1} << (fraction_bits - 1));
     Float magnitude = negative ? -x : x;

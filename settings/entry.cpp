@@ -16,6 +16,12 @@ bool sticky_and_world_writable(const struct stat& dir) {
     return (dir.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
 }
 
+// The rule of a sticky world-writable directory for an entry in it, a link or a file: only
+// the user's own or the directory owner's counts.
+bool sticky_rule_allows(const struct stat& dir, const struct stat& entry, uid_t user) {
+    return entry.st_uid == user || !sticky_and_world_writable(dir) || entry.st_uid == dir.st_uid;
+}
+
 // A directory the save may have to write in but not read still serves as a handle, where the
 // system can open one for search alone (Linux's O_PATH, POSIX's O_SEARCH); elsewhere such a
 // directory cannot be used.
@@ -100,12 +106,11 @@ int reach_directory(const char* path, const Way& way, int* dir) {
 }  // namespace
 
 bool may_follow_link(const struct stat& dir, const struct stat& link, uid_t user) {
-    if (link.st_uid != user && link.st_uid != 0) return false;
-    return link.st_uid == user || !sticky_and_world_writable(dir) || link.st_uid == dir.st_uid;
+    return (link.st_uid == user || link.st_uid == 0) && sticky_rule_allows(dir, link, user);
 }
 
 bool may_replace_file(const struct stat& dir, const struct stat& file, uid_t user) {
-    return file.st_uid == user || !sticky_and_world_writable(dir) || file.st_uid == dir.st_uid;
+    return sticky_rule_allows(dir, file, user);
 }
 
 Entry::~Entry() {

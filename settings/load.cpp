@@ -2,13 +2,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 
 #include "bounds.h"
 #include "entry.h"
 #include "extended.h"
 #include "file.h"
 #include "layout.h"
+#include "posix/eintr.h"
 
 namespace settings {
 
@@ -18,8 +18,7 @@ namespace {
 std::size_t read_some(int fd, unsigned char* buf, std::size_t size) {
     std::size_t got = 0;
     while (got < size) {
-        ssize_t n = ::read(fd, buf + got, size - got);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = posix::retry_on_eintr([&] { return ::read(fd, buf + got, size - got); });
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
     }

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "entry.h"
+#include "posix/eintr.h"
 #include "file.h"
 #include "layout.h"
 #include "temporary.h"
@@ -22,8 +23,7 @@ namespace {
 int write_all(int fd, const unsigned char* buf, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
-        ssize_t n = ::write(fd, buf + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = posix::retry_on_eintr([&] { return ::write(fd, buf + done, size - done); });
         if (n < 0) return errno;
         if (n == 0) return EIO;
         done += static_cast<std::size_t>(n);

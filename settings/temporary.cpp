@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "posix/eintr.h"
+
 namespace settings {
 
 namespace {
@@ -29,12 +31,13 @@ bool random_bytes(unsigned char* buf, std::size_t size) {
 #endif
     std::size_t got = 0;
     while (got < size) {
+        const ssize_t n = posix::retry_on_eintr([&] {
 #if defined(QUORVEL_HAVE_GETRANDOM)
-        ssize_t n = ::getrandom(buf + got, size - got, 0);
+            return ::getrandom(buf + got, size - got, 0);
 #else
-        ssize_t n = ::read(fd, buf + got, size - got);
+            return ::read(fd, buf + got, size - got);
 #endif
-        if (n < 0 && errno == EINTR) continue;
+        });
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
     }

@@ -60,6 +60,36 @@ TEST_P(Exit, SignOffStaysAboveThePromptAndTerminalModesAreRestored) {
     EXPECT_EQ(before, after) << "terminal modes differ after the program";
 }
 
+// A line typed while the program is still finishing (here during the five seconds of a failed
+// save's message, when it reads nothing) is the program's, and is dropped: the shell never runs it.
+TEST_F(QuorvelTest, KeysTypedWhileItEndsDoNotReachTheShell) {
+    const Profile& p = xterm_256color;
+    start_shell(p);
+    // No file may grow: the save fails.
+    type_line("(ulimit -f 0; exec ./quorvel); echo \"status $?\"");
+    Grid g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, p, start_screen())); });
+    ASSERT_TRUE(shows(g, p, start_screen()));
+    ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
+    g = tmux_.wait_for([](const Grid& g) { return g.find("sich nicht speichern!") != 0; });
+    ASSERT_NE(g.find("sich nicht speichern!"), 0) << g.dump();
+
+    type_line("echo typed-ahead");
+    auto shows_line = [](const std::string& line) {
+        return [line](const Grid& g) {
+            for (int row = 1; row <= g.rows(); ++row)
+                if (g.text(row) == line) return true;
+            return false;
+        };
+    };
+    g = tmux_.wait_for(shows_line("status 3"), std::chrono::seconds(15));
+    ASSERT_TRUE(shows_line("status 3")(g)) << g.dump();
+    // A line of the shell's own after it, so that one the shell had been given would show first.
+    type_line("echo shell-went-on");
+    g = tmux_.wait_for(shows_line("shell-went-on"));
+    ASSERT_NE(g.find(prompt + std::string(" echo shell-went-on")), 0) << g.dump();
+    EXPECT_EQ(g.find("typed-ahead"), 0) << g.dump();
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, Exit,
                          testing::Values(ExitCase{xterm_256color, false}, ExitCase{xterm_256color, true},
                                          ExitCase{xterm, false}, ExitCase{xterm, true}),

@@ -80,6 +80,19 @@ TEST_F(SettingsFile, ChangedValueComesBackAtTheNextStart) {
     ASSERT_NO_FATAL_FAILURE(expect_raised_fu());
 }
 
+TEST_F(SettingsFile, EveryPassOfTheStartScreenLoadsTheFileAnew) {
+    // A file with the lower cut-off raised, made by the program itself and put aside.
+    ASSERT_NO_FATAL_FAILURE(start_command({"./quorvel"}, dir_));
+    ASSERT_NO_FATAL_FAILURE(raise_fu_and_leave());
+    fs::rename(dir_ / "quorvel.rem", dir_ / "aside.rem");
+
+    // The first pass finds no file; the file comes back before the second.
+    ASSERT_NO_FATAL_FAILURE(start_command({"./quorvel"}, dir_));
+    fs::rename(dir_ / "aside.rem", dir_ / "quorvel.rem");
+    ASSERT_TRUE(tmux_.send_keys({"x"})) << tmux_.last_error();
+    ASSERT_NO_FATAL_FAILURE(expect_raised_fu());
+}
+
 // How the program on PATH got there: a copy, or a link to one kept elsewhere (then the running
 // executable lies elsewhere, and only the search leads to the PATH directory).
 enum class OnPath { copy, link };

@@ -122,6 +122,41 @@ TEST(ExtendedArithmetic, RoundsToNearestEven) {
     expect_bits(Real::from_int(10) - Real::from_int(10), false, 0, 0);
 }
 
+// Where the rounding is narrow, the x87's own results (taken from its long double): an addend
+// 64 or more binades below the other, a sticky bit that turns a tie into a rounding up, a
+// rounding up into the smallest normal, and the sign of an exact zero.
+TEST(ExtendedArithmetic, NarrowRoundingsAsTheX87) {
+    enum Op { add, subtract, multiply };
+    struct Case {
+        const char* what;
+        Real a;
+        Op op;
+        Real b;
+        bool negative;
+        std::uint16_t exponent;
+        std::uint64_t significand;
+    };
+    const Real one = Real::from_int(1), ten = Real::from_int(10), half = Real::from_float(0.5f);
+    const Real two_65_plus_2_128 = Real::from_parts(false, 16383 - 65, one_bit | 1);
+    const Real two_64_minus_2_128 = Real::from_parts(false, 16383 - 65, ~std::uint64_t{0});
+    const Real one_plus_2_63 = Real::from_parts(false, 16383, one_bit | 1);
+    const Case cases[] = {
+        {"1 - (2^-65 + 2^-128)", one, subtract, two_65_plus_2_128, false, 0x3FFE, ~std::uint64_t{0}},
+        {"1 - (2^-64 - 2^-128)", one, subtract, two_64_minus_2_128, false, 0x3FFE, ~std::uint64_t{0}},
+        {"(1 + 2^-63) - (2^-64 - 2^-128)", one_plus_2_63, subtract, two_64_minus_2_128, false, 0x3FFF,
+         one_bit | 1},
+        {"0001:FFFFFFFFFFFFFFFF * 0.5", Real::from_parts(false, 1, ~std::uint64_t{0}), multiply, half, false,
+         0x0001, one_bit},
+        {"-10 - (-10)", -ten, subtract, -ten, false, 0, 0},
+        {"-10 + 10", -ten, add, ten, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Real got = c.op == add ? c.a + c.b : c.op == subtract ? c.a - c.b : c.a * c.b;
+        expect_bits(got, c.negative, c.exponent, c.significand);
+    }
+}
+
 TEST(ExtendedArithmetic, SpecialValuesAsTheX87) {
     const Real inf = Real::from_parts(false, 0x7FFF, one_bit), zero, one = Real::from_int(1);
     const Real max = Real::from_parts(false, 0x7FFE, ~std::uint64_t{0});

@@ -100,7 +100,7 @@ struct Results {
     long double B, F, Q, C1, C2;
 };
 
-// The calculation exactly as the program did it in long double.
+// The calculation in long double, step for step and in the grouping of filter::compute.
 inline Results compute(long double FU, long double FO, long double R) {
     Results z;
     long double pi = static_cast<long double>(3.141592653589);

@@ -105,6 +105,26 @@ TEST(Filter, FiguresBeyondTheThreeDecimals) {
     EXPECT_FALSE(close_to(c2, 1e8_ext / 3.14159265358979323846_ext)) << "pi must be the double's value";
 }
 
+// The last bits too, as the x87's long double gives them for the same steps: another grouping
+// (C as 10^6 / (2 pi F R) in one step, say) moves a bit that the allowance above lets pass.
+TEST(Filter, DesignBitsAsTheX87) {
+    const filter::Results z = filter::compute(1234.5_ext, 5678.25_ext, 2200_ext);
+    const struct {
+        const char* what;
+        Real got;
+        std::uint16_t exponent;
+        std::uint64_t significand;
+    } figures[] = {
+        {"Q", z.Q, 0x3FFE, 0xC726E4840FE71BD4u},
+        {"C1", z.C1, 0x4002, 0xD73D5204E3C79D9Fu},
+        {"C2", z.C2, 0x4004, 0x8242905B73744F4Fu},
+    };
+    for (const auto& f : figures) {
+        EXPECT_EQ(f.got, Real::from_parts(false, f.exponent, f.significand))
+            << f.what << ": " << ::testing::PrintToString(f.got);
+    }
+}
+
 // What holds for any values within the key bounds: the order of the cut-off frequencies does
 // not matter to the last bit, pi C2 R B is 1e9 whatever the centre frequency, Q is F / B, and
 // C1 / C2 is 1 / (4 Q^2).

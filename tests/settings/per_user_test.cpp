@@ -1,7 +1,7 @@
 // A user who may not write in the program's directory (a system-wide install), or whose
 // program directory others can change, keeps the values in a file of their own below
 // XDG_CONFIG_HOME or ~/.config; one whose directory is theirs alone keeps them beside the
-// program, as before.
+// program.
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -22,7 +22,8 @@ struct RowPicture {
     // shows only their background.
     int rest_fg;
 };
-// Rows not listed must be blank.
+// What a row not listed means is the comparison's to say: against the terminal (e2e::shows)
+// it must be blank, against the screen model (model_shows) it is not looked at.
 using ScreenPicture = std::vector<RowPicture>;
 
 // The figures the main screen shows for one set of values, each as printed: the three value

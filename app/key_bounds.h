@@ -1,0 +1,13 @@
+// The range the parameter keys keep the values in: a step that would pass a bound stops at it.
+// The cut-off frequencies in Hz, R in ohms; single-precision constants, as the key arithmetic
+// takes them. Whatever else states the range (a check of typed values, a help text) takes it
+// from here.
+#pragma once
+
+namespace app {
+
+inline constexpr float lowest_value = 10.0f;  // of all three
+inline constexpr float highest_frequency = 500000.0f;
+inline constexpr float highest_resistance = 1000000.0f;
+
+}  // namespace app
