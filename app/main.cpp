@@ -1,5 +1,6 @@
 // quorvel: the NF band filter calculator in the terminal.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -57,6 +58,9 @@ int main(int argc, char** argv) {
     const bool save_failed = app::report_failed_save();
     // Ended by a signal: the values are saved and the terminal is back; now let the caller
     // see the signal, as it asked.
-    terminal.end_by_signal();
+    if (int sig = terminal.ended_by_signal()) {
+        signal(sig, SIG_DFL);
+        kill(getpid(), sig);  // not raise(), which refuses the C library's own 32 and 33
+    }
     return save_failed ? app::save_failed_status : 0;
 }

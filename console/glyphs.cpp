@@ -143,9 +143,9 @@ GlyphTable GlyphTable::for_current_locale() {
 #endif
 }
 
-std::string GlyphTable::text(const ShownCell& c) const {
+std::string_view GlyphTable::text(const ShownCell& c) const {
     const Glyph& glyph = glyphs_[c.byte];
-    return std::string(glyph.width == 1 ? glyph.text() : glyph.text().substr(c.part, 1));
+    return glyph.width == 1 ? glyph.text() : glyph.text().substr(c.part, 1);
 }
 
 ShownRow lay_out_row(const Screen& screen, int row, const GlyphTable& glyphs) {

@@ -62,7 +62,7 @@ public:
     const Glyph& operator[](std::uint8_t byte) const { return glyphs_[byte]; }
     const ShownGlyph& shown(const ShownCell& c) const { return glyphs_[c.byte].cells[c.part]; }
     // The cell as plain text, for after the screen is given back.
-    std::string text(const ShownCell& c) const;
+    std::string_view text(const ShownCell& c) const;
     // Every glyph fits its cell: a row shows cell for cell.
     bool one_cell_each() const { return one_cell_each_; }
 

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "eintr.h"
+#include "posix/eintr.h"
 #include "signals.h"
 #include "terminal_impl.h"
 
@@ -64,7 +64,7 @@ bool TerminalPresenter::Impl::input_or_signal_ready() const {
 
 void TerminalPresenter::Impl::read_input() {
     unsigned char buf[4096];
-    ssize_t n = retry_on_eintr([&] { return read(STDIN_FILENO, buf, sizeof buf); });
+    ssize_t n = posix::retry_on_eintr([&] { return read(STDIN_FILENO, buf, sizeof buf); });
     if (n > 0) {
         decoder.feed(buf, static_cast<std::size_t>(n));
         if (decoder.waiting())

@@ -51,8 +51,12 @@ unsigned char mods_of_param(int m) {
     return static_cast<unsigned char>((bits & 7) | ((bits & 8) ? mod_alt : 0));
 }
 
-SequenceTable make_builtin() {
+// Room for `more` entries beyond the built-in ones, taken at once: the table never grows
+// through a trail of smaller copies.
+SequenceTable make_builtin(std::size_t more) {
+    constexpr std::size_t builtin_room = 1024;  // some 900 are built in
     SequenceTable t;
+    t.reserve_more(builtin_room + more);
     const std::string esc = "\x1b";
     auto add = [&](const std::string& tail, Key key) { t.add(esc + tail, key); };
 
@@ -180,15 +184,11 @@ static_assert(alt_codes['d'] == kbAltD);
 
 }  // namespace
 
-SequenceTable builtin_sequences_with_room(std::size_t more) {
-    SequenceTable t = make_builtin();
-    t.reserve_more(more);
-    return t;
-}
+SequenceTable builtin_sequences_with_room(std::size_t more) { return make_builtin(more); }
 
 const std::shared_ptr<const SequenceTable>& builtin_sequences() {
     static const std::shared_ptr<const SequenceTable> table =
-        std::make_shared<const SequenceTable>(make_builtin());
+        std::make_shared<const SequenceTable>(make_builtin(0));
     return table;
 }
 

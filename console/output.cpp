@@ -7,8 +7,9 @@
 #include <cerrno>
 #include <chrono>
 
-#include "eintr.h"
+#include "posix/eintr.h"
 #include "monotonic_clock.h"
+#include "sign_off.h"
 #include "signals.h"
 
 namespace console {
@@ -24,6 +25,7 @@ constexpr int write_wait_ms = 50;
 
 // What is read from the pipe at a time, straight into the buffer.
 constexpr std::size_t collect_step = 4096;
+constexpr std::size_t exit_reserve = 4 * collect_step + sign_off_capacity;
 
 }  // namespace
 
@@ -38,12 +40,16 @@ TerminalOutput::TerminalOutput() {
         curses_fd_ = -1;
         curses_file_ = stdout;
     }
+    // Room for a few screens' bytes and the sign-off, taken while memory is plentiful: the
+    // buffer keeps it when it empties, and the exit need not ask for more.
+    buffer_.reserve(exit_reserve);
 }
 
 TerminalOutput::~TerminalOutput() {
     if (curses_file_ && curses_file_ != stdout) std::fclose(curses_file_);
     if (pipe_read_ >= 0) close(pipe_read_);
 }
+
 void TerminalOutput::divert_curses() {
     if (curses_fd_ < 0 || pipe_read_ >= 0) return;
     int p[2];
@@ -70,13 +76,13 @@ void TerminalOutput::collect() {
     for (;;) {
         std::size_t had = buffer_.size();
         buffer_.resize(had + collect_step);
-        ssize_t n = retry_on_eintr([&] { return read(pipe_read_, &buffer_[had], collect_step); });
+        ssize_t n = posix::retry_on_eintr([&] { return read(pipe_read_, &buffer_[had], collect_step); });
         buffer_.resize(had + (n > 0 && !gone_ ? static_cast<std::size_t>(n) : 0));
         if (n <= 0) break;
     }
 }
 
-void TerminalOutput::append(const std::string& bytes) {
+void TerminalOutput::append(std::string_view bytes) {
     collect();
     if (!gone_) buffer_ += bytes;
 }
@@ -89,7 +95,7 @@ bool TerminalOutput::pending() {
 long TerminalOutput::write_once(const char* data, std::size_t size, bool& cut_short) {
     if (!blocking_) {
         cut_short = false;
-        return retry_on_eintr([&] { return write(fd_, data, size); });
+        return posix::retry_on_eintr([&] { return write(fd_, data, size); });
     }
     signals::start_write_timer(write_wait_ms);
     ssize_t n = write(fd_, data, size);

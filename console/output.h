@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace console {
 
@@ -28,7 +29,7 @@ public:
     // The descriptor the bytes go out on (for poll, and for the emergency restore).
     int fd() const { return fd_; }
     // Bytes for the terminal after what ncurses wrote so far.
-    void append(const std::string& bytes);
+    void append(std::string_view bytes);
     // Whether bytes are waiting for the terminal.
     bool pending();
     // Writes what the terminal takes now. False once it takes nothing any more (hung up);

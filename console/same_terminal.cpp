@@ -17,11 +17,9 @@ std::string master_of(int fd) {
     return name ? name : "";
 }
 
-// Whether `fd` is the terminal that controls this process's session, the one /dev/tty means.
-bool controls_this_session(int fd) {
-    pid_t session = tcgetsid(fd);
-    return session != -1 && session == getsid(0);
-}
+// Whether `fd` is the terminal that controls this process's session, the one /dev/tty means:
+// only of that one may it ask the foreground process group.
+bool controls_this_session(int fd) { return tcgetpgrp(fd) != -1; }
 
 }  // namespace
 

@@ -16,19 +16,28 @@ bool blank_row(const Screen& screen, int row) {
 
 }  // namespace
 
-std::string sign_off_text(const Screen& screen, const GlyphTable& glyphs) {
+std::size_t write_sign_off(const Screen& screen, const GlyphTable& glyphs, char* out) {
     int last = screen.cursor_row();
     int first = 1;
     while (first < last && blank_row(screen, first)) ++first;
-    std::string out;
+    std::size_t size = 0;
     for (int row = first; row <= last; ++row) {
-        std::string line;
-        for (const ShownCell& cell : lay_out_row(screen, row, glyphs)) line += glyphs.text(cell);
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        if (row == last && line.empty()) break;
-        out += line;
-        out += '\n';
+        const std::size_t line_start = size;
+        for (const ShownCell& cell : lay_out_row(screen, row, glyphs)) {
+            const std::string_view text = glyphs.text(cell);
+            text.copy(out + size, text.size());
+            size += text.size();
+        }
+        while (size > line_start && out[size - 1] == ' ') --size;
+        if (row == last && size == line_start) break;
+        out[size++] = '\n';
     }
+    return size;
+}
+
+std::string sign_off_text(const Screen& screen, const GlyphTable& glyphs) {
+    std::string out(sign_off_capacity, '\0');
+    out.resize(write_sign_off(screen, glyphs, out.data()));
     return out;
 }
 

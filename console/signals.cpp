@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "eintr.h"
+#include "posix/eintr.h"
 #include "reserved_signals.h"
 
 namespace console::signals {
@@ -163,9 +163,15 @@ bool make_wake_up() {
     return true;
 }
 
-}  // namespace
-void end_by(int signo);
-namespace {
+// Gives `signo` its default action and sends it to the program itself, which ends by it.
+void end_by(int signo) {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    reserved::set_action(signo, &dfl, nullptr);
+    // Not raise(): the C library refuses to raise the signals it keeps for itself.
+    kill(getpid(), signo);
+}
 
 void die(int signo) {
     // Only async-signal-safe calls: give the terminal back, then die the way we were asked to.
@@ -181,19 +187,6 @@ void die(int signo) {
     }
     end_by(signo);
 }
-
-}  // namespace
-
-void end_by(int signo) {
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    reserved::set_action(signo, &dfl, nullptr);
-    // Not raise(): the C library refuses to raise the signals it keeps for itself.
-    kill(getpid(), signo);
-}
-
-namespace {
 
 void on_signal(int signo, siginfo_t* info, void*) {
     // The write timer only cuts a write short; the caller finds out from its result.
@@ -300,7 +293,7 @@ void uninstall() {
 int take() {
     if (pipe_fds[0] >= 0) {
         char buf[64];
-        while (retry_on_eintr([&] { return read(pipe_fds[0], buf, sizeof buf); }) > 0) {
+        while (posix::retry_on_eintr([&] { return read(pipe_fds[0], buf, sizeof buf); }) > 0) {
         }
     }
     for (int signo = 1; signo < max_signal; ++signo) {

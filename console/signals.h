@@ -46,10 +46,6 @@ void hold_ending_signals(sigset_t& before);
 void start_write_timer(int milliseconds);
 void stop_write_timer();
 
-// Gives `signo` its default action and sends it to the program itself, which ends by it (as
-// it ends a program) once it is not held back. Async-signal-safe.
-void end_by(int signo);
-
 // What a fatal signal does before the default action: the terminal modes, set first, and the
 // bytes that leave the full-screen mode, written to out_fd without waiting long.
 void set_emergency_modes(const termios& modes);

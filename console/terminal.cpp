@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "eintr.h"
+#include "posix/eintr.h"
 #include "sign_off.h"
 #include "signals.h"
 #include "terminal_impl.h"
@@ -62,8 +62,9 @@ SCREEN* new_screen(FILE* out) {
     struct winsize ws {};
     bool reported = ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0;
     WindowSize size = start_size(reported ? &ws : nullptr, std::getenv("LINES"), std::getenv("COLUMNS"));
-    TemporaryEnv lines("LINES", size.rows);
-    TemporaryEnv columns("COLUMNS", size.cols);
+    // Where the terminal's own size stands, the variable is simply left out.
+    TemporaryEnv lines("LINES", reported && ws.ws_row == size.rows ? 0 : size.rows);
+    TemporaryEnv columns("COLUMNS", reported && ws.ws_col == size.cols ? 0 : size.cols);
     return newterm(nullptr, out, stdin);
 }
 
@@ -156,9 +157,7 @@ void TerminalPresenter::Impl::end_output() {
 TerminalPresenter::TerminalPresenter() : impl_(std::make_unique<Impl>()) {}
 TerminalPresenter::~TerminalPresenter() = default;
 
-void TerminalPresenter::end_by_signal() const {
-    if (impl_->quit_signal) signals::end_by(impl_->quit_signal);
-}
+int TerminalPresenter::ended_by_signal() const { return impl_->quit_signal; }
 
 void TerminalPresenter::finish(const Screen& screen) {
     Impl& t = *impl_;
@@ -187,7 +186,9 @@ void TerminalPresenter::finish(const Screen& screen) {
     if (!t.terminal_gone) {
         // Keys typed while the program was finishing belong to it, not to the shell.
         tcflush(STDIN_FILENO, TCIFLUSH);
-        t.out.append(sign_off_text(screen, t.glyphs));
+        // In memory set aside beforehand: the save before may have found none left.
+        static char sign_off[sign_off_capacity];
+        t.out.append(std::string_view(sign_off, write_sign_off(screen, t.glyphs, sign_off)));
         t.end_output();
     }
     // The handlers stay until here: the write timer needs its own. What they caught

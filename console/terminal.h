@@ -29,9 +29,9 @@ public:
     // sign-off) readable in the shell.
     void finish(const Screen& screen);
 
-    // After finish(): where a signal (SIGTERM, SIGHUP …) led the program out, ends it by that
-    // signal, as whoever sent it asked.
-    void end_by_signal() const;
+    // The signal (SIGTERM, SIGHUP …) that led the program out, or 0. Its action is the default
+    // again after finish(), the C library's own 32 and 33 included.
+    int ended_by_signal() const;
 
 private:
     struct Impl;

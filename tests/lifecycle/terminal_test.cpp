@@ -59,6 +59,9 @@ TEST_P(StalledTerminal, HoldsUpNeitherKeysNorTheEnd) {
     }
     for (const End& e : ends) {
         SCOPED_TRACE(e.name);
+        // qemu reports the death of what it runs on standard error, the stalled terminal, and
+        // waits there itself.
+        if (e.signal == SIGSEGV && under_user_mode_emulation()) continue;
         std::filesystem::remove(dir + "/quorvel.rem");
         PtyProgram p(dir + "/quorvel", dir, o);
         start_and_change(p);

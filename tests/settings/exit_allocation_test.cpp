@@ -16,6 +16,10 @@
 
 #include "app/quorvel.h"
 #include "console/console.h"
+#include "console/cp437.h"
+#include "console/glyphs.h"
+#include "console/screen.h"
+#include "console/sign_off.h"
 #include "settings/settings.h"
 #include "settings/temporary.h"
 #include "support/headless.h"
@@ -151,6 +155,34 @@ TEST(Exit, TheSaveAndTheLineAboutItAllocateNothing) {
         EXPECT_EQ(reported, !c.saved);
         EXPECT_EQ(n > 0, !c.saved) << line;
         fs::permissions(prog, fs::perms(0755));
+    }
+}
+
+// After the save, the lines left in the shell: laid out and written into memory set aside
+// beforehand, under an ASCII terminal's stand-ins as under UTF-8.
+TEST(Exit, TheSignOffIsWrittenWithoutAllocating) {
+    support::TempDir tmp;
+    support::ScopedPlace place;
+    support::place_program(tmp / "quorvel");
+    place.go(tmp.path(), (tmp / "empty").string());
+    console::HeadlessPresenter presenter;
+    presenter.record_screens = false;
+    console::attach(&presenter);
+    app::exit_sequence(app::default_parameters);
+    console::attach(nullptr);
+
+    const console::GlyphTable ascii;
+    const console::GlyphTable utf8([](char32_t u) -> std::optional<std::string> {
+        std::string s;
+        console::append_utf8_code(s, u);
+        return s;
+    });
+    for (const console::GlyphTable* glyphs : {&ascii, &utf8}) {
+        static char text[console::sign_off_capacity];
+        std::size_t size = 0;
+        EXPECT_EQ(allocations_in([&] { size = console::write_sign_off(console::screen(), *glyphs, text); }), 0);
+        EXPECT_NE(std::string_view(text, size).find("Auf Wiedersehen!\n"), std::string_view::npos)
+            << std::string_view(text, size);
     }
 }
 

@@ -226,7 +226,9 @@ TEST(Links, ANameTakenWhileTheSaveRunsIsNotReplaced) {
     }
     ::close(report[1]);
     int saved = 0, refused = 0;
-    for (int i = 0; i < 300; ++i) {
+    // At least 300 saves, and on until one found the name free: on a loaded machine the
+    // attacker may sit descheduled with its link in place for many saves in a row.
+    for (int i = 0; i < 100000 && (i < 300 || saved == 0); ++i) {
         if (settings::save_to(name, 10.0_ext, 20.0_ext, 30.0_ext)) {
             ++saved;
             struct stat st;

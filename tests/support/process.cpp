@@ -228,7 +228,7 @@ void PtyProgram::launch(const std::string& binary, const std::string& dir, const
         setenv("LANG", "C.UTF-8", 1);
         setenv("PATH", "/usr/bin:/bin", 1);
         for (const char* v : {"LC_ALL", "LC_CTYPE", "LINES", "COLUMNS", "TERMINFO", "ESCDELAY"}) unsetenv(v);
-        for (const std::string& v : options.env) putenv(const_cast<char*>(v.c_str()));
+        for (const std::string& e : options.env) putenv(const_cast<char*>(e.c_str()));
         // Only the terminal open, as a shell starts it: descriptors the test runner leaves open
         // would count against a descriptor limit.
         for (int fd = 3; fd < 1024; ++fd) close(fd);

@@ -46,14 +46,14 @@ std::vector<std::string> environment_without(const std::vector<std::string>& nam
 
 // How the program is started on its pty, beyond the defaults.
 struct PtyOptions {
+    // A command that starts the program, e.g. {"setpriv", "--reuid=61002", ...}: the binary
+    // (and its argument) follow its words.
+    std::vector<std::string> run_through;
     const char* arg = nullptr;  // its one argument, if any
     unsigned short rows = 25, cols = 80;
     std::vector<int> ignored_signals;            // SIG_IGN when it starts
     std::vector<std::pair<int, rlim_t>> limits;  // setrlimit, soft and hard
     std::vector<std::string> env;                // "NAME=value", set last (LANG, LC_ALL, ...)
-    // A command that starts the program, e.g. {"setpriv", "--reuid=61002", ...}: the binary
-    // (and its argument) follow its words.
-    std::vector<std::string> run_through;
 };
 
 // The program on a fresh pty in cooked mode, as a shell leaves it, with TERM=xterm-256color,
