@@ -14,6 +14,7 @@
 #include "app/calc/standard_parts.h"
 #include "app/calc/value_argument.h"
 #include "console/cp437.h"
+#include "posix/eintr.h"
 #include "console/presenter.h"
 #include "filter/filter.h"
 #include "quorvel.h"
@@ -193,12 +194,11 @@ std::string response_svg(const Parameters& v, calc::Series series) {
 
 // Writes `text` to a new or emptied file; the reason when that failed, else nothing.
 std::string write_whole_file(const std::string& path, const std::string& text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = posix::retry_on_eintr([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
     if (fd < 0) return std::strerror(errno);
     std::size_t done = 0;
     while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = posix::retry_on_eintr([&] { return ::write(fd, text.data() + done, text.size() - done); });
         if (n <= 0) {
             const int error = n < 0 ? errno : EIO;
             ::close(fd);

@@ -1,7 +1,9 @@
 // quorvel: the NF band filter calculator in the terminal.
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -19,6 +21,13 @@
 int main(int argc, char** argv) {
     app::CommandLine command_line = app::parse_command_line(argc, argv);
     if (command_line.request == app::Request::calc) {
+        // Without a standard output the first file opened (the picture of --plot) would take
+        // its place and receive the text too.
+        if (fcntl(STDOUT_FILENO, F_GETFD) < 0) {
+            const std::string message = app::output_failure(errno);
+            std::fputs(message.c_str(), stderr);
+            return 1;
+        }
         calc::Output out(STDOUT_FILENO), err(STDERR_FILENO);
         return app::run_calc(command_line, STDIN_FILENO, out, err);
     }

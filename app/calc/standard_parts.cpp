@@ -252,8 +252,9 @@ std::string deviation_text(double d) {
     // Hundredths of a per cent: finer than any part's tolerance, and a deviation that is
     // nothing but rounding noise shows as nothing.
     const long long hundredths = std::llround(d * 100.0);
-    const unsigned long long magnitude =
-        static_cast<unsigned long long>(hundredths < 0 ? -hundredths : hundredths);
+    // Negated without overflow, whatever llround gave.
+    const unsigned long long magnitude = hundredths < 0 ? 0 - static_cast<unsigned long long>(hundredths)
+                                                        : static_cast<unsigned long long>(hundredths);
     std::string text = hundredths < 0 ? "-" : "+";  // no "-0.00"
     text += std::to_string(magnitude / 100);
     text += '.';

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "posix/eintr.h"
+
 namespace calc {
 
 namespace {
@@ -23,9 +25,7 @@ bool LineReader::fill() {
     }
     const std::size_t old_size = buffer_.size();
     buffer_.resize(old_size + read_size);
-    ssize_t n;
-    do n = ::read(fd_, &buffer_[old_size], read_size);
-    while (n < 0 && errno == EINTR);
+    const ssize_t n = posix::retry_on_eintr([&] { return ::read(fd_, &buffer_[old_size], read_size); });
     if (n <= 0) {
         buffer_.resize(old_size);
         if (n < 0) error_ = errno; else at_end_ = true;
@@ -83,12 +83,12 @@ bool Output::flush() {
     if (fd_ < 0) return true;
     std::size_t done = 0;
     while (!error_ && done < pending_.size()) {
-        const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
-        if (n < 0) {
-            if (errno != EINTR) error_ = errno;
+        const ssize_t n =
+            posix::retry_on_eintr([&] { return ::write(fd_, pending_.data() + done, pending_.size() - done); });
+        if (n <= 0) {
+            error_ = n < 0 ? errno : EIO;  // EIO: nothing taken and no reason given
             continue;
         }
-        if (n == 0) error_ = EIO;  // nothing taken and no reason given
         done += static_cast<std::size_t>(n);
     }
     pending_.clear();

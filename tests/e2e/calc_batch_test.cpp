@@ -147,7 +147,7 @@ TEST_F(CalcBatch, TheNearestPartNextToTheLogarithmicMidpoint) {
 TEST_F(CalcBatch, AFailedOutputIsNamedAndEndsWithStatusOne) {
     const std::vector<std::string> requests[] = {
         {"--help"}, {"--version"}, {"-c", "10k", "8.8k", "15k"}, {"-c", "10k", "8.8k", "15k", "--format", "json"},
-        {"-c", "-"}, {"-c", "-", "--format", "csv"},
+        {"-c", "-"}, {"-c", "-", "--format", "csv"}, {"-c", "10k", "8.8k", "15k", "--plot", "band.svg"},
     };
     for (const auto& args : requests) {
         std::string what = args[0] + " " + args.back();
@@ -165,12 +165,17 @@ TEST_F(CalcBatch, AFailedOutputIsNamedAndEndsWithStatusOne) {
         EXPECT_EQ(r.err, std::string("quorvel: Standardausgabe: ") + std::strerror(ENOSPC) + "\n") << what;
 
         // Standard output closed by the shell.
+        std::filesystem::remove(dir_ / "band.svg");
         std::vector<std::string> shell = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >&- <input"};
         const std::vector<std::string> program = argv(args);
         shell.insert(shell.end(), program.begin(), program.end());
         r = support::run_process(shell, options());
         EXPECT_EQ(r.exit_code(), 1) << what;
         EXPECT_EQ(r.err, std::string("quorvel: Standardausgabe: ") + std::strerror(EBADF) + "\n") << what;
+        // The picture did not take standard output's place.
+        if (args.back() == "band.svg") {
+            EXPECT_FALSE(std::filesystem::exists(dir_ / "band.svg"));
+        }
     }
 }
 
