@@ -13,6 +13,7 @@
 #include <string>
 
 #include "extended/extended.h"
+#include "support/emulation.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 #include "tests/extended/literal.h"
@@ -27,21 +28,7 @@
 #endif
 #endif
 
-// Under qemu's user-mode emulation (the aarch64 tests on an x86 machine), which keeps the two
-// highest real-time signals for itself and refuses to send them (EINVAL).
-inline bool under_user_mode_emulation() {
-    sigset_t one, old;
-    sigemptyset(&one);
-    sigaddset(&one, SIGRTMAX);
-    pthread_sigmask(SIG_BLOCK, &one, &old);
-    const bool sent = kill(getpid(), SIGRTMAX) == 0;
-    if (sent) {
-        const timespec now{0, 0};
-        sigtimedwait(&one, nullptr, &now);
-    }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    return !sent;
-}
+using support::under_user_mode_emulation;
 
 using support::PtyOptions;
 using support::PtyProgram;

@@ -12,6 +12,7 @@
 
 #include "fixture.h"
 #include "settings/extended.h"
+#include "support/emulation.h"
 #include "settings/file.h"
 #include "settings/layout.h"
 #include "settings/settings.h"
@@ -243,6 +244,8 @@ bool exhaust_memory() {
 // needs no memory of its own, beside the program and in a per-user directory it has to make.
 TEST_F(Save, SucceedsWhenNoMemoryIsLeft) {
     if (address_sanitizer) GTEST_SKIP() << "AddressSanitizer cannot run under a limit on the address space";
+    // The limit would bind the emulator, whose address space is not the program's.
+    if (support::under_user_mode_emulation()) GTEST_SKIP() << "under user-mode emulation";
     for (bool per_user : {false, true}) {
         SCOPED_TRACE(per_user ? "the per-user file" : "beside the program");
         const fs::path home = tmp / "home", file = per_user ? home / ".config/quorvel/quorvel.rem" : rem_path;

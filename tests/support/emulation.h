@@ -1,0 +1,27 @@
+// Whether the tests run under qemu's user-mode emulation (the aarch64 tests on an x86 machine),
+// where a few things of the real kernel do not hold.
+#pragma once
+
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace support {
+
+// qemu keeps the two highest real-time signals for itself and refuses to send them (EINVAL).
+inline bool under_user_mode_emulation() {
+    sigset_t one, old;
+    sigemptyset(&one);
+    sigaddset(&one, SIGRTMAX);
+    pthread_sigmask(SIG_BLOCK, &one, &old);
+    const bool sent = kill(getpid(), SIGRTMAX) == 0;
+    if (sent) {
+        const timespec now{0, 0};
+        sigtimedwait(&one, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return !sent;
+}
+
+}  // namespace support
