@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/quorvel.h"
-#include "screen_text.h"
+#include "support/screen_text.h"
 #include "support/headless.h"
 #include "support/screen_model.h"
 

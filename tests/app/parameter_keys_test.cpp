@@ -7,8 +7,8 @@
 #include "app/quorvel.h"
 #include "support/headless.h"
 #include "console/presenter.h"
-#include "screen_text.h"
-#include "tests/extended/literal.h"
+#include "support/screen_text.h"
+#include "support/literal.h"
 
 using testing_screen::row_text;
 

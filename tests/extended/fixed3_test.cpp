@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "extended/extended.h"
-#include "tests/extended/literal.h"
+#include "support/literal.h"
 
 using extended::fixed3;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "tests/extended/literal.h"
+#include "support/literal.h"
 
 using extended::fixed3;
 using extended::Real;

@@ -6,7 +6,7 @@
 
 #include "settings/bounds.h"
 #include "settings/extended.h"
-#include "tests/extended/literal.h"
+#include "support/literal.h"
 
 using settings::decode_extended;
 using settings::encode_extended;

@@ -14,7 +14,7 @@
 #include "fixture.h"
 #include "settings/file.h"
 #include "users.h"
-#include "tests/extended/literal.h"
+#include "support/literal.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "settings/file.h"
 #include "settings/layout.h"
 #include "users.h"
-#include "tests/extended/literal.h"
+#include "support/literal.h"
 
 namespace {
 

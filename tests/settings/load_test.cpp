@@ -7,7 +7,7 @@
 #include "settings/extended.h"
 #include "settings/layout.h"
 #include "settings/settings.h"
-#include "tests/extended/literal.h"
+#include "support/literal.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "settings/layout.h"
 #include "settings/search.h"
 #include "users.h"
-#include "tests/extended/literal.h"
+#include "support/literal.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "settings/layout.h"
 #include "settings/temporary.h"
 #include "users.h"
-#include "tests/extended/literal.h"
+#include "support/literal.h"
 
 namespace {
 

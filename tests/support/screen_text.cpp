@@ -1,4 +1,4 @@
-#include "screen_text.h"
+#include "support/screen_text.h"
 
 namespace testing_screen {
 
