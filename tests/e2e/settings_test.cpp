@@ -6,23 +6,16 @@
 #include <string>
 
 #include "quorvel_e2e.h"
+#include "support/bytes.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
+// The first `count` bytes of the file as spaced hex.
 std::string hex(const fs::path& file, std::size_t count) {
-    std::ifstream in(file, std::ios::binary);
-    std::string out;
-    char c;
-    for (std::size_t i = 0; i < count && in.get(c); ++i) {
-        char b[4];
-        std::snprintf(b, sizeof b, "%02X ", static_cast<unsigned char>(c));
-        out += b;
-    }
-    if (!out.empty()) out.pop_back();
-    return out;
+    return support::spaced_hex(support::read_file(file).substr(0, count));
 }
 
 std::uintmax_t size_of(const fs::path& file) {

@@ -35,11 +35,7 @@ std::vector<std::string> as(uid_t uid, const std::string& program) {
     return {"setpriv", "--reuid=" + id, "--regid=" + id, "--groups=" + std::to_string(project), program};
 }
 
-std::set<std::string> names_in(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-    return names;
-}
+using support::names_in;
 
 class TwoUsers : public QuorvelTest {
 protected:

@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 
 inline Bytes read_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
+    const std::string b = support::read_file(p);
+    return Bytes(b.begin(), b.end());
 }
 
 inline void write_bytes(const fs::path& p, const Bytes& b) {

@@ -35,11 +35,7 @@ void make_dir(const fs::path& p, uid_t uid, mode_t mode) {
     ASSERT_EQ(::chmod(p.c_str(), mode), 0) << p;  // after the chown, which clears no bits here
 }
 
-std::set<std::string> names_in(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-    return names;
-}
+using support::names_in;
 
 // What the settings path gives a user: the load's result and the save's.
 std::string load_and_save(const fs::path& path) {

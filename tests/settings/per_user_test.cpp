@@ -186,9 +186,7 @@ TEST_F(PerUserPlace, SystemWideInstallKeepsTheValuesInTheUsersOwnFile) {
         EXPECT_EQ(st.st_mode & 07777, 0700u) << d;
         EXPECT_EQ(st.st_uid, victim) << d;
     }
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(prog)) names.insert(e.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"quorvel", "quorvel.rem"}));
+    EXPECT_EQ(support::names_in(prog), (std::set<std::string>{"quorvel", "quorvel.rem"}));
 }
 
 // A configuration directory that is there already is used as it is.

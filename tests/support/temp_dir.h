@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace support {
@@ -47,5 +48,8 @@ void place_program(const std::filesystem::path& p);
 // A whole file as bytes (empty when it cannot be read), and a file made of `bytes`.
 std::string read_file(const std::filesystem::path& p);
 void write_file(const std::filesystem::path& p, const std::string& bytes);
+
+// The names of what a directory holds (not its subdirectories' contents).
+std::set<std::string> names_in(const std::filesystem::path& dir);
 
 }  // namespace support
