@@ -9,11 +9,12 @@
 
 #include "app/quorvel.h"
 #include "support/screen_text.h"
+#include "support/temp_dir.h"
 #include "support/headless.h"
 #include "support/screen_model.h"
 
 using support::model_shows;
-using testing_screen::ProgramDir;
+using support::ProgramDir;
 
 namespace {
 
@@ -98,7 +99,7 @@ TEST_F(Flow, EveryKeyOnTheMainScreenRedrawsThePanel) {
 }
 
 TEST_F(Flow, AFailedSaveShowsItsMessageForFiveSecondsAndSignsOffBelowIt) {
-    const std::string rem = dir.path() + "/quorvel.rem";
+    const std::string rem = dir.settings_file().string();
     // A read-only file (no write bit, so also for root), and a directory in the file's place.
     for (bool read_only_file : {true, false}) {
         if (read_only_file) {

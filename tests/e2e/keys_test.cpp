@@ -97,11 +97,7 @@ protected:
     }
 
     // The value field, columns 58 to 69 of its row.
-    std::string field(int row) const {
-        std::string s;
-        for (int col = 58; col <= 69; ++col) s += last_.at(col, row).ch;
-        return s;
-    }
+    std::string field(int row) const { return last_.columns(row, 58, 69); }
 
     Grid last_;
 };

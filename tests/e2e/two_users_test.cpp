@@ -12,6 +12,7 @@
 #include <string>
 
 #include "quorvel_e2e.h"
+#include "support/owned_dir.h"
 
 namespace e2e {
 namespace {
@@ -22,11 +23,7 @@ constexpr uid_t attacker = 61001, user = 61002, root = 0;
 constexpr gid_t project = 62000;  // a group the user shares with the attacker
 constexpr gid_t own_group = static_cast<gid_t>(-1);
 
-void make_dir(const fs::path& p, uid_t owner, mode_t mode, gid_t group = own_group) {
-    ASSERT_TRUE(p.is_absolute() && fs::create_directories(p)) << p;
-    ASSERT_EQ(::chown(p.c_str(), owner, group == own_group ? owner : group), 0) << p;
-    ASSERT_EQ(::chmod(p.c_str(), mode), 0) << p;
-}
+using support::make_owned_dir;
 
 // The program as `uid` (root: as it is), a member of the project group besides its own.
 std::vector<std::string> as(uid_t uid, const std::string& program) {
@@ -78,9 +75,9 @@ class LinkBesideTheProgram : public TwoUsers, public testing::WithParamInterface
 TEST_P(LinkBesideTheProgram, LeavesTheTargetAloneAndSavesInTheUsersOwnFile) {
     const Attack& a = GetParam();
     const fs::path shared = dir_ / "shared", home = dir_ / "home", etc = dir_ / "etc";
-    ASSERT_NO_FATAL_FAILURE(make_dir(shared, a.dir_owner, a.dir_mode, a.dir_group));
-    ASSERT_NO_FATAL_FAILURE(make_dir(home, a.runs_it, 0755));
-    ASSERT_NO_FATAL_FAILURE(make_dir(etc, root, 0755));
+    ASSERT_NO_FATAL_FAILURE(make_owned_dir(shared, a.dir_owner, a.dir_mode, a.dir_group));
+    ASSERT_NO_FATAL_FAILURE(make_owned_dir(home, a.runs_it, 0755));
+    ASSERT_NO_FATAL_FAILURE(make_owned_dir(etc, root, 0755));
     fs::rename(dir_ / "quorvel", shared / "quorvel");
     ASSERT_EQ(::chown((shared / "quorvel").c_str(), attacker, attacker), 0);
     const fs::path target = a.target == Attack::roots_file  ? etc / "shadow"
@@ -126,15 +123,15 @@ INSTANTIATE_TEST_SUITE_P(
 // attacker's values nor fails to save; the attacker's file stays as it was.
 TEST_F(TwoUsers, AnotherUsersFileInAStickyDirectoryIsNeitherLoadedNorReplaced) {
     const fs::path shared = dir_ / "tmp", home = dir_ / "home";
-    ASSERT_NO_FATAL_FAILURE(make_dir(shared, root, 01777));
-    ASSERT_NO_FATAL_FAILURE(make_dir(home, user, 0755));
+    ASSERT_NO_FATAL_FAILURE(make_owned_dir(shared, root, 01777));
+    ASSERT_NO_FATAL_FAILURE(make_owned_dir(home, user, 0755));
     fs::rename(dir_ / "quorvel", shared / "quorvel");
     ASSERT_EQ(::chown((shared / "quorvel").c_str(), attacker, attacker), 0);
     // The attacker's values, saved by a run of the program elsewhere, with the lower cut-off
     // one higher than the default.
     const fs::path planted = shared / "quorvel.rem";
     {
-        ASSERT_NO_FATAL_FAILURE(make_dir(dir_ / "attacker", root, 0755));
+        ASSERT_NO_FATAL_FAILURE(make_owned_dir(dir_ / "attacker", root, 0755));
         fs::copy_file(shared / "quorvel", dir_ / "attacker" / "quorvel");
         ASSERT_NO_FATAL_FAILURE(start_command({"./quorvel"}, dir_ / "attacker"));
         ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
@@ -164,8 +161,8 @@ TEST_F(TwoUsers, AnotherUsersFileInAStickyDirectoryIsNeitherLoadedNorReplaced) {
 // A link the user made in their own directory is theirs to trust: followed, the target replaced.
 TEST_F(TwoUsers, OwnLinkInOwnDirectoryIsFollowed) {
     const fs::path home = dir_ / "home";
-    ASSERT_NO_FATAL_FAILURE(make_dir(home, user, 0755));
-    ASSERT_NO_FATAL_FAILURE(make_dir(home / "keep", user, 0755));
+    ASSERT_NO_FATAL_FAILURE(make_owned_dir(home, user, 0755));
+    ASSERT_NO_FATAL_FAILURE(make_owned_dir(home / "keep", user, 0755));
     fs::rename(dir_ / "quorvel", home / "quorvel");
     fs::create_symlink("keep/values.rem", home / "quorvel.rem");
     ASSERT_EQ(::lchown((home / "quorvel.rem").c_str(), user, user), 0);
@@ -185,8 +182,8 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         bin = dir_ / "usr" / "bin";
         home = dir_ / "home";
-        ASSERT_NO_FATAL_FAILURE(make_dir(bin, root, 0755));
-        ASSERT_NO_FATAL_FAILURE(make_dir(home, user, 0755));
+        ASSERT_NO_FATAL_FAILURE(make_owned_dir(bin, root, 0755));
+        ASSERT_NO_FATAL_FAILURE(make_owned_dir(home, user, 0755));
         fs::rename(dir_ / "quorvel", bin / "quorvel");
     }
     fs::path bin, home;
@@ -235,8 +232,8 @@ class ConfigDirectoryOfAnother : public SystemWideInstall, public testing::WithP
 TEST_P(ConfigDirectoryOfAnother, TheSaveFailsAndSaysWhereAndWhy) {
     const ConfigTrap& t = GetParam();
     const fs::path shared = dir_ / "shared", trap = shared / "quorvel";
-    ASSERT_NO_FATAL_FAILURE(make_dir(shared, root, 01777));
-    ASSERT_NO_FATAL_FAILURE(make_dir(trap, t.made_by, t.mode));
+    ASSERT_NO_FATAL_FAILURE(make_owned_dir(shared, root, 01777));
+    ASSERT_NO_FATAL_FAILURE(make_owned_dir(trap, t.made_by, t.mode));
     const std::string profile = "PATH=$HOME/bin:$PATH\n";
     support::write_file(home / ".profile", profile);
     ASSERT_EQ(::chown((home / ".profile").c_str(), user, user), 0);

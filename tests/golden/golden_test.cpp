@@ -17,7 +17,7 @@
 #include "settings/layout.h"
 #include "support/screen_text.h"
 
-using testing_screen::row_text;
+using support::row_text;
 
 namespace {
 

@@ -33,21 +33,13 @@ using support::TempDir;
 using support::place_program;
 using support::touch;
 
-// The program file "quorvel" in a directory of its own, which is the current one, and a PATH
-// that holds nothing: the settings file is `rem_path`.
-class ProgramDir : public ::testing::Test {
+// support::ProgramDir for a test: the settings file is `rem_path`.
+class InProgramDir : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fs::create_directory(prog);
-        fs::create_directory(tmp / "empty");
-        place_program(prog / "quorvel");
-        place.go(prog, (tmp / "empty").string());
-    }
-
-    TempDir tmp;
-    ScopedPlace place;
-    fs::path prog = tmp / "prog";
-    fs::path rem_path = prog / "quorvel.rem";
+    support::ProgramDir program;
+    const TempDir& tmp = program.temp();
+    fs::path prog = program.path();
+    fs::path rem_path = program.settings_file();
 };
 
 inline bool save(extended::Real fu, extended::Real fo, extended::Real r) {

@@ -27,7 +27,7 @@ Bytes full_file(extended::Real fu, extended::Real fo, extended::Real r) {
     return Bytes(f.begin(), f.end());
 }
 
-class Load : public ProgramDir {
+class Load : public InProgramDir {
 protected:
     // Whether the load gave values, and the values after it; they start as markers that no
     // file holds.

@@ -37,7 +37,7 @@ fs::perms mode_of(const fs::path& p) { return fs::status(p).permissions(); }
 
 constexpr int child_ok = 0, child_saved = 1;
 
-class Save : public ProgramDir {
+class Save : public InProgramDir {
 protected:
     void write_old() { ASSERT_TRUE(settings::save_to(rem_path, 1111.0_ext, 2222.0_ext, 3333.0_ext)); }
 };

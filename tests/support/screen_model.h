@@ -12,6 +12,7 @@
 #include "console/cp437.h"
 #include "console/screen.h"
 #include "support/grid.h"
+#include "support/screen_text.h"
 #include "support/screens.h"
 
 namespace support {
@@ -36,11 +37,7 @@ inline std::string cp437(const std::string& utf8_text) {
 // background, then blanks in the row's rest colour. Rows it leaves out are not looked at.
 inline testing::AssertionResult model_shows(const console::Screen& s, const ScreenPicture& picture) {
     auto attribute = [](int fg, int bg) { return static_cast<std::uint8_t>((bg & 7) << 4 | fg); };
-    auto row_text = [&](int row) {
-        std::string t;
-        for (int col = 1; col <= console::Screen::cols; ++col) t += static_cast<char>(s.at(col, row).ch);
-        return t;
-    };
+    auto row_text = [&](int row) { return support::row_text(s, row); };
     testing::AssertionResult faults = testing::AssertionFailure();
     int count = 0;
     for (const RowPicture& row : picture) {
