@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "settings/layout.h"
 #include "settings/settings.h"
 #include "support/temp_dir.h"
 
@@ -26,6 +27,13 @@ inline Bytes read_bytes(const fs::path& p) {
 inline void write_bytes(const fs::path& p, const Bytes& b) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// The whole settings file the program writes for these values, to lay down before a load or a
+// save.
+inline Bytes image(extended::Real fu, extended::Real fo, extended::Real r) {
+    const settings::FileImage f = settings::file_image(fu, fo, r);
+    return Bytes(f.begin(), f.end());
 }
 
 using support::ScopedPlace;

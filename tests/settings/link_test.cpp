@@ -20,11 +20,6 @@
 
 namespace {
 
-Bytes image(extended::Real fu, extended::Real fo, extended::Real r) {
-    auto f = settings::file_image(fu, fo, r);
-    return Bytes(f.begin(), f.end());
-}
-
 const Bytes old_values = image(1111.0_ext, 2222.0_ext, 3333.0_ext);
 const Bytes new_values = image(10.0_ext, 20.0_ext, 30.0_ext);
 

@@ -21,11 +21,6 @@ namespace {
 
 using settings::per_user_path;
 
-Bytes image(extended::Real fu, extended::Real fo, extended::Real r) {
-    auto f = settings::file_image(fu, fo, r);
-    return Bytes(f.begin(), f.end());
-}
-
 struct PathCase {
     const char* config_home;  // nullptr: unset
     const char* home;

@@ -22,11 +22,6 @@ namespace {
 
 using settings::is_temporary_name;
 
-Bytes image(extended::Real fu, extended::Real fo, extended::Real r) {
-    auto f = settings::file_image(fu, fo, r);
-    return Bytes(f.begin(), f.end());
-}
-
 using support::names_in;
 
 // Sets an entry's modification time `seconds` into the past, the link itself for a link.
