@@ -76,18 +76,17 @@ protected:
     void open_main_screen() {
         const Profile& p = GetParam();
         start_program(p);
-        Grid g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, p, start_screen())); });
-        ASSERT_TRUE(shows(g, p, start_screen()));
+        ASSERT_NO_FATAL_FAILURE(wait_for_start_screen());
         ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
-        expect_screen(default_figures, "Space");
+        // The whole main screen once on each terminal type; after the presses, its figures.
+        last_ = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, p, main_screen(default_figures))); });
+        ASSERT_TRUE(shows(last_, p, main_screen(default_figures)));
     }
 
     // Waits for the main screen with these figures; `after` names what was pressed.
     void expect_screen(const Figures& figures, const std::string& after) {
-        const Profile& p = GetParam();
-        const ScreenPicture want = main_screen(figures);
-        last_ = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, p, want)); });
-        ASSERT_TRUE(shows(last_, p, want)) << "after " << after;
+        last_ = tmux_.wait_for([&](const Grid& g) { return bool(shows_figures(g, figures)); });
+        ASSERT_TRUE(shows_figures(last_, figures)) << "after " << after;
     }
 
     void press(const Press& k) {

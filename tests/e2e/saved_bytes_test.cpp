@@ -78,10 +78,9 @@ TEST_P(SavedBytes, FileHoldsExactlyTheseBytes) {
         ASSERT_TRUE(out.flush()) << "cannot write " << file;
     }
     ASSERT_NO_FATAL_FAILURE(start_program(terminal));
-    Grid g = tmux_.wait_for([](const Grid& g) { return bool(shows(g, terminal, start_screen())); });
-    ASSERT_TRUE(shows(g, terminal, start_screen()));
+    ASSERT_NO_FATAL_FAILURE(wait_for_start_screen());
     ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
-    g = tmux_.wait_for([](const Grid& g) { return g.find("Ergebnisse:") != 0; });
+    Grid g = tmux_.wait_for([](const Grid& g) { return g.find("Ergebnisse:") != 0; });
     ASSERT_NE(g.find("Ergebnisse:"), 0) << g.dump();
 
     ASSERT_TRUE(tmux_.send_keys(c.keys)) << tmux_.last_error();
