@@ -1,6 +1,7 @@
 // The extended real on its own, with no hardware reference: encodings, the special values and
 // a few results whose bits are known.
 #include "extended/extended.h"
+#include "support/literal.h"
 
 #include <gtest/gtest.h>
 
@@ -224,22 +225,45 @@ TEST(ExtendedFixed3, KeepsEveryDigit) {
         Real x;
         const char* text;
     } cases[] = {
+        {0.0_ext, "0.000"},
+        {1.0_ext, "1.000"},
         {Real::from_int(10000) / thousand, "10.000"},
+        {8800.0_ext / 1000.0_ext, "8.800"},
+        {0.011467_ext, "0.011"},
+        {0.0004_ext, "0.000"},
+        {0.0006_ext, "0.001"},
+        {-1.5_ext, "-1.500"},
+        {123456.7894_ext, "123456.789"},
+        {999.9996_ext, "1000.000"},
         {Real::from_double(10.5) / thousand, "0.010"},  // cleared bits put it below the tie
+        {-0.0004_ext, "-0.000"},
         {Real::from_double(-0.0004), "-0.000"},
         {-Real{}, "0.000"},
         {Real::from_parts(true, 0, 15), "0.000"},  // a denormal cleared to zero: no sign
+        {1e15_ext, "1000000000000000.000"},
+        {1e20_ext, "100000000000000000000.000"},
         {Real::from_parts(false, 16383 + 70, one_bit), "1180591620717411303424.000"},
         {Real::from_parts(false, 16383 + 64, one_bit), "18446744073709551616.000"},
+        {Real::infinity(), "INF"},
         {Real::from_parts(true, 0x7FFF, one_bit), "-INF"},
         {Real::from_parts(false, 16383, 1), "NAN"},
+        {Real::quiet_nan(), "NAN"},
     };
-    for (const auto& c : cases) EXPECT_EQ(extended::fixed3(c.x), c.text);
-    const Real max = Real::from_parts(false, 0x7FFE, ~std::uint64_t{0});
-    const std::string digits = extended::fixed3(max);
+    for (const auto& c : cases) EXPECT_EQ(extended::fixed3(c.x), c.text) << c.x.to_double();
+    const std::string digits = extended::fixed3(Real::largest());
     EXPECT_EQ(digits.size(), 4933u + 4u);
     EXPECT_EQ(digits.substr(0, 10), "1189731495");
     EXPECT_EQ(digits.substr(digits.size() - 12), "75321600.000");  // of 2^16384 - 2^16324, exact
+}
+
+TEST(ExtendedFixed3, ClearsTheLowestFourSignificandBitsBeforeRounding) {
+    // 0.0105 rounds up as the exact value would; with bits 0-3 cleared it rounds down. So does
+    // the extended real just above 0.0005.
+    const Real half = 0.0005_ext;
+    const Real just_above_half = Real::from_parts(false, half.biased_exponent(), half.significand() + 1);
+    EXPECT_EQ(extended::fixed3(0.0105_ext), "0.010");
+    EXPECT_EQ(extended::fixed3(just_above_half), "0.000");
+    EXPECT_EQ(extended::fixed3(2.0005_ext), "2.000");
 }
 
 #ifdef __SIZEOF_INT128__
