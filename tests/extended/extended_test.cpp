@@ -96,15 +96,48 @@ TEST(BitCastFallback, EncodingByArithmeticIsTheBytes) {
     static_assert(extended::bit_cast<std::uint64_t>(2.0) == 0x4000000000000000u);
 }
 
+static bool same_bits(Real a, Real b) { return a.bytes() == b.bytes(); }
+
 TEST(ExtendedBytes, AreTheFileLayoutLowestByteFirst) {
-    // 10000: significand 0x9C40000000000000, exponent 0x400C
-    const std::array<unsigned char, 10> ten_thousand = {0, 0, 0, 0, 0, 0, 0x40, 0x9C, 0x0C, 0x40};
-    EXPECT_EQ(Real::from_int(10000).bytes(), ten_thousand);
-    EXPECT_EQ(Real::from_bytes(ten_thousand), Real::from_int(10000));
+    // Worked out by hand from sign, biased exponent and significand with its integer bit; 10000
+    // is significand 0x9C40000000000000, exponent 0x400C.
+    const struct {
+        Real value;
+        std::array<unsigned char, 10> bytes;
+    } known[] = {
+        {10000_ext, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x9C, 0x0C, 0x40}},
+        {8800_ext, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x89, 0x0C, 0x40}},
+        {15000_ext, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x60, 0xEA, 0x0C, 0x40}},
+        {1.0_ext, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0xFF, 0x3F}},
+        {-2.0_ext, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00, 0xC0}},
+        {1.0_ext / 3_ext, {0xAB, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xFD, 0x3F}},
+        {0.0_ext, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {Real::infinity(), {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0xFF, 0x7F}},
+        {Real::smallest_denormal(), {0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& k : known) {
+        EXPECT_EQ(k.value.bytes(), k.bytes) << k.value.to_double();
+        EXPECT_TRUE(same_bits(Real::from_bytes(k.bytes), k.value)) << k.value.to_double();
+    }
+    EXPECT_EQ(Real::from_bytes(known[0].bytes), Real::from_int(10000));
     // Whatever the bits encode, they come back unchanged.
     const std::array<unsigned char, 10> odd = {1, 2, 3, 4, 5, 6, 7, 8, 0xFF, 0xFF};
     EXPECT_EQ(Real::from_bytes(odd).bytes(), odd);
     expect_bits(Real::from_bytes(odd), true, 0x7FFF, 0x0807060504030201u);
+}
+
+TEST(ExtendedBytes, ComeBackAsTheyWent) {
+    // Including what arithmetic would not keep: a NaN payload, the sign of zero, denormals.
+    const std::array<unsigned char, 10> cases[] = {
+        {0x21, 0x43, 0x65, 0x87, 0xA9, 0xCB, 0xED, 0xC0, 0xFF, 0xFF},  // quiet NaN, payload
+        {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80},  // -0
+        {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x00},  // largest denormal
+        {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x40},  // unnormal
+        {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x88, 0x09, 0x4A},
+    };
+    for (const auto& b : cases) EXPECT_EQ(Real::from_bytes(b).bytes(), b);
+    for (Real v : {10.5_ext, 1.0_ext / 3_ext, 499999.5_ext, -1e-4000_ext, 1e4000_ext})
+        EXPECT_TRUE(same_bits(Real::from_bytes(v.bytes()), v)) << v.to_double();
 }
 
 TEST(ExtendedArithmetic, RoundsToNearestEven) {
