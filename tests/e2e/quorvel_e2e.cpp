@@ -172,6 +172,19 @@ void QuorvelTest::expect_main_screen(const Figures& figures) {
     ASSERT_TRUE(shows_figures(g, figures));
 }
 
+void QuorvelTest::leave() {
+    ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
+    ASSERT_TRUE(tmux_.wait_for_exit()) << "the program did not end:\n" << tmux_.grid().dump();
+}
+
+void QuorvelTest::raise_fu_and_leave() {
+    ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
+    ASSERT_NO_FATAL_FAILURE(expect_main_screen(default_figures));
+    ASSERT_TRUE(tmux_.send_keys({"Up"})) << tmux_.last_error();
+    ASSERT_NO_FATAL_FAILURE(expect_main_screen(up_once_figures));
+    ASSERT_NO_FATAL_FAILURE(leave());
+}
+
 void QuorvelTest::start_shell(const Profile& p) {
     Tmux::Options o;
     o.cwd = dir_.string();

@@ -68,6 +68,11 @@ protected:
     void wait_for_start_screen();
     // Waits for the main screen with these figures (shows_figures).
     void expect_main_screen(const Figures& figures);
+    // ESC, and the program must end.
+    void leave();
+    // From the start screen: Space, Up once on the main screen (the lower cut-off one hertz
+    // higher), then ESC, and the program must end.
+    void raise_fu_and_leave();
     // An interactive shell in the pane, prompt "e2e$ ", ready for a command line.
     void start_shell(const Profile& p);
     // Types a command line into the shell and presses Enter.

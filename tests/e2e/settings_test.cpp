@@ -36,20 +36,6 @@ const std::string up_once_hex =
 
 class SettingsFile : public QuorvelTest {
 protected:
-    void leave() {
-        ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
-        ASSERT_TRUE(tmux_.wait_for_exit()) << "the program did not end:\n" << tmux_.grid().dump();
-    }
-
-    // From a fresh start: Up once on the main screen, then ESC.
-    void raise_fu_and_leave() {
-        ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
-        ASSERT_NO_FATAL_FAILURE(expect_main_screen(default_figures));
-        ASSERT_TRUE(tmux_.send_keys({"Up"})) << tmux_.last_error();
-        ASSERT_NO_FATAL_FAILURE(expect_main_screen(up_once_figures));
-        ASSERT_NO_FATAL_FAILURE(leave());
-    }
-
     void expect_raised_fu() {
         ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
         ASSERT_NO_FATAL_FAILURE(expect_main_screen(up_once_figures));

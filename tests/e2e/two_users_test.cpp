@@ -134,12 +134,7 @@ TEST_F(TwoUsers, AnotherUsersFileInAStickyDirectoryIsNeitherLoadedNorReplaced) {
         ASSERT_NO_FATAL_FAILURE(make_owned_dir(dir_ / "attacker", root, 0755));
         fs::copy_file(shared / "quorvel", dir_ / "attacker" / "quorvel");
         ASSERT_NO_FATAL_FAILURE(start_command({"./quorvel"}, dir_ / "attacker"));
-        ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
-        ASSERT_NO_FATAL_FAILURE(expect_main_screen(default_figures));
-        ASSERT_TRUE(tmux_.send_keys({"Up"})) << tmux_.last_error();
-        ASSERT_NO_FATAL_FAILURE(expect_main_screen(up_once_figures));
-        ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
-        ASSERT_TRUE(tmux_.wait_for_exit()) << tmux_.grid().dump();
+        ASSERT_NO_FATAL_FAILURE(raise_fu_and_leave());
         fs::copy_file(dir_ / "attacker" / "quorvel.rem", planted);
         ASSERT_EQ(::chown(planted.c_str(), attacker, attacker), 0);
         ASSERT_EQ(::chmod(planted.c_str(), 0666), 0);
@@ -194,12 +189,7 @@ protected:
 // to ~/.config/quorvel/quorvel.rem and come back from there at the next start.
 TEST_F(SystemWideInstall, KeepsTheValuesInTheUsersOwnFile) {
     ASSERT_NO_FATAL_FAILURE(start_command(as(user, "quorvel"), home, path()));
-    ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
-    ASSERT_NO_FATAL_FAILURE(expect_main_screen(default_figures));
-    ASSERT_TRUE(tmux_.send_keys({"Up"})) << tmux_.last_error();
-    ASSERT_NO_FATAL_FAILURE(expect_main_screen(up_once_figures));
-    ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
-    ASSERT_TRUE(tmux_.wait_for_exit()) << tmux_.grid().dump();
+    ASSERT_NO_FATAL_FAILURE(raise_fu_and_leave());
     EXPECT_EQ(tmux_.grid().find("speichern"), 0) << tmux_.grid().dump();
 
     const fs::path file = home / ".config" / "quorvel" / "quorvel.rem";
