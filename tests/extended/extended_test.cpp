@@ -247,7 +247,13 @@ TEST(ExtendedTruncation, TowardZeroWithTheIndefiniteOutOfRange) {
         {Real::from_int(-2147483649), INT32_MIN},
         {Real::from_parts(false, 0x7FFF, one_bit), INT32_MIN},
         {default_nan, INT32_MIN},
+        {Real::quiet_nan(), INT32_MIN},
         {Real::from_parts(false, 0, 1), 0},
+        {1000.9_ext, 1000},
+        {-1000.9_ext, -1000},
+        {2147483647.9_ext, 2147483647},
+        {-2147483648.9_ext, INT32_MIN},  // in range too: -2^31 itself
+        {3e9_ext, INT32_MIN},
     };
     for (const auto& c : cases) EXPECT_EQ(extended::trunc32(c.x), c.want) << c.x.to_double();
 }

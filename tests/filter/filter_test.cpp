@@ -150,25 +150,6 @@ TEST(Filter, PropertiesOfTheDesign) {
     }
 }
 
-TEST(Filter, Trunc32GivesTheIndefiniteOutOfRange) {
-    constexpr std::int32_t indefinite = std::numeric_limits<std::int32_t>::min();
-    struct Case {
-        Real x;
-        std::int32_t want;
-    } cases[] = {
-        {1000.9_ext, 1000},
-        {-1000.9_ext, -1000},
-        {2147483647.9_ext, 2147483647},
-        {-2147483648.9_ext, -2147483647 - 1},
-        {2147483648.0_ext, indefinite},
-        {-2147483649.0_ext, indefinite},
-        {3e9_ext, indefinite},
-        {Real::infinity(), indefinite},
-        {Real::quiet_nan(), indefinite},
-    };
-    for (const auto& c : cases) EXPECT_EQ(extended::trunc32(c.x), c.want) << c.x.to_double();
-}
-
 TEST(Filter, OutOfRangeDifferenceStillGivesAPositiveBandwidth) {
     filter::Results z = filter::compute(10_ext, 1e10_ext, 1000_ext);
     EXPECT_EQ(z.B, 2147483648.0_ext);
