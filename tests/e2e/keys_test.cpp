@@ -78,9 +78,7 @@ protected:
         start_program(p);
         ASSERT_NO_FATAL_FAILURE(wait_for_start_screen());
         ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
-        // The whole main screen once on each terminal type; after the presses, its figures.
-        last_ = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, p, main_screen(default_figures))); });
-        ASSERT_TRUE(shows(last_, p, main_screen(default_figures)));
+        expect_screen(default_figures, "Space");
     }
 
     // Waits for the main screen with these figures; `after` names what was pressed.
@@ -100,6 +98,15 @@ protected:
 
     Grid last_;
 };
+
+// The keys' tests below read only the figures; the whole screen is looked at once here, on the
+// terminal types they use.
+TEST_P(ParameterKeys, TheMainScreenShowsInItsColours) {
+    ASSERT_NO_FATAL_FAILURE(open_main_screen());
+    const ScreenPicture want = main_screen(default_figures);
+    const Grid g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, GetParam(), want)); });
+    EXPECT_TRUE(shows(g, GetParam(), want));
+}
 
 // One session for all eighteen: each press is checked against the figures it should lead to,
 // and no two keys have the same effect, so a key read as another one (a modifier lost, a
