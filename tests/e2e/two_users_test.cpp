@@ -235,7 +235,8 @@ TEST_P(ConfigDirectoryOfAnother, TheSaveFailsAndSaysWhereAndWhy) {
     command.insert(command.end(), {"-c", "quorvel 2>err; echo $? >status"});
     ASSERT_NO_FATAL_FAILURE(start_command(command, home, path(), {"XDG_CONFIG_HOME=" + shared.string()}));
     ASSERT_NO_FATAL_FAILURE(leave_and_see_the_save_fail());
-    ASSERT_TRUE(tmux_.wait_for_exit()) << tmux_.grid().dump();
+    // The message stands five seconds before the program ends; the default wait is no longer.
+    ASSERT_TRUE(tmux_.wait_for_exit(std::chrono::seconds(15))) << tmux_.grid().dump();
 
     EXPECT_EQ(support::read_file(home / "status"), "3\n");
     EXPECT_EQ(support::read_file(home / "err"), "quorvel: " + (trap / "quorvel.rem").string() + ": " +
