@@ -18,7 +18,7 @@
 #include "settings/extended.h"
 #include "settings/file.h"
 #include "settings/layout.h"
-#include "tests/extended/literal.h"
+#include "tests/support/literal.h"
 
 using settings::decode_extended;
 using settings::encode_extended;

@@ -17,7 +17,7 @@
 //   7 figures the results panel: centre frequency, bandwidth, Q, C1 nF, C1 pF, C2 nF, C2 pF
 // Everything is computed here in the hardware's long double, step for step as the program
 // computes, and shares no code with the program.
-#include "tests/extended/x87.h"
+#include "tests/support/x87.h"
 #include "tests/golden/digest_inputs.h"
 
 #ifndef QUORVEL_HAVE_X87

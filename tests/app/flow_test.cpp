@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "app/quorvel.h"
-#include "screen_text.h"
+#include "support/screen_text.h"
+#include "support/temp_dir.h"
 #include "support/headless.h"
 #include "support/screen_model.h"
 
 using support::model_shows;
-using testing_screen::ProgramDir;
+using support::ProgramDir;
 
 namespace {
 
@@ -41,9 +42,10 @@ void expect_main_screen(const console::Screen& s, const support::Figures& figure
     EXPECT_TRUE(model_shows(s, support::main_screen(figures)));
 }
 
-// The sign-off from `first_row` on and the blank row after it, the cursor below that.
-void expect_sign_off(const console::Screen& s, int first_row) {
-    EXPECT_TRUE(model_shows(s, support::sign_off(first_row)));
+// The sign-off from `first_row` on and the blank row after it over what stood before (`before`,
+// the rest of the screen), the cursor below that.
+void expect_sign_off(const console::Screen& s, int first_row, const support::ScreenPicture& before) {
+    EXPECT_TRUE(model_shows(s, support::overlaid(before, support::sign_off(first_row))));
     EXPECT_TRUE(s.cursor_visible());
     EXPECT_EQ(s.cursor_row(), first_row + 3);
     EXPECT_EQ(s.cursor_col(), 1);
@@ -57,15 +59,14 @@ TEST_F(Flow, StartMainAndExit) {
     expect_start_screen(presenter.key_reads[0]);
     expect_main_screen(presenter.key_reads[1], support::default_figures);
 
-    EXPECT_TRUE(model_shows(final_screen(), support::sign_off_screen()));
-    expect_sign_off(final_screen(), 9);
+    expect_sign_off(final_screen(), 9, support::sign_off_screen());
     EXPECT_TRUE(presenter.delays.empty());
 }
 
 TEST_F(Flow, EscOnTheStartScreenSkipsTheMainScreen) {
     run({27});
     ASSERT_EQ(presenter.key_reads.size(), 1u);
-    expect_sign_off(final_screen(), 9);
+    expect_sign_off(final_screen(), 9, support::sign_off_screen());
 }
 
 TEST_F(Flow, OtherKeysRedrawTheSameStartScreen) {
@@ -83,7 +84,7 @@ TEST_F(Flow, ExtendedKeysOnTheStartScreenArriveAsTwoCodes) {
 
     run({0, 27});  // Alt+]: the scan code 27 leaves
     ASSERT_EQ(presenter.key_reads.size(), 2u);
-    expect_sign_off(final_screen(), 9);
+    expect_sign_off(final_screen(), 9, support::sign_off_screen());
 }
 
 TEST_F(Flow, EveryKeyOnTheMainScreenRedrawsThePanel) {
@@ -98,7 +99,7 @@ TEST_F(Flow, EveryKeyOnTheMainScreenRedrawsThePanel) {
 }
 
 TEST_F(Flow, AFailedSaveShowsItsMessageForFiveSecondsAndSignsOffBelowIt) {
-    const std::string rem = dir.path() + "/quorvel.rem";
+    const std::string rem = dir.settings_file().string();
     // A read-only file (no write bit, so also for root), and a directory in the file's place.
     for (bool read_only_file : {true, false}) {
         if (read_only_file) {
@@ -112,9 +113,7 @@ TEST_F(Flow, AFailedSaveShowsItsMessageForFiveSecondsAndSignsOffBelowIt) {
         ASSERT_EQ(presenter.pauses.size(), 1u);
         EXPECT_TRUE(model_shows(presenter.pauses[0], support::save_failed_screen()));
         // The message stays in row 8 above the sign-off.
-        const console::Screen& s = final_screen();
-        EXPECT_TRUE(model_shows(s, {support::save_failed_screen().at(7)}));
-        expect_sign_off(s, 16);
+        expect_sign_off(final_screen(), 16, support::save_failed_screen());
         std::filesystem::remove(rem);
     }
 }

@@ -8,17 +8,13 @@
 #include <vector>
 
 #include "app/options.h"
+#include "support/bytes.h"
 
 namespace {
 
 using Names = std::vector<std::string>;
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using support::lines_of;
 
 std::string help_text() {
     app::CommandLine c;

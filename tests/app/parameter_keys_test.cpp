@@ -7,10 +7,11 @@
 #include "app/quorvel.h"
 #include "support/headless.h"
 #include "console/presenter.h"
-#include "screen_text.h"
-#include "tests/extended/literal.h"
+#include "support/screen_text.h"
+#include "support/temp_dir.h"
+#include "support/literal.h"
 
-using testing_screen::row_text;
+using support::row_text;
 
 namespace {
 
@@ -107,7 +108,7 @@ TEST_F(KeyTable, TheTopFieldsAreShownInFull) {
 }
 
 TEST_F(KeyTable, AFullFieldSurvivesTheNextPassOfTheMainLoop) {
-    testing_screen::ProgramDir dir;
+    support::ProgramDir dir;
     // From the default 15 kilo-ohms to the top in steps of 1000 ohms, through the main loop.
     std::vector<int> keys = {' '};
     for (int i = 0; i < 985; ++i) keys.insert(keys.end(), {0, 132});

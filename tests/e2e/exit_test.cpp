@@ -27,17 +27,15 @@ TEST_P(Exit, SignOffStaysAboveThePromptAndTerminalModesAreRestored) {
     start_shell(p);
     const std::string command = "stty -g > before.txt; ./quorvel; stty -g > after.txt";
     type_line(command);
-    Grid g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, p, start_screen())); });
-    ASSERT_TRUE(shows(g, p, start_screen()));
+    ASSERT_NO_FATAL_FAILURE(wait_for_start_screen());
     if (GetParam().from_main_screen) {
         ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
-        g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, p, main_screen(default_figures))); });
-        ASSERT_TRUE(shows(g, p, main_screen(default_figures)));
+        ASSERT_NO_FATAL_FAILURE(expect_main_screen(default_figures));
     }
 
     ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
     // The prompt comes back only once the program has ended and after.txt is written.
-    g = tmux_.wait_for([](const Grid& g) { return g.text(5) == prompt; });
+    Grid g = tmux_.wait_for([](const Grid& g) { return g.text(5) == prompt; });
 
     // The shell's own screen is back, with the sign-off below the command line.
     std::vector<std::string> expected = {
@@ -67,10 +65,9 @@ TEST_F(QuorvelTest, KeysTypedWhileItEndsDoNotReachTheShell) {
     start_shell(p);
     // No file may grow: the save fails.
     type_line("(ulimit -f 0; exec ./quorvel); echo \"status $?\"");
-    Grid g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, p, start_screen())); });
-    ASSERT_TRUE(shows(g, p, start_screen()));
+    ASSERT_NO_FATAL_FAILURE(wait_for_start_screen());
     ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
-    g = tmux_.wait_for([](const Grid& g) { return g.find("sich nicht speichern!") != 0; });
+    Grid g = tmux_.wait_for([](const Grid& g) { return g.find("sich nicht speichern!") != 0; });
     ASSERT_NE(g.find("sich nicht speichern!"), 0) << g.dump();
 
     type_line("echo typed-ahead");

@@ -76,18 +76,15 @@ protected:
     void open_main_screen() {
         const Profile& p = GetParam();
         start_program(p);
-        Grid g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, p, start_screen())); });
-        ASSERT_TRUE(shows(g, p, start_screen()));
+        ASSERT_NO_FATAL_FAILURE(wait_for_start_screen());
         ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
         expect_screen(default_figures, "Space");
     }
 
     // Waits for the main screen with these figures; `after` names what was pressed.
     void expect_screen(const Figures& figures, const std::string& after) {
-        const Profile& p = GetParam();
-        const ScreenPicture want = main_screen(figures);
-        last_ = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, p, want)); });
-        ASSERT_TRUE(shows(last_, p, want)) << "after " << after;
+        last_ = tmux_.wait_for([&](const Grid& g) { return bool(shows_figures(g, figures)); });
+        ASSERT_TRUE(shows_figures(last_, figures)) << "after " << after;
     }
 
     void press(const Press& k) {
@@ -97,14 +94,19 @@ protected:
     }
 
     // The value field, columns 58 to 69 of its row.
-    std::string field(int row) const {
-        std::string s;
-        for (int col = 58; col <= 69; ++col) s += last_.at(col, row).ch;
-        return s;
-    }
+    std::string field(int row) const { return last_.columns(row, 58, 69); }
 
     Grid last_;
 };
+
+// The keys' tests below read only the figures; the whole screen is looked at once here, on the
+// terminal types they use.
+TEST_P(ParameterKeys, TheMainScreenShowsInItsColours) {
+    ASSERT_NO_FATAL_FAILURE(open_main_screen());
+    const ScreenPicture want = main_screen(default_figures);
+    const Grid g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, GetParam(), want)); });
+    EXPECT_TRUE(shows(g, GetParam(), want));
+}
 
 // One session for all eighteen: each press is checked against the figures it should lead to,
 // and no two keys have the same effect, so a key read as another one (a modifier lost, a

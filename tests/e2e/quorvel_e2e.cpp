@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <ostream>
+#include <regex>
 #include <sstream>
 
 #include "support/grid.h"
@@ -103,6 +104,33 @@ testing::AssertionResult shows(const Grid& g, const Profile& p, const ScreenPict
     return r;
 }
 
+bool start_screen_is_up(const Grid& g) { return g.text(24).find("Space") != std::string::npos; }
+
+testing::AssertionResult shows_figures(const Grid& g, const Figures& figures) {
+    const std::vector<std::vector<std::string>> want = {
+        {figures.fu},       {figures.fo},       {figures.r},
+        {figures.panel[0]}, {figures.panel[1]}, {figures.panel[2]},
+        {figures.panel[3], figures.panel[4]},   {figures.panel[5], figures.panel[6]}};
+    const int rows[] = {7, 10, 13, 19, 20, 21, 22, 23};
+    static const std::regex number("[0-9]+\\.[0-9]+");
+    testing::AssertionResult faults = testing::AssertionFailure();
+    bool ok = true;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const std::string text = g.text(rows[i]);
+        std::vector<std::string> got;
+        for (std::sregex_iterator it(text.begin(), text.end(), number), end; it != end; ++it) got.push_back(it->str());
+        if (got != want[i]) {
+            ok = false;
+            faults << "row " << rows[i] << ": \"" << text << "\"\n";
+        }
+    }
+    if (ok) return testing::AssertionSuccess();
+    return faults << "figures expected: " << figures.fu << " " << figures.fo << " " << figures.r << " / "
+                  << figures.panel[0] << " " << figures.panel[1] << " " << figures.panel[2] << " "
+                  << figures.panel[3] << " " << figures.panel[4] << " " << figures.panel[5] << " "
+                  << figures.panel[6] << "\nscreen:\n" << g.dump();
+}
+
 void QuorvelTest::SetUp() {
     std::error_code ec;
     std::filesystem::copy_file(QUORVEL_BINARY, dir_ / "quorvel", ec);
@@ -131,14 +159,30 @@ void QuorvelTest::start_command(const std::vector<std::string>& command, const s
     o.path = path;
     o.env = env;
     ASSERT_TRUE(tmux_.start(command, o)) << tmux_.last_error();
-    Grid g = tmux_.wait_for([](const Grid& g) { return bool(shows(g, xterm_256color, start_screen())); });
-    ASSERT_TRUE(shows(g, xterm_256color, start_screen()));
+    ASSERT_NO_FATAL_FAILURE(wait_for_start_screen());
+}
+
+void QuorvelTest::wait_for_start_screen() {
+    Grid g = tmux_.wait_for(start_screen_is_up);
+    ASSERT_TRUE(start_screen_is_up(g)) << "no start screen:\n" << g.dump();
 }
 
 void QuorvelTest::expect_main_screen(const Figures& figures) {
-    const ScreenPicture want = main_screen(figures);
-    Grid g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, xterm_256color, want)); });
-    ASSERT_TRUE(shows(g, xterm_256color, want));
+    Grid g = tmux_.wait_for([&](const Grid& g) { return bool(shows_figures(g, figures)); });
+    ASSERT_TRUE(shows_figures(g, figures));
+}
+
+void QuorvelTest::leave() {
+    ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
+    ASSERT_TRUE(tmux_.wait_for_exit()) << "the program did not end:\n" << tmux_.grid().dump();
+}
+
+void QuorvelTest::raise_fu_and_leave() {
+    ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
+    ASSERT_NO_FATAL_FAILURE(expect_main_screen(default_figures));
+    ASSERT_TRUE(tmux_.send_keys({"Up"})) << tmux_.last_error();
+    ASSERT_NO_FATAL_FAILURE(expect_main_screen(up_once_figures));
+    ASSERT_NO_FATAL_FAILURE(leave());
 }
 
 void QuorvelTest::start_shell(const Profile& p) {

@@ -43,6 +43,14 @@ using support::up_once_figures;
 // background of every blank cell tmux reports. Lists the mismatches.
 testing::AssertionResult shows(const Grid& g, const Profile& p, const ScreenPicture& picture);
 
+// Small marks of a screen, for the tests that only need to know it is up: only the tests about
+// a screen's looks compare all of it, so that a changed word turns those red and no others.
+// The start screen is up once the last row it draws, the hint for Space (row 24), stands.
+bool start_screen_is_up(const Grid& g);
+// The main screen's figures: the numbers in the three value fields' rows and in the panel's rows,
+// in their order, whatever words stand around them.
+testing::AssertionResult shows_figures(const Grid& g, const Figures& figures);
+
 // The binary copied into a fresh directory of its own, so that whatever it writes beside itself
 // stays with one test; it runs from there as ./quorvel.
 class QuorvelTest : public testing::Test {
@@ -53,11 +61,18 @@ protected:
     // The program alone in the pane.
     void start_program(const Profile& p, int cols = 80, int rows = 25);
     // `command` in `cwd` on xterm-256color, with `path` as PATH (empty: the test's own) and `env`
-    // besides, up to its start screen; a run before it is ended first.
+    // besides, up to its start screen's mark; a run before it is ended first.
     void start_command(const std::vector<std::string>& command, const std::filesystem::path& cwd,
                        const std::string& path = "", const std::vector<std::string>& env = {});
-    // Waits for the main screen with these figures on xterm-256color.
+    // Waits for the start screen's mark (start_screen_is_up).
+    void wait_for_start_screen();
+    // Waits for the main screen with these figures (shows_figures).
     void expect_main_screen(const Figures& figures);
+    // ESC, and the program must end.
+    void leave();
+    // From the start screen: Space, Up once on the main screen (the lower cut-off one hertz
+    // higher), then ESC, and the program must end.
+    void raise_fu_and_leave();
     // An interactive shell in the pane, prompt "e2e$ ", ready for a command line.
     void start_shell(const Profile& p);
     // Types a command line into the shell and presses Enter.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quorvel_e2e.h"
+#include "support/bytes.h"
 
 namespace e2e {
 namespace {
@@ -17,32 +18,7 @@ namespace fs = std::filesystem;
 
 const Profile& terminal = xterm_256color;
 
-const std::string trailer =
-    "\r\n\r\n In dieser Datei sind Ihre Einstellwerte zwischengespeichert.\r\n Es sind folgende:\r\n"
-    " Frequenzen und Widerstand!\r\n";
-
-std::string hex(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        char b[4];
-        std::snprintf(b, sizeof b, "%02X ", c);
-        out += b;
-    }
-    if (!out.empty()) out.pop_back();
-    return out;
-}
-
-std::string bytes_of(const std::string& hex_text) {
-    std::string out;
-    for (std::size_t i = 0; i + 1 < hex_text.size(); i += 3)
-        out += static_cast<char>(std::stoi(hex_text.substr(i, 2), nullptr, 16));
-    return out;
-}
-
-std::string read_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using support::spaced_hex;
 
 struct SavedCase {
     const char* name;
@@ -98,14 +74,13 @@ TEST_P(SavedBytes, FileHoldsExactlyTheseBytes) {
     const fs::path file = dir_ / "quorvel.rem";
     if (c.loaded) {
         std::ofstream out(file, std::ios::binary);
-        out << bytes_of(c.loaded) << trailer;
+        out << support::settings_file(c.loaded);
         ASSERT_TRUE(out.flush()) << "cannot write " << file;
     }
     ASSERT_NO_FATAL_FAILURE(start_program(terminal));
-    Grid g = tmux_.wait_for([](const Grid& g) { return bool(shows(g, terminal, start_screen())); });
-    ASSERT_TRUE(shows(g, terminal, start_screen()));
+    ASSERT_NO_FATAL_FAILURE(wait_for_start_screen());
     ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
-    g = tmux_.wait_for([](const Grid& g) { return g.find("Ergebnisse:") != 0; });
+    Grid g = tmux_.wait_for([](const Grid& g) { return g.find("Ergebnisse:") != 0; });
     ASSERT_NE(g.find("Ergebnisse:"), 0) << g.dump();
 
     ASSERT_TRUE(tmux_.send_keys(c.keys)) << tmux_.last_error();
@@ -125,7 +100,7 @@ TEST_P(SavedBytes, FileHoldsExactlyTheseBytes) {
     ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
     ASSERT_TRUE(tmux_.wait_for_exit()) << "the program did not end:\n" << tmux_.grid().dump();
 
-    EXPECT_EQ(hex(read_file(file)), hex(bytes_of(c.saved) + trailer));
+    EXPECT_EQ(spaced_hex(support::read_file(file)), spaced_hex(support::settings_file(c.saved)));
 }
 
 INSTANTIATE_TEST_SUITE_P(KeySequences, SavedBytes, testing::ValuesIn(saved_cases),

@@ -6,23 +6,16 @@
 #include <string>
 
 #include "quorvel_e2e.h"
+#include "support/bytes.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
+// The first `count` bytes of the file as spaced hex.
 std::string hex(const fs::path& file, std::size_t count) {
-    std::ifstream in(file, std::ios::binary);
-    std::string out;
-    char c;
-    for (std::size_t i = 0; i < count && in.get(c); ++i) {
-        char b[4];
-        std::snprintf(b, sizeof b, "%02X ", static_cast<unsigned char>(c));
-        out += b;
-    }
-    if (!out.empty()) out.pop_back();
-    return out;
+    return support::spaced_hex(support::read_file(file).substr(0, count));
 }
 
 std::uintmax_t size_of(const fs::path& file) {
@@ -43,20 +36,6 @@ const std::string up_once_hex =
 
 class SettingsFile : public QuorvelTest {
 protected:
-    void leave() {
-        ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
-        ASSERT_TRUE(tmux_.wait_for_exit()) << "the program did not end:\n" << tmux_.grid().dump();
-    }
-
-    // From a fresh start: Up once on the main screen, then ESC.
-    void raise_fu_and_leave() {
-        ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
-        ASSERT_NO_FATAL_FAILURE(expect_main_screen(default_figures));
-        ASSERT_TRUE(tmux_.send_keys({"Up"})) << tmux_.last_error();
-        ASSERT_NO_FATAL_FAILURE(expect_main_screen(up_once_figures));
-        ASSERT_NO_FATAL_FAILURE(leave());
-    }
-
     void expect_raised_fu() {
         ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
         ASSERT_NO_FATAL_FAILURE(expect_main_screen(up_once_figures));

@@ -1,4 +1,5 @@
-// The start screen as the terminal shows it: title bar and information text, in colour.
+// The start screen as the terminal shows it: title bar and information text, in colour; Space
+// leads on to the main screen.
 #include "quorvel_e2e.h"
 
 namespace e2e {
@@ -26,9 +27,11 @@ TEST_P(StartScreen, OtherKeysStayOnItAndSpaceStillLeadsOn) {
     g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, p, start_screen())); });
     EXPECT_TRUE(shows(g, p, start_screen()));
 
+    // Space: the schematic, the default values and their results, the cursor still hidden.
     ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
     g = tmux_.wait_for([&](const Grid& g) { return bool(shows(g, p, main_screen(default_figures))); });
     EXPECT_TRUE(shows(g, p, main_screen(default_figures)));
+    EXPECT_EQ(tmux_.format("#{cursor_flag}"), "0") << "the cursor should be hidden";
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, StartScreen, testing::Values(xterm_256color, xterm), profile_name);

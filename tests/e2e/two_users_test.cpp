@@ -12,6 +12,7 @@
 #include <string>
 
 #include "quorvel_e2e.h"
+#include "support/owned_dir.h"
 
 namespace e2e {
 namespace {
@@ -22,11 +23,7 @@ constexpr uid_t attacker = 61001, user = 61002, root = 0;
 constexpr gid_t project = 62000;  // a group the user shares with the attacker
 constexpr gid_t own_group = static_cast<gid_t>(-1);
 
-void make_dir(const fs::path& p, uid_t owner, mode_t mode, gid_t group = own_group) {
-    ASSERT_TRUE(p.is_absolute() && fs::create_directories(p)) << p;
-    ASSERT_EQ(::chown(p.c_str(), owner, group == own_group ? owner : group), 0) << p;
-    ASSERT_EQ(::chmod(p.c_str(), mode), 0) << p;
-}
+using support::make_owned_dir;
 
 // The program as `uid` (root: as it is), a member of the project group besides its own.
 std::vector<std::string> as(uid_t uid, const std::string& program) {
@@ -35,11 +32,7 @@ std::vector<std::string> as(uid_t uid, const std::string& program) {
     return {"setpriv", "--reuid=" + id, "--regid=" + id, "--groups=" + std::to_string(project), program};
 }
 
-std::set<std::string> names_in(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-    return names;
-}
+using support::names_in;
 
 class TwoUsers : public QuorvelTest {
 protected:
@@ -82,9 +75,9 @@ class LinkBesideTheProgram : public TwoUsers, public testing::WithParamInterface
 TEST_P(LinkBesideTheProgram, LeavesTheTargetAloneAndSavesInTheUsersOwnFile) {
     const Attack& a = GetParam();
     const fs::path shared = dir_ / "shared", home = dir_ / "home", etc = dir_ / "etc";
-    ASSERT_NO_FATAL_FAILURE(make_dir(shared, a.dir_owner, a.dir_mode, a.dir_group));
-    ASSERT_NO_FATAL_FAILURE(make_dir(home, a.runs_it, 0755));
-    ASSERT_NO_FATAL_FAILURE(make_dir(etc, root, 0755));
+    ASSERT_NO_FATAL_FAILURE(make_owned_dir(shared, a.dir_owner, a.dir_mode, a.dir_group));
+    ASSERT_NO_FATAL_FAILURE(make_owned_dir(home, a.runs_it, 0755));
+    ASSERT_NO_FATAL_FAILURE(make_owned_dir(etc, root, 0755));
     fs::rename(dir_ / "quorvel", shared / "quorvel");
     ASSERT_EQ(::chown((shared / "quorvel").c_str(), attacker, attacker), 0);
     const fs::path target = a.target == Attack::roots_file  ? etc / "shadow"
@@ -130,23 +123,18 @@ INSTANTIATE_TEST_SUITE_P(
 // attacker's values nor fails to save; the attacker's file stays as it was.
 TEST_F(TwoUsers, AnotherUsersFileInAStickyDirectoryIsNeitherLoadedNorReplaced) {
     const fs::path shared = dir_ / "tmp", home = dir_ / "home";
-    ASSERT_NO_FATAL_FAILURE(make_dir(shared, root, 01777));
-    ASSERT_NO_FATAL_FAILURE(make_dir(home, user, 0755));
+    ASSERT_NO_FATAL_FAILURE(make_owned_dir(shared, root, 01777));
+    ASSERT_NO_FATAL_FAILURE(make_owned_dir(home, user, 0755));
     fs::rename(dir_ / "quorvel", shared / "quorvel");
     ASSERT_EQ(::chown((shared / "quorvel").c_str(), attacker, attacker), 0);
     // The attacker's values, saved by a run of the program elsewhere, with the lower cut-off
     // one higher than the default.
     const fs::path planted = shared / "quorvel.rem";
     {
-        ASSERT_NO_FATAL_FAILURE(make_dir(dir_ / "attacker", root, 0755));
+        ASSERT_NO_FATAL_FAILURE(make_owned_dir(dir_ / "attacker", root, 0755));
         fs::copy_file(shared / "quorvel", dir_ / "attacker" / "quorvel");
         ASSERT_NO_FATAL_FAILURE(start_command({"./quorvel"}, dir_ / "attacker"));
-        ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
-        ASSERT_NO_FATAL_FAILURE(expect_main_screen(default_figures));
-        ASSERT_TRUE(tmux_.send_keys({"Up"})) << tmux_.last_error();
-        ASSERT_NO_FATAL_FAILURE(expect_main_screen(up_once_figures));
-        ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
-        ASSERT_TRUE(tmux_.wait_for_exit()) << tmux_.grid().dump();
+        ASSERT_NO_FATAL_FAILURE(raise_fu_and_leave());
         fs::copy_file(dir_ / "attacker" / "quorvel.rem", planted);
         ASSERT_EQ(::chown(planted.c_str(), attacker, attacker), 0);
         ASSERT_EQ(::chmod(planted.c_str(), 0666), 0);
@@ -168,8 +156,8 @@ TEST_F(TwoUsers, AnotherUsersFileInAStickyDirectoryIsNeitherLoadedNorReplaced) {
 // A link the user made in their own directory is theirs to trust: followed, the target replaced.
 TEST_F(TwoUsers, OwnLinkInOwnDirectoryIsFollowed) {
     const fs::path home = dir_ / "home";
-    ASSERT_NO_FATAL_FAILURE(make_dir(home, user, 0755));
-    ASSERT_NO_FATAL_FAILURE(make_dir(home / "keep", user, 0755));
+    ASSERT_NO_FATAL_FAILURE(make_owned_dir(home, user, 0755));
+    ASSERT_NO_FATAL_FAILURE(make_owned_dir(home / "keep", user, 0755));
     fs::rename(dir_ / "quorvel", home / "quorvel");
     fs::create_symlink("keep/values.rem", home / "quorvel.rem");
     ASSERT_EQ(::lchown((home / "quorvel.rem").c_str(), user, user), 0);
@@ -189,8 +177,8 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         bin = dir_ / "usr" / "bin";
         home = dir_ / "home";
-        ASSERT_NO_FATAL_FAILURE(make_dir(bin, root, 0755));
-        ASSERT_NO_FATAL_FAILURE(make_dir(home, user, 0755));
+        ASSERT_NO_FATAL_FAILURE(make_owned_dir(bin, root, 0755));
+        ASSERT_NO_FATAL_FAILURE(make_owned_dir(home, user, 0755));
         fs::rename(dir_ / "quorvel", bin / "quorvel");
     }
     fs::path bin, home;
@@ -201,12 +189,7 @@ protected:
 // to ~/.config/quorvel/quorvel.rem and come back from there at the next start.
 TEST_F(SystemWideInstall, KeepsTheValuesInTheUsersOwnFile) {
     ASSERT_NO_FATAL_FAILURE(start_command(as(user, "quorvel"), home, path()));
-    ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
-    ASSERT_NO_FATAL_FAILURE(expect_main_screen(default_figures));
-    ASSERT_TRUE(tmux_.send_keys({"Up"})) << tmux_.last_error();
-    ASSERT_NO_FATAL_FAILURE(expect_main_screen(up_once_figures));
-    ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
-    ASSERT_TRUE(tmux_.wait_for_exit()) << tmux_.grid().dump();
+    ASSERT_NO_FATAL_FAILURE(raise_fu_and_leave());
     EXPECT_EQ(tmux_.grid().find("speichern"), 0) << tmux_.grid().dump();
 
     const fs::path file = home / ".config" / "quorvel" / "quorvel.rem";
@@ -239,8 +222,8 @@ class ConfigDirectoryOfAnother : public SystemWideInstall, public testing::WithP
 TEST_P(ConfigDirectoryOfAnother, TheSaveFailsAndSaysWhereAndWhy) {
     const ConfigTrap& t = GetParam();
     const fs::path shared = dir_ / "shared", trap = shared / "quorvel";
-    ASSERT_NO_FATAL_FAILURE(make_dir(shared, root, 01777));
-    ASSERT_NO_FATAL_FAILURE(make_dir(trap, t.made_by, t.mode));
+    ASSERT_NO_FATAL_FAILURE(make_owned_dir(shared, root, 01777));
+    ASSERT_NO_FATAL_FAILURE(make_owned_dir(trap, t.made_by, t.mode));
     const std::string profile = "PATH=$HOME/bin:$PATH\n";
     support::write_file(home / ".profile", profile);
     ASSERT_EQ(::chown((home / ".profile").c_str(), user, user), 0);
@@ -252,7 +235,8 @@ TEST_P(ConfigDirectoryOfAnother, TheSaveFailsAndSaysWhereAndWhy) {
     command.insert(command.end(), {"-c", "quorvel 2>err; echo $? >status"});
     ASSERT_NO_FATAL_FAILURE(start_command(command, home, path(), {"XDG_CONFIG_HOME=" + shared.string()}));
     ASSERT_NO_FATAL_FAILURE(leave_and_see_the_save_fail());
-    ASSERT_TRUE(tmux_.wait_for_exit()) << tmux_.grid().dump();
+    // The message stands five seconds before the program ends; the default wait is no longer.
+    ASSERT_TRUE(tmux_.wait_for_exit(std::chrono::seconds(15))) << tmux_.grid().dump();
 
     EXPECT_EQ(support::read_file(home / "status"), "3\n");
     EXPECT_EQ(support::read_file(home / "err"), "quorvel: " + (trap / "quorvel.rem").string() + ": " +

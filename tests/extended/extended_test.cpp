@@ -1,6 +1,7 @@
 // The extended real on its own, with no hardware reference: encodings, the special values and
 // a few results whose bits are known.
 #include "extended/extended.h"
+#include "support/literal.h"
 
 #include <gtest/gtest.h>
 
@@ -95,15 +96,48 @@ TEST(BitCastFallback, EncodingByArithmeticIsTheBytes) {
     static_assert(extended::bit_cast<std::uint64_t>(2.0) == 0x4000000000000000u);
 }
 
+static bool same_bits(Real a, Real b) { return a.bytes() == b.bytes(); }
+
 TEST(ExtendedBytes, AreTheFileLayoutLowestByteFirst) {
-    // 10000: significand 0x9C40000000000000, exponent 0x400C
-    const std::array<unsigned char, 10> ten_thousand = {0, 0, 0, 0, 0, 0, 0x40, 0x9C, 0x0C, 0x40};
-    EXPECT_EQ(Real::from_int(10000).bytes(), ten_thousand);
-    EXPECT_EQ(Real::from_bytes(ten_thousand), Real::from_int(10000));
+    // Worked out by hand from sign, biased exponent and significand with its integer bit; 10000
+    // is significand 0x9C40000000000000, exponent 0x400C.
+    const struct {
+        Real value;
+        std::array<unsigned char, 10> bytes;
+    } known[] = {
+        {10000_ext, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x9C, 0x0C, 0x40}},
+        {8800_ext, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x89, 0x0C, 0x40}},
+        {15000_ext, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x60, 0xEA, 0x0C, 0x40}},
+        {1.0_ext, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0xFF, 0x3F}},
+        {-2.0_ext, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00, 0xC0}},
+        {1.0_ext / 3_ext, {0xAB, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xFD, 0x3F}},
+        {0.0_ext, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {Real::infinity(), {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0xFF, 0x7F}},
+        {Real::smallest_denormal(), {0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& k : known) {
+        EXPECT_EQ(k.value.bytes(), k.bytes) << k.value.to_double();
+        EXPECT_TRUE(same_bits(Real::from_bytes(k.bytes), k.value)) << k.value.to_double();
+    }
+    EXPECT_EQ(Real::from_bytes(known[0].bytes), Real::from_int(10000));
     // Whatever the bits encode, they come back unchanged.
     const std::array<unsigned char, 10> odd = {1, 2, 3, 4, 5, 6, 7, 8, 0xFF, 0xFF};
     EXPECT_EQ(Real::from_bytes(odd).bytes(), odd);
     expect_bits(Real::from_bytes(odd), true, 0x7FFF, 0x0807060504030201u);
+}
+
+TEST(ExtendedBytes, ComeBackAsTheyWent) {
+    // Including what arithmetic would not keep: a NaN payload, the sign of zero, denormals.
+    const std::array<unsigned char, 10> cases[] = {
+        {0x21, 0x43, 0x65, 0x87, 0xA9, 0xCB, 0xED, 0xC0, 0xFF, 0xFF},  // quiet NaN, payload
+        {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80},  // -0
+        {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x00},  // largest denormal
+        {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x40},  // unnormal
+        {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x88, 0x09, 0x4A},
+    };
+    for (const auto& b : cases) EXPECT_EQ(Real::from_bytes(b).bytes(), b);
+    for (Real v : {10.5_ext, 1.0_ext / 3_ext, 499999.5_ext, -1e-4000_ext, 1e4000_ext})
+        EXPECT_TRUE(same_bits(Real::from_bytes(v.bytes()), v)) << v.to_double();
 }
 
 TEST(ExtendedArithmetic, RoundsToNearestEven) {
@@ -213,7 +247,13 @@ TEST(ExtendedTruncation, TowardZeroWithTheIndefiniteOutOfRange) {
         {Real::from_int(-2147483649), INT32_MIN},
         {Real::from_parts(false, 0x7FFF, one_bit), INT32_MIN},
         {default_nan, INT32_MIN},
+        {Real::quiet_nan(), INT32_MIN},
         {Real::from_parts(false, 0, 1), 0},
+        {1000.9_ext, 1000},
+        {-1000.9_ext, -1000},
+        {2147483647.9_ext, 2147483647},
+        {-2147483648.9_ext, INT32_MIN},  // in range too: -2^31 itself
+        {3e9_ext, INT32_MIN},
     };
     for (const auto& c : cases) EXPECT_EQ(extended::trunc32(c.x), c.want) << c.x.to_double();
 }
@@ -224,22 +264,45 @@ TEST(ExtendedFixed3, KeepsEveryDigit) {
         Real x;
         const char* text;
     } cases[] = {
+        {0.0_ext, "0.000"},
+        {1.0_ext, "1.000"},
         {Real::from_int(10000) / thousand, "10.000"},
+        {8800.0_ext / 1000.0_ext, "8.800"},
+        {0.011467_ext, "0.011"},
+        {0.0004_ext, "0.000"},
+        {0.0006_ext, "0.001"},
+        {-1.5_ext, "-1.500"},
+        {123456.7894_ext, "123456.789"},
+        {999.9996_ext, "1000.000"},
         {Real::from_double(10.5) / thousand, "0.010"},  // cleared bits put it below the tie
+        {-0.0004_ext, "-0.000"},
         {Real::from_double(-0.0004), "-0.000"},
         {-Real{}, "0.000"},
         {Real::from_parts(true, 0, 15), "0.000"},  // a denormal cleared to zero: no sign
+        {1e15_ext, "1000000000000000.000"},
+        {1e20_ext, "100000000000000000000.000"},
         {Real::from_parts(false, 16383 + 70, one_bit), "1180591620717411303424.000"},
         {Real::from_parts(false, 16383 + 64, one_bit), "18446744073709551616.000"},
+        {Real::infinity(), "INF"},
         {Real::from_parts(true, 0x7FFF, one_bit), "-INF"},
         {Real::from_parts(false, 16383, 1), "NAN"},
+        {Real::quiet_nan(), "NAN"},
     };
-    for (const auto& c : cases) EXPECT_EQ(extended::fixed3(c.x), c.text);
-    const Real max = Real::from_parts(false, 0x7FFE, ~std::uint64_t{0});
-    const std::string digits = extended::fixed3(max);
+    for (const auto& c : cases) EXPECT_EQ(extended::fixed3(c.x), c.text) << c.x.to_double();
+    const std::string digits = extended::fixed3(Real::largest());
     EXPECT_EQ(digits.size(), 4933u + 4u);
     EXPECT_EQ(digits.substr(0, 10), "1189731495");
     EXPECT_EQ(digits.substr(digits.size() - 12), "75321600.000");  // of 2^16384 - 2^16324, exact
+}
+
+TEST(ExtendedFixed3, ClearsTheLowestFourSignificandBitsBeforeRounding) {
+    // 0.0105 rounds up as the exact value would; with bits 0-3 cleared it rounds down. So does
+    // the extended real just above 0.0005.
+    const Real half = 0.0005_ext;
+    const Real just_above_half = Real::from_parts(false, half.biased_exponent(), half.significand() + 1);
+    EXPECT_EQ(extended::fixed3(0.0105_ext), "0.010");
+    EXPECT_EQ(extended::fixed3(just_above_half), "0.000");
+    EXPECT_EQ(extended::fixed3(2.0005_ext), "2.000");
 }
 
 #ifdef __SIZEOF_INT128__

@@ -1,6 +1,6 @@
 // The extended real against the x87 itself: every operation on many random operands must give
 // the hardware's bits exactly. Runs only where long double is the x87 type.
-#include "x87.h"
+#include "support/x87.h"
 
 #include <gtest/gtest.h>
 

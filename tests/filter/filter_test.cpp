@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "tests/extended/literal.h"
+#include "support/literal.h"
 
 using extended::fixed3;
 using extended::Real;
@@ -148,25 +148,6 @@ TEST(Filter, PropertiesOfTheDesign) {
         EXPECT_TRUE(close_to(z.Q * z.B, z.F));
         EXPECT_TRUE(close_to(z.C1 / z.C2 * (4_ext * z.Q * z.Q), 1_ext));
     }
-}
-
-TEST(Filter, Trunc32GivesTheIndefiniteOutOfRange) {
-    constexpr std::int32_t indefinite = std::numeric_limits<std::int32_t>::min();
-    struct Case {
-        Real x;
-        std::int32_t want;
-    } cases[] = {
-        {1000.9_ext, 1000},
-        {-1000.9_ext, -1000},
-        {2147483647.9_ext, 2147483647},
-        {-2147483648.9_ext, -2147483647 - 1},
-        {2147483648.0_ext, indefinite},
-        {-2147483649.0_ext, indefinite},
-        {3e9_ext, indefinite},
-        {Real::infinity(), indefinite},
-        {Real::quiet_nan(), indefinite},
-    };
-    for (const auto& c : cases) EXPECT_EQ(extended::trunc32(c.x), c.want) << c.x.to_double();
 }
 
 TEST(Filter, OutOfRangeDifferenceStillGivesAPositiveBandwidth) {

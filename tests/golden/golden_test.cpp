@@ -15,9 +15,9 @@
 #include "console/cp437.h"
 #include "console/presenter.h"
 #include "settings/layout.h"
-#include "../app/screen_text.h"
+#include "support/screen_text.h"
 
-using testing_screen::row_text;
+using support::row_text;
 
 namespace {
 

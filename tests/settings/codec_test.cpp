@@ -1,3 +1,5 @@
+// What the settings file adds to the extended real's own bytes (tests/extended has those): which
+// encodings a load accepts, and which values the screen can show.
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -6,55 +8,9 @@
 
 #include "settings/bounds.h"
 #include "settings/extended.h"
-#include "tests/extended/literal.h"
-
-using settings::decode_extended;
-using settings::encode_extended;
-using settings::ExtendedBytes;
+#include "support/literal.h"
 
 namespace {
-
-bool same_bits(extended::Real a, extended::Real b) { return encode_extended(a) == encode_extended(b); }
-
-struct Known {
-    extended::Real value;
-    ExtendedBytes bytes;
-};
-
-// Worked out by hand from sign, biased exponent and significand with its integer bit.
-const Known known[] = {
-    {10000_ext, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x9C, 0x0C, 0x40}},
-    {8800_ext, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x89, 0x0C, 0x40}},
-    {15000_ext, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x60, 0xEA, 0x0C, 0x40}},
-    {1.0_ext, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0xFF, 0x3F}},
-    {-2.0_ext, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00, 0xC0}},
-    {1.0_ext / 3_ext, {0xAB, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xFD, 0x3F}},
-    {0.0_ext, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-    {extended::Real::infinity(),
-     {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0xFF, 0x7F}},
-    {extended::Real::smallest_denormal(), {0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-};
-
-TEST(Extended, EncodesTheFileLayout) {
-    for (const Known& k : known) {
-        EXPECT_EQ(encode_extended(k.value), k.bytes) << k.value.to_double();
-        EXPECT_TRUE(same_bits(decode_extended(k.bytes), k.value)) << k.value.to_double();
-    }
-}
-
-TEST(Extended, BytesComeBackAsTheyWent) {
-    // Including what arithmetic would not keep: a NaN payload, the sign of zero, denormals.
-    const ExtendedBytes cases[] = {
-        {0x21, 0x43, 0x65, 0x87, 0xA9, 0xCB, 0xED, 0xC0, 0xFF, 0xFF},  // quiet NaN, payload
-        {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80},  // -0
-        {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x00},  // largest denormal
-        {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x40},  // unnormal
-        {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x88, 0x09, 0x4A},
-    };
-    for (const ExtendedBytes& b : cases) EXPECT_EQ(encode_extended(decode_extended(b)), b);
-    for (extended::Real v : {10.5_ext, 1.0_ext / 3_ext, 499999.5_ext, -1e-4000_ext, 1e4000_ext})
-        EXPECT_TRUE(same_bits(decode_extended(encode_extended(v)), v));
-}
 
 TEST(Extended, RefusesEncodingsTheX87Refuses) {
     EXPECT_TRUE(settings::well_formed({0, 0, 0, 0, 0, 0, 0x40, 0x9C, 0x0C, 0x40}));

@@ -118,13 +118,10 @@ const ExitCase exit_cases[] = {
 TEST(Exit, TheSaveAndTheLineAboutItAllocateNothing) {
     for (const ExitCase& c : exit_cases) {
         SCOPED_TRACE(c.what);
-        support::TempDir tmp;
-        support::ScopedPlace place;
-        const fs::path prog = tmp / "prog", home = tmp / "home";
-        fs::create_directory(prog);
+        const support::ProgramDir program;
+        const support::TempDir& tmp = program.temp();
+        const fs::path prog = program.path(), home = tmp / "home";
         fs::create_directory(home);
-        support::place_program(prog / "quorvel");
-        place.go(prog, (tmp / "empty").string());
         ::setenv("HOME", home.c_str(), 1);
         ::unsetenv("XDG_CONFIG_HOME");
         ASSERT_NO_FATAL_FAILURE(c.set_up(tmp.path(), prog));

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "settings/layout.h"
 #include "settings/settings.h"
 #include "support/temp_dir.h"
 
@@ -19,8 +20,8 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 
 inline Bytes read_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
+    const std::string b = support::read_file(p);
+    return Bytes(b.begin(), b.end());
 }
 
 inline void write_bytes(const fs::path& p, const Bytes& b) {
@@ -28,26 +29,25 @@ inline void write_bytes(const fs::path& p, const Bytes& b) {
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
+// The whole settings file the program writes for these values, to lay down before a load or a
+// save.
+inline Bytes image(extended::Real fu, extended::Real fo, extended::Real r) {
+    const settings::FileImage f = settings::file_image(fu, fo, r);
+    return Bytes(f.begin(), f.end());
+}
+
 using support::ScopedPlace;
 using support::TempDir;
 using support::place_program;
 using support::touch;
 
-// The program file "quorvel" in a directory of its own, which is the current one, and a PATH
-// that holds nothing: the settings file is `rem_path`.
-class ProgramDir : public ::testing::Test {
+// support::ProgramDir for a test: the settings file is `rem_path`.
+class InProgramDir : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fs::create_directory(prog);
-        fs::create_directory(tmp / "empty");
-        place_program(prog / "quorvel");
-        place.go(prog, (tmp / "empty").string());
-    }
-
-    TempDir tmp;
-    ScopedPlace place;
-    fs::path prog = tmp / "prog";
-    fs::path rem_path = prog / "quorvel.rem";
+    support::ProgramDir program;
+    const TempDir& tmp = program.temp();
+    fs::path prog = program.path();
+    fs::path rem_path = program.settings_file();
 };
 
 inline bool save(extended::Real fu, extended::Real fo, extended::Real r) {

@@ -14,7 +14,8 @@
 #include "fixture.h"
 #include "settings/file.h"
 #include "users.h"
-#include "tests/extended/literal.h"
+#include "support/bytes.h"
+#include "support/literal.h"
 
 namespace {
 
@@ -161,16 +162,13 @@ TEST(Keep, UnderALowLimitOnOpenFilesAllIsKeptOrTheSaveFails) {
         struct stat before;
         ASSERT_EQ(::stat(file.c_str(), &before), 0);
 
-        pid_t pid = ::fork();
-        if (pid == 0) {
+        const int code = support::exit_code_in_child([&] {
             const struct rlimit rl = {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
-            if (::setrlimit(RLIMIT_NOFILE, &rl) != 0) _exit(2);
-            _exit(settings::save_to(file, 10.0_ext, 20.0_ext, 30.0_ext) ? 1 : 0);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << status;
-        const bool saved = WEXITSTATUS(status) == 1;
+            if (::setrlimit(RLIMIT_NOFILE, &rl) != 0) return 2;
+            return settings::save_to(file, 10.0_ext, 20.0_ext, 30.0_ext) ? 1 : 0;
+        });
+        ASSERT_TRUE(code == 0 || code == 1) << code;
+        const bool saved = code == 1;
         outcomes.insert(saved ? "saved" : "failed");
 
         struct stat after;

@@ -15,31 +15,19 @@
 #include "settings/file.h"
 #include "settings/layout.h"
 #include "users.h"
-#include "tests/extended/literal.h"
+#include "support/literal.h"
+#include "support/owned_dir.h"
 
 namespace {
-
-Bytes image(extended::Real fu, extended::Real fo, extended::Real r) {
-    auto f = settings::file_image(fu, fo, r);
-    return Bytes(f.begin(), f.end());
-}
 
 const Bytes old_values = image(1111.0_ext, 2222.0_ext, 3333.0_ext);
 const Bytes new_values = image(10.0_ext, 20.0_ext, 30.0_ext);
 
 void own(const fs::path& p, uid_t uid) { ASSERT_EQ(::lchown(p.c_str(), uid, uid), 0) << p; }
 
-void make_dir(const fs::path& p, uid_t uid, mode_t mode) {
-    ASSERT_EQ(::mkdir(p.c_str(), 0700), 0) << p;
-    ASSERT_NO_FATAL_FAILURE(own(p, uid));
-    ASSERT_EQ(::chmod(p.c_str(), mode), 0) << p;  // after the chown, which clears no bits here
-}
+using support::make_owned_dir;
 
-std::set<std::string> names_in(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-    return names;
-}
+using support::names_in;
 
 // What the settings path gives a user: the load's result and the save's.
 std::string load_and_save(const fs::path& path) {
@@ -90,11 +78,11 @@ TEST(Links, FollowedOnlyWhenTheUsersOrRootsAndWhereTheKernelWouldFollowThem) {
         ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
         // The saver's own directory holds the target; the link lies where the case puts it.
         const fs::path home = tmp / "home";
-        ASSERT_NO_FATAL_FAILURE(make_dir(home, c.saver, 0755));
+        ASSERT_NO_FATAL_FAILURE(make_owned_dir(home, c.saver, 0755));
         fs::path link_dir = home;
         if (c.where != LinkDir::own) {
             link_dir = tmp / "shared";
-            ASSERT_NO_FATAL_FAILURE(make_dir(link_dir, root, c.where == LinkDir::sticky ? 01777 : 0777));
+            ASSERT_NO_FATAL_FAILURE(make_owned_dir(link_dir, root, c.where == LinkDir::sticky ? 01777 : 0777));
         }
         const fs::path target = home / (c.target_exists ? "profile" : "bash_login");
         if (c.target_exists) {
@@ -134,8 +122,8 @@ TEST(Links, EveryLinkOfAChainIsChecked) {
     TempDir tmp;
     ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
     const fs::path home = tmp / "home", shared = tmp / "shared";
-    ASSERT_NO_FATAL_FAILURE(make_dir(home, victim, 0755));
-    ASSERT_NO_FATAL_FAILURE(make_dir(shared, root, 01777));
+    ASSERT_NO_FATAL_FAILURE(make_owned_dir(home, victim, 0755));
+    ASSERT_NO_FATAL_FAILURE(make_owned_dir(shared, root, 01777));
     write_bytes(home / "profile", old_values);
     ASSERT_NO_FATAL_FAILURE(own(home / "profile", victim));
     fs::create_symlink(home / "profile", shared / "planted");
@@ -172,7 +160,7 @@ TEST(Links, AnotherUsersFileInASharedDirectoryIsNotReplaced) {
         TempDir tmp;
         ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
         const fs::path shared = tmp / "shared", file = shared / "quorvel.rem";
-        ASSERT_NO_FATAL_FAILURE(make_dir(shared, root, 01777));
+        ASSERT_NO_FATAL_FAILURE(make_owned_dir(shared, root, 01777));
         write_bytes(file, old_values);
         ASSERT_NO_FATAL_FAILURE(own(file, c.file_owner));
         ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
@@ -200,7 +188,7 @@ TEST(Links, ANameTakenWhileTheSaveRunsIsNotReplaced) {
     TempDir tmp;
     ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
     const fs::path shared = tmp / "shared", name = shared / "quorvel.rem", target = tmp / "profile";
-    ASSERT_NO_FATAL_FAILURE(make_dir(shared, root, 01777));
+    ASSERT_NO_FATAL_FAILURE(make_owned_dir(shared, root, 01777));
     write_bytes(target, old_values);
 
     int report[2];

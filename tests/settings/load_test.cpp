@@ -7,7 +7,7 @@
 #include "settings/extended.h"
 #include "settings/layout.h"
 #include "settings/settings.h"
-#include "tests/extended/literal.h"
+#include "support/literal.h"
 
 namespace {
 
@@ -22,12 +22,7 @@ Bytes values(extended::Real fu, extended::Real fo, extended::Real r) {
     return b;
 }
 
-Bytes full_file(extended::Real fu, extended::Real fo, extended::Real r) {
-    auto f = settings::file_image(fu, fo, r);
-    return Bytes(f.begin(), f.end());
-}
-
-class Load : public ProgramDir {
+class Load : public InProgramDir {
 protected:
     // Whether the load gave values, and the values after it; they start as markers that no
     // file holds.
@@ -52,7 +47,7 @@ TEST_F(Load, NoFileIsNotLoaded) {
 }
 
 TEST_F(Load, ReadsTheThreeValues) {
-    write_bytes(rem_path, full_file(1234.5_ext, 500000.0_ext, 1.0_ext / 3_ext * 30000_ext));
+    write_bytes(rem_path, image(1234.5_ext, 500000.0_ext, 1.0_ext / 3_ext * 30000_ext));
     EXPECT_TRUE(load());
     EXPECT_EQ(fu, 1234.5_ext);
     EXPECT_EQ(fo, 500000.0_ext);
@@ -75,12 +70,12 @@ TEST_F(Load, ThirtyBytesAreEnoughAndMoreAreNotRead) {
 }
 
 TEST_F(Load, ValuesOutsideTheKeyBoundsLoadAsTheyAre) {
-    write_bytes(rem_path, full_file(600000.0_ext, 5.0_ext, 9999999.0_ext));
+    write_bytes(rem_path, image(600000.0_ext, 5.0_ext, 9999999.0_ext));
     EXPECT_TRUE(load());
     EXPECT_EQ(fu, 600000.0_ext);
     EXPECT_EQ(fo, 5.0_ext);
     EXPECT_EQ(r, 9999999.0_ext);
-    write_bytes(rem_path, full_file(1.0_ext, 1.0_ext, 1.0_ext));
+    write_bytes(rem_path, image(1.0_ext, 1.0_ext, 1.0_ext));
     EXPECT_TRUE(load());
 }
 
@@ -100,14 +95,14 @@ TEST_F(Load, DamagedFilesAreNotLoadedAndStayAsTheyAre) {
         {"3 bytes", {0x00, 0x00, 0x00}},
         {"29 bytes", tail_short},
         {"30 zero bytes", Bytes(30, 0)},
-        {"NaN", full_file(10000.0_ext, nan, 15000.0_ext)},
-        {"infinity", full_file(10000.0_ext, 8800.0_ext, inf)},
-        {"minus infinity", full_file(-inf, 8800.0_ext, 15000.0_ext)},
-        {"zero", full_file(10000.0_ext, 8800.0_ext, 0.0_ext)},
-        {"negative", full_file(-10000.0_ext, 8800.0_ext, 15000.0_ext)},
-        {"too small to show", full_file(0.5_ext, 8800.0_ext, 15000.0_ext)},
-        {"too large to show", full_file(10000.0_ext, 10000000.0_ext, 15000.0_ext)},
-        {"huge", full_file(1e300_ext, 8800.0_ext, 15000.0_ext)},
+        {"NaN", image(10000.0_ext, nan, 15000.0_ext)},
+        {"infinity", image(10000.0_ext, 8800.0_ext, inf)},
+        {"minus infinity", image(-inf, 8800.0_ext, 15000.0_ext)},
+        {"zero", image(10000.0_ext, 8800.0_ext, 0.0_ext)},
+        {"negative", image(-10000.0_ext, 8800.0_ext, 15000.0_ext)},
+        {"too small to show", image(0.5_ext, 8800.0_ext, 15000.0_ext)},
+        {"too large to show", image(10000.0_ext, 10000000.0_ext, 15000.0_ext)},
+        {"huge", image(1e300_ext, 8800.0_ext, 15000.0_ext)},
         {"not an extended real", unnormal},
     };
     for (const auto& c : cases) {
@@ -128,7 +123,7 @@ TEST_F(Load, DamagedFilesAreNotLoadedAndStayAsTheyAre) {
 TEST_F(Load, ReadOnlyFileIsNotLoaded) {
     for (fs::perms mode : {fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
                            fs::perms::owner_read, fs::perms::none}) {
-        write_bytes(rem_path, full_file(100.0_ext, 200.0_ext, 300.0_ext));
+        write_bytes(rem_path, image(100.0_ext, 200.0_ext, 300.0_ext));
         fs::permissions(rem_path, mode);
         EXPECT_FALSE(load()) << static_cast<int>(mode);
         EXPECT_TRUE(untouched());

@@ -14,16 +14,12 @@
 #include "settings/layout.h"
 #include "settings/search.h"
 #include "users.h"
-#include "tests/extended/literal.h"
+#include "support/literal.h"
+#include "support/owned_dir.h"
 
 namespace {
 
 using settings::per_user_path;
-
-Bytes image(extended::Real fu, extended::Real fo, extended::Real r) {
-    auto f = settings::file_image(fu, fo, r);
-    return Bytes(f.begin(), f.end());
-}
 
 struct PathCase {
     const char* config_home;  // nullptr: unset
@@ -60,18 +56,14 @@ void enter(const fs::path& prog, const char* home, const char* config_home) {
     }
 }
 
-void make_dir(const fs::path& p, uid_t uid, mode_t mode, gid_t gid = static_cast<gid_t>(-1)) {
-    ASSERT_EQ(::mkdir(p.c_str(), mode), 0) << p;
-    ASSERT_EQ(::chown(p.c_str(), uid, gid == static_cast<gid_t>(-1) ? uid : gid), 0) << p;
-    ASSERT_EQ(::chmod(p.c_str(), mode), 0) << p;
-}
+using support::make_owned_dir;
 
 class PerUserPlace : public ::testing::Test {
 protected:
     void SetUp() override {
         SKIP_UNLESS_ROOT();
         ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
-        ASSERT_NO_FATAL_FAILURE(make_dir(home, victim, 0755));
+        ASSERT_NO_FATAL_FAILURE(make_owned_dir(home, victim, 0755));
     }
     // "@" for the test's directory, so that cases read the same every run.
     std::string shown(const fs::path& p) const {
@@ -82,7 +74,7 @@ protected:
         return !s.empty() && s[0] == '@' ? tmp.path().string() + s.substr(1) : s;
     }
     void program_in(uid_t owner, mode_t mode, gid_t group = static_cast<gid_t>(-1)) {
-        ASSERT_NO_FATAL_FAILURE(make_dir(prog, owner, mode, group));
+        ASSERT_NO_FATAL_FAILURE(make_owned_dir(prog, owner, mode, group));
         place_program(prog / "quorvel");
     }
 
@@ -186,15 +178,13 @@ TEST_F(PerUserPlace, SystemWideInstallKeepsTheValuesInTheUsersOwnFile) {
         EXPECT_EQ(st.st_mode & 07777, 0700u) << d;
         EXPECT_EQ(st.st_uid, victim) << d;
     }
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(prog)) names.insert(e.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"quorvel", "quorvel.rem"}));
+    EXPECT_EQ(support::names_in(prog), (std::set<std::string>{"quorvel", "quorvel.rem"}));
 }
 
 // A configuration directory that is there already is used as it is.
 TEST_F(PerUserPlace, AnExistingConfigurationDirectoryKeepsItsMode) {
     ASSERT_NO_FATAL_FAILURE(program_in(root, 0755));
-    ASSERT_NO_FATAL_FAILURE(make_dir(home / ".config", victim, 0755));
+    ASSERT_NO_FATAL_FAILURE(make_owned_dir(home / ".config", victim, 0755));
     const std::string home_s = home.string();
     std::string got = as_user(victim, [&] {
         enter(prog, home_s.c_str(), nullptr);
@@ -208,7 +198,7 @@ TEST_F(PerUserPlace, AnExistingConfigurationDirectoryKeepsItsMode) {
 // Without a home to keep them in, the values are neither loaded nor saved, and nothing is made.
 TEST_F(PerUserPlace, WithoutAUsableHomeNothingIsLoadedOrSaved) {
     ASSERT_NO_FATAL_FAILURE(program_in(root, 0755));
-    ASSERT_NO_FATAL_FAILURE(make_dir(tmp / "roots", root, 0755));
+    ASSERT_NO_FATAL_FAILURE(make_owned_dir(tmp / "roots", root, 0755));
     touch(tmp / "plain");
     const struct {
         const char* what;
@@ -313,7 +303,7 @@ TEST_F(PerUserPlace, DirectoriesSomeoneElseCanChangeAreRefused) {
     for (const TrapCase& c : trap_cases) {
         SCOPED_TRACE(c.what);
         for (const fs::path& p : {home, tmp / "shared", tmp / "elsewhere", tmp / "dotfiles"}) fs::remove_all(p);
-        ASSERT_NO_FATAL_FAILURE(make_dir(home, victim, 0755));
+        ASSERT_NO_FATAL_FAILURE(make_owned_dir(home, victim, 0755));
         const Bytes profile = {'P', 'A', 'T', 'H', '\n'};
         write_bytes(home / "profile", profile);
         ASSERT_EQ(::chown((home / "profile").c_str(), victim, victim), 0);

@@ -16,59 +16,29 @@
 #include "settings/file.h"
 #include "settings/layout.h"
 #include "settings/settings.h"
-#include "tests/extended/literal.h"
+#include "support/bytes.h"
+#include "support/literal.h"
 
 namespace {
 
 // The values the settings file gives now, or nothing.
 std::optional<settings::Values> loaded() { return settings::load_settings(); }
 
-Bytes hex_of(const char* spaced) {
-    Bytes b;
-    for (const char* p = spaced; *p;) {
-        if (*p == ' ') {
-            ++p;
-            continue;
-        }
-        b.push_back(static_cast<unsigned char>(std::stoi(std::string(p, 2), nullptr, 16)));
-        p += 2;
-    }
-    return b;
-}
-
 Bytes default_file() {
-    Bytes b = hex_of(
+    const std::string b = support::settings_file(
         "00 00 00 00 00 00 40 9C 0C 40"
         " 00 00 00 00 00 00 80 89 0C 40"
         " 00 00 00 00 00 00 60 EA 0C 40");
-    std::string trailer =
-        "\r\n\r\n In dieser Datei sind Ihre Einstellwerte zwischengespeichert.\r\n Es sind "
-        "folgende:\r\n Frequenzen und Widerstand!\r\n";
-    b.insert(b.end(), trailer.begin(), trailer.end());
-    return b;
+    return Bytes(b.begin(), b.end());
 }
 
-std::set<std::string> names_in(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-    return names;
-}
+using support::names_in;
 
 fs::perms mode_of(const fs::path& p) { return fs::status(p).permissions(); }
 
-// Runs `body` in a child process and gives its exit code; what the child does to the process
-// (limits, signals, a lesser user) stays there.
-int in_child(const std::function<int()>& body) {
-    pid_t pid = ::fork();
-    if (pid == 0) _exit(body());
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 constexpr int child_ok = 0, child_saved = 1;
 
-class Save : public ProgramDir {
+class Save : public InProgramDir {
 protected:
     void write_old() { ASSERT_TRUE(settings::save_to(rem_path, 1111.0_ext, 2222.0_ext, 3333.0_ext)); }
 };
@@ -184,7 +154,7 @@ TEST_F(Save, WhatCannotBeCreatedFails) {
 TEST_F(Save, ShortWriteFailsAndKeepsTheOldFile) {
     write_old();
     Bytes old = read_bytes(rem_path);
-    int rc = in_child([&] {
+    int rc = support::exit_code_in_child([&] {
         ::signal(SIGXFSZ, SIG_IGN);
         struct rlimit small = {100, 100};
         ::setrlimit(RLIMIT_FSIZE, &small);
@@ -254,7 +224,7 @@ TEST_F(Save, SucceedsWhenNoMemoryIsLeft) {
         fs::create_directory(home);
         // Everyone may write the program's directory: the values go to the per-user file.
         fs::permissions(prog, per_user ? fs::perms::all : fs::perms(0755));
-        int code = in_child([&] {
+        int code = support::exit_code_in_child([&] {
             ::setenv("HOME", home.c_str(), 1);
             ::unsetenv("XDG_CONFIG_HOME");
             if (!exhaust_memory()) return 3;

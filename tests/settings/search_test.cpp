@@ -7,7 +7,7 @@
 #include "fixture.h"
 #include "settings/search.h"
 #include "settings/settings.h"
-#include "tests/extended/literal.h"
+#include "support/literal.h"
 #include "users.h"
 
 namespace {

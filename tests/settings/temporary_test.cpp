@@ -16,22 +16,13 @@
 #include "settings/layout.h"
 #include "settings/temporary.h"
 #include "users.h"
-#include "tests/extended/literal.h"
+#include "support/literal.h"
 
 namespace {
 
 using settings::is_temporary_name;
 
-Bytes image(extended::Real fu, extended::Real fo, extended::Real r) {
-    auto f = settings::file_image(fu, fo, r);
-    return Bytes(f.begin(), f.end());
-}
-
-std::set<std::string> names_in(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-    return names;
-}
+using support::names_in;
 
 // Sets an entry's modification time `seconds` into the past, the link itself for a link.
 void age(const fs::path& p, int seconds) {

@@ -10,7 +10,7 @@
 #include "fixture.h"
 #include "settings/search.h"
 #include "settings/trust.h"
-#include "tests/extended/literal.h"
+#include "support/literal.h"
 #include "users.h"
 
 namespace {

@@ -18,6 +18,7 @@
 
 #include "support/process.h"
 #include "support/temp_dir.h"
+#include "support/bytes.h"
 
 namespace {
 
@@ -136,8 +137,7 @@ double frequency_in_hz(const std::string& number, const std::string& unit) {
 // standard ones.
 std::vector<Told> told_by(const std::string& text) {
     std::vector<Told> told;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
+    for (const std::string& line : support::lines_of(text)) {
         std::istringstream words(line);
         std::string label, a, au, bis, b, bu;
         words >> label;

@@ -149,9 +149,14 @@ const Cell& Grid::at(int col, int row) const {
 
 Cell& Grid::at(int col, int row) { return cells_.at(static_cast<std::size_t>((row - 1) * cols_ + (col - 1))); }
 
-std::string Grid::text(int row) const {
+std::string Grid::columns(int row, int from, int to) const {
     std::string line;
-    for (int col = 1; col <= cols_; ++col) line += at(col, row).ch;
+    for (int col = from; col <= to; ++col) line += at(col, row).ch;
+    return line;
+}
+
+std::string Grid::text(int row) const {
+    std::string line = columns(row, 1, cols_);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;
 }

@@ -49,6 +49,8 @@ public:
     Cell& at(int col, int row);
     // The row's characters without trailing blanks.
     std::string text(int row) const;
+    // The row's characters from column `from` to `to`, blanks and all.
+    std::string columns(int row, int from, int to) const;
     // The first row (1-based) whose text contains s, or 0.
     int find(const std::string& s) const;
     // All rows, for failure messages.

@@ -12,6 +12,7 @@
 #include "console/cp437.h"
 #include "console/screen.h"
 #include "support/grid.h"
+#include "support/screen_text.h"
 #include "support/screens.h"
 
 namespace support {
@@ -33,14 +34,11 @@ inline std::string cp437(const std::string& utf8_text) {
 }
 
 // Each row the picture lists, all 80 columns: the pieces' bytes in their colours on the row's
-// background, then blanks in the row's rest colour. Rows it leaves out are not looked at.
+// background, then blanks in the row's rest colour. A row it leaves out must be blank (its
+// colours are not looked at), as against the terminal.
 inline testing::AssertionResult model_shows(const console::Screen& s, const ScreenPicture& picture) {
     auto attribute = [](int fg, int bg) { return static_cast<std::uint8_t>((bg & 7) << 4 | fg); };
-    auto row_text = [&](int row) {
-        std::string t;
-        for (int col = 1; col <= console::Screen::cols; ++col) t += static_cast<char>(s.at(col, row).ch);
-        return t;
-    };
+    auto row_text = [&](int row) { return support::row_text(s, row); };
     testing::AssertionResult faults = testing::AssertionFailure();
     int count = 0;
     for (const RowPicture& row : picture) {
@@ -59,6 +57,12 @@ inline testing::AssertionResult model_shows(const console::Screen& s, const Scre
         for (const Piece& piece : row.pieces)
             for (unsigned char ch : cp437(piece.text)) expect(ch, attribute(piece.fg, row.bg));
         while (col <= console::Screen::cols) expect(' ', attribute(row.rest_fg, row.bg));
+    }
+    for (int row = 1; row <= console::Screen::rows; ++row) {
+        bool listed = false;
+        for (const RowPicture& r : picture) listed |= r.row == row;
+        if (!listed && row_text(row) != std::string(console::Screen::cols, ' ') && count++ < 20)
+            faults << "row " << row << " is not listed and not blank: \"" << row_text(row) << "\"\n";
     }
     if (count == 0) return testing::AssertionSuccess();
     return faults << count << " cell(s) differ";

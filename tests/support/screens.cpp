@@ -110,6 +110,19 @@ ScreenPicture sign_off_screen() {
     return s;
 }
 
+ScreenPicture overlaid(ScreenPicture picture, const ScreenPicture& over) {
+    for (const RowPicture& row : over) {
+        bool replaced = false;
+        for (RowPicture& mine : picture)
+            if (mine.row == row.row) {
+                mine = row;
+                replaced = true;
+            }
+        if (!replaced) picture.push_back(row);
+    }
+    return picture;
+}
+
 std::string text(const ScreenPicture& picture, int row) {
     std::string t;
     for (const RowPicture& r : picture)

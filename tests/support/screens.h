@@ -22,8 +22,8 @@ struct RowPicture {
     // shows only their background.
     int rest_fg;
 };
-// What a row not listed means is the comparison's to say: against the terminal (e2e::shows)
-// it must be blank, against the screen model (model_shows) it is not looked at.
+// A whole screen: a row the picture does not list must be blank, against the terminal
+// (e2e::shows) as against the screen model (model_shows).
 using ScreenPicture = std::vector<RowPicture>;
 
 // The figures the main screen shows for one set of values, each as printed: the three value
@@ -52,6 +52,9 @@ ScreenPicture save_failed_screen();
 ScreenPicture sign_off(int first_row = 9);
 // The cleared screen at the end: blank down to the sign-off in rows 9 and 10, and after it.
 ScreenPicture sign_off_screen();
+
+// `picture` with the rows `over` lists put in place of its own.
+ScreenPicture overlaid(ScreenPicture picture, const ScreenPicture& over);
 
 // A row's text as the terminal shows it, without trailing blanks; empty for a row not listed.
 std::string text(const ScreenPicture& picture, int row);

@@ -64,4 +64,17 @@ void write_file(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+ProgramDir::ProgramDir() : prog_(tmp_ / "prog") {
+    fs::create_directory(prog_);
+    fs::create_directory(tmp_ / "empty");
+    place_program(prog_ / "quorvel");
+    place_.go(prog_, (tmp_ / "empty").string());
+}
+
+std::set<std::string> names_in(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
 }  // namespace support

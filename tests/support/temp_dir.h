@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace support {
@@ -40,6 +41,22 @@ private:
     std::optional<std::string> path_;
 };
 
+// The program file "quorvel" alone in a directory of its own, "prog" in a fresh temporary one,
+// made the current directory, and a PATH that names only an empty directory: the settings file
+// of a test is `settings_file()`. Current directory and PATH come back when it ends.
+class ProgramDir {
+public:
+    ProgramDir();
+    const TempDir& temp() const { return tmp_; }
+    const std::filesystem::path& path() const { return prog_; }
+    std::filesystem::path settings_file() const { return prog_ / "quorvel.rem"; }
+
+private:
+    TempDir tmp_;
+    std::filesystem::path prog_;
+    ScopedPlace place_;
+};
+
 // An empty file.
 void touch(const std::filesystem::path& p);
 // An empty file that the search for the program counts: a regular file its owner may execute.
@@ -47,5 +64,8 @@ void place_program(const std::filesystem::path& p);
 // A whole file as bytes (empty when it cannot be read), and a file made of `bytes`.
 std::string read_file(const std::filesystem::path& p);
 void write_file(const std::filesystem::path& p, const std::string& bytes);
+
+// The names of what a directory holds (not its subdirectories' contents).
+std::set<std::string> names_in(const std::filesystem::path& dir);
 
 }  // namespace support

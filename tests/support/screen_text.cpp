@@ -1,6 +1,6 @@
-#include "screen_text.h"
+#include "support/screen_text.h"
 
-namespace testing_screen {
+namespace support {
 
 std::string row_text(const console::Screen& s, int row, int from, int to) {
     std::string t;
@@ -8,9 +8,4 @@ std::string row_text(const console::Screen& s, int row, int from, int to) {
     return t;
 }
 
-ProgramDir::ProgramDir() {
-    support::place_program(dir_ / "quorvel");
-    place_.go(dir_.path());
-}
-
-}  // namespace testing_screen
+}  // namespace support
