@@ -1,3 +1,4 @@
+#include "support/bytes.h"
 #include "app/calc/spice_deck.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +9,7 @@
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using support::lines_of;
 
 // The defaults: C1 = 72.0484124454 pF and C2 = 17.6838825658 nF exactly, 68 pF and 18 nF in E12.
 calc::SpiceDesign defaults() {

@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 #include "console/presenter.h"
-#include "tests/extended/literal.h"
+#include "support/literal.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/screen_text.h"
+
 using console::Screen;
 
 namespace {
@@ -12,11 +14,7 @@ void print(Screen& s, const std::string& text) {
     for (unsigned char c : text) s.put(c);
 }
 
-std::string row_text(const Screen& s, int row, int from = 1, int to = Screen::cols) {
-    std::string t;
-    for (int col = from; col <= to; ++col) t += static_cast<char>(s.at(col, row).ch);
-    return t;
-}
+using support::row_text;
 
 }  // namespace
 

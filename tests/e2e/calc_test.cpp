@@ -4,6 +4,7 @@
 #include <optional>
 #include <sstream>
 
+#include "support/bytes.h"
 #include "app/calc/value_argument.h"
 #include "quorvel_e2e.h"
 
@@ -15,12 +16,7 @@ namespace fs = std::filesystem;
 const Profile& terminal = xterm_256color;
 constexpr const char* esc_hint = "Mit (ESC) Programm beenden!";
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using support::lines_of;
 
 // The 10 bytes of a value in the settings file, lowest first, from the value as typed.
 std::string extended_bytes(const char* text, calc::Quantity q) {
@@ -87,10 +83,9 @@ TEST_P(CalcAgainstScreen, SixRowsAsTheScreenShowsThem) {
     EXPECT_EQ(support::read_file(dir_ / "quorvel.rem"), file) << "--calc touched the settings file";
 
     start_program(terminal);
-    Grid g = tmux_.wait_for([](const Grid& g) { return bool(shows(g, terminal, start_screen())); });
-    ASSERT_TRUE(shows(g, terminal, start_screen()));
+    wait_for_start_screen();
     ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
-    g = tmux_.wait_for([](const Grid& g) { return g.text(23).find("C2:") != std::string::npos; });
+    Grid g = tmux_.wait_for([](const Grid& g) { return g.text(23).find("C2:") != std::string::npos; });
     for (int row = 18; row <= 23; ++row) {
         std::string shown = g.text(row);
         if (auto hint = shown.find(esc_hint); hint != std::string::npos) {

@@ -16,7 +16,7 @@
 #include "support/emulation.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
-#include "tests/extended/literal.h"
+#include "support/literal.h"
 
 // Built with AddressSanitizer, which reserves terabytes of address space and probes memory
 // through a pipe of its own.
