@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "app/key_bounds.h"
 #include "app/quoted.h"
 
 namespace calc {
@@ -117,17 +118,20 @@ std::optional<ExtendedParts> parse_argument(std::string_view name, std::string_v
     std::optional<ExtendedParts> v = parse_value(text, quantity, error);
     if (v) {
         const bool frequency = quantity == Quantity::frequency;
-        static const ExtendedParts lowest = nearest_extended(false, "10", 0);
-        static const ExtendedParts highest_frequency = nearest_extended(false, "500000", 0);
-        static const ExtendedParts highest_resistance = nearest_extended(false, "1000000", 0);
+        static const ExtendedParts lowest = nearest_extended(false, app::bound_text(app::lowest_value), 0);
+        static const ExtendedParts highest_frequency =
+            nearest_extended(false, app::bound_text(app::highest_frequency), 0);
+        static const ExtendedParts highest_resistance =
+            nearest_extended(false, app::bound_text(app::highest_resistance), 0);
         const ExtendedParts& highest = frequency ? highest_frequency : highest_resistance;
+        const std::string low = app::bound_text(app::lowest_value);
+        const std::string high = app::bound_text(frequency ? app::highest_frequency : app::highest_resistance);
+        const char* unit = frequency ? " Hz" : " Ohm";
         if (v->negative) {
-            error = frequency ? "negative Werte sind nicht erlaubt (10 bis 500000 Hz)"
-                              : "negative Werte sind nicht erlaubt (10 bis 1000000 Ohm)";
+            error = "negative Werte sind nicht erlaubt (" + low + " bis " + high + unit + ")";
             v.reset();
         } else if (less_magnitude(*v, lowest) || less_magnitude(highest, *v)) {
-            error = frequency ? "muss zwischen 10 und 500000 Hz liegen"
-                              : "muss zwischen 10 und 1000000 Ohm liegen";
+            error = "muss zwischen " + low + " und " + high + unit + " liegen";
             v.reset();
         }
     }
