@@ -35,7 +35,7 @@ extended::Real value_of(const calc::ExtendedParts& p) {
 }
 
 std::string usage_error(const std::string& message) {
-    return "quorvel: " + message + " (siehe quorvel --help)\n";
+    return usage_error_line(message) + "\n";
 }
 
 // One design as asked: the three values as typed, and the input line they stand on (0 for

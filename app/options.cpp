@@ -153,7 +153,7 @@ bool negative_number(const char* word) {
 
 CommandLine usage_error(CommandLine c, const std::string& message) {
     c.request = Request::usage_error;
-    c.error = "quorvel: " + message + " (siehe quorvel --help)";
+    c.error = usage_error_line(message);
     return c;
 }
 
@@ -273,6 +273,10 @@ int write_answer(const Answer& a) {
     if (written || a.to_stderr) return a.status;
     std::fputs(output_failure(errno).c_str(), stderr);
     return 1;
+}
+
+std::string usage_error_line(const std::string& message) {
+    return "quorvel: " + message + " (siehe quorvel --help)";
 }
 
 std::string output_failure(int error) {
