@@ -15,7 +15,6 @@
 #include "app/calc/value_argument.h"
 #include "console/cp437.h"
 #include "posix/eintr.h"
-#include "console/presenter.h"
 #include "filter/filter.h"
 #include "quorvel.h"
 #include "quoted.h"
@@ -24,8 +23,6 @@ namespace app {
 
 namespace {
 
-constexpr int first_row = 18, last_row = 23;
-constexpr const char* esc_hint = "Mit (ESC) Programm beenden!";
 constexpr int failure_status = 1;
 
 double farads(extended::Real nanofarads) { return nanofarads.to_double() * 1e-9; }
@@ -281,18 +278,16 @@ int run_lines(DesignWriter& writer, int in_fd, calc::Output& out, calc::Output& 
 }  // namespace
 
 std::vector<std::string> results_panel_rows(extended::Real fu, extended::Real fo, extended::Real r) {
-    draw_results(Parameters{fu, fo, r});
-    const console::Screen& screen = console::screen();
     std::vector<std::string> rows;
-    for (int row = first_row; row <= last_row; ++row) {
-        std::string bytes;
-        for (int col = 1; col <= console::Screen::cols; ++col) bytes += static_cast<char>(screen.at(col, row).ch);
-        // The hint is for the screen, where ESC leaves; here there is nothing to leave.
-        if (auto hint = bytes.find(esc_hint); hint != std::string::npos) bytes.erase(hint);
-        bytes.erase(bytes.find_last_not_of(' ') + 1);
+    for (const PanelRow& row : panel_rows(Parameters{fu, fo, r})) {
         std::string text;
-        for (unsigned char b : bytes) console::append_utf8(text, b);
-        rows.push_back(text);
+        bool any = false;
+        for (const PanelPiece& piece : row) {
+            if (piece.screen_only) continue;
+            any = true;
+            for (unsigned char b : piece.text) console::append_utf8(text, b);
+        }
+        if (any) rows.push_back(text);
     }
     return rows;
 }
