@@ -27,10 +27,6 @@ constexpr int failure_status = 1;
 
 double farads(extended::Real nanofarads) { return nanofarads.to_double() * 1e-9; }
 
-extended::Real value_of(const calc::ExtendedParts& p) {
-    return extended::Real::from_parts(p.negative, p.biased_exponent, p.significand);
-}
-
 std::string usage_error(const std::string& message) {
     return usage_error_line(message) + "\n";
 }
@@ -49,9 +45,9 @@ std::optional<Parameters> read_values(const Asked& asked, std::string& message) 
                                                 calc::Quantity::resistance};
     extended::Real values[3];
     for (int i = 0; i < 3; ++i) {
-        std::optional<calc::ExtendedParts> v = calc::parse_argument(names[i], asked.typed[i], quantities[i], message);
+        std::optional<extended::Real> v = calc::parse_argument(names[i], asked.typed[i], quantities[i], message);
         if (!v) return std::nullopt;
-        values[i] = value_of(*v);
+        values[i] = *v;
     }
     return Parameters{values[0], values[1], values[2]};
 }

@@ -18,7 +18,7 @@
 // (calc_mode.h) prints the results panel's rows and the nearest standard parts as text, or
 // the design as a SPICE deck, with no terminal and no settings file; its pieces lie in
 // app/calc/: the typed values (value_argument), their exact conversion to the extended real
-// (nearest_extended), the E series (standard_parts), the response of the filter the parts
+// (extended/decimal.h), the E series (standard_parts), the response of the filter the parts
 // make (band_response) and the deck (spice_deck).
 #pragma once
 

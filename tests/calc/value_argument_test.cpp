@@ -1,12 +1,13 @@
 #include "app/calc/value_argument.h"
 
+#include "extended/decimal.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-using calc::ExtendedParts;
-using calc::nearest_extended;
+using extended::from_decimal;
 using calc::parse_argument;
 using calc::Quantity;
 
@@ -66,9 +67,9 @@ TEST(ValueArgument, Accepted) {
     };
     for (const auto& c : cases) {
         std::string message;
-        std::optional<ExtendedParts> v = parse_argument("FU", c.text, c.quantity, message);
+        std::optional<extended::Real> v = parse_argument("FU", c.text, c.quantity, message);
         ASSERT_TRUE(v.has_value()) << c.text << ": " << message;
-        EXPECT_EQ(*v, nearest_extended(false, c.digits, c.exponent10)) << c.text;
+        EXPECT_EQ(*v, from_decimal(false, c.digits, c.exponent10)) << c.text;
         EXPECT_EQ(message, "") << c.text;
     }
 }
@@ -128,9 +129,9 @@ TEST(ValueArgument, ManyDigitsAreReadInFull) {
     std::string message;
     auto v = parse_argument("FU", nines, hz, message);
     ASSERT_TRUE(v.has_value()) << message;
-    EXPECT_EQ(*v, nearest_extended(false, "10", 0));
+    EXPECT_EQ(*v, from_decimal(false, "10", 0));
     std::string above = "10." + std::string(100000, '0') + "1k";
     v = parse_argument("FU", above, hz, message);
     ASSERT_TRUE(v.has_value()) << message;
-    EXPECT_EQ(*v, nearest_extended(false, "10", 3));
+    EXPECT_EQ(*v, from_decimal(false, "10", 3));
 }

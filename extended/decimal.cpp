@@ -1,16 +1,16 @@
-#include "nearest_extended.h"
+#include "decimal.h"
 
 #include <algorithm>
 #include <bit>
 #include <string>
 
-#include "big_integer.h"
+#include "extended/big_integer.h"
 
-namespace calc {
+namespace extended {
 
 namespace {
 
-constexpr int bias = 16383;
+constexpr int bias = Real::exponent_bias;
 constexpr int max_exponent = 16383;   // unbiased exponent of the largest finite values
 constexpr int min_exponent = -16382;  // unbiased exponent of the smallest normal values
 // A denormal is its significand times 2^-16445 (the smallest normal exponent less 63 places).
@@ -44,7 +44,7 @@ int bit_length(u128 v) {
 
 // digits (at most 19, no leading zero) × 10^exponent10 for |exponent10| <= 19, rounded to 64
 // bits, a tie to the even significand.
-ExtendedParts nearest_from_small(bool negative, std::string_view digits, int exponent10) {
+Real nearest_from_small(bool negative, std::string_view digits, int exponent10) {
     std::uint64_t n = 0;
     for (char c : digits) n = n * 10 + static_cast<std::uint64_t>(c - '0');
     std::uint64_t power = 1;
@@ -83,18 +83,18 @@ ExtendedParts nearest_from_small(bool negative, std::string_view digits, int exp
             }
         }
     }
-    return ExtendedParts{negative, static_cast<std::uint16_t>(bias + 63 + scale), q};
+    return Real::from_parts(negative, static_cast<std::uint16_t>(bias + 63 + scale), q);
 }
 #endif
 
-ExtendedParts infinity(bool negative) { return {negative, 0x7FFF, std::uint64_t{1} << 63}; }
+Real infinity(bool negative) { return negative ? -Real::infinity() : Real::infinity(); }
 
 }  // namespace
 
-ExtendedParts nearest_extended(bool negative, std::string_view digits, int exponent10) {
+Real from_decimal(bool negative, std::string_view digits, int exponent10) {
     // Leading zeros carry nothing, trailing ones only move the decimal exponent.
     std::size_t first = digits.find_first_not_of('0');
-    if (first == std::string_view::npos) return {negative, 0, 0};
+    if (first == std::string_view::npos) return Real::from_parts(negative, 0, 0);
     digits.remove_prefix(first);
     std::size_t last = digits.find_last_not_of('0');
     exponent10 += static_cast<int>(digits.size() - 1 - last);
@@ -104,7 +104,7 @@ ExtendedParts nearest_extended(bool negative, std::string_view digits, int expon
     // its time): from 10^4933 on infinity, below 10^-4951 zero.
     const long long leading = static_cast<long long>(exponent10) + static_cast<long long>(digits.size()) - 1;
     if (leading > 4932) return infinity(negative);
-    if (leading < -4952) return {negative, 0, 0};
+    if (leading < -4952) return Real::from_parts(negative, 0, 0);
 #ifdef __SIZEOF_INT128__
     // The common case, up to 19 digits and a small exponent, in 128-bit integers: the same
     // rounding, without the long division. (Without a 128-bit type, as on i386, the general
@@ -176,14 +176,9 @@ ExtendedParts nearest_extended(bool negative, std::string_view digits, int expon
     }
     if (!normal) {
         // A denormal that rounded up to 2^63 is the smallest normal value.
-        return {negative, static_cast<std::uint16_t>((q >> 63) ? 1 : 0), q};
+        return Real::from_parts(negative, static_cast<std::uint16_t>((q >> 63) ? 1 : 0), q);
     }
-    return {negative, static_cast<std::uint16_t>(e + bias), q};
+    return Real::from_parts(negative, static_cast<std::uint16_t>(e + bias), q);
 }
 
-bool less_magnitude(const ExtendedParts& a, const ExtendedParts& b) {
-    if (a.biased_exponent != b.biased_exponent) return a.biased_exponent < b.biased_exponent;
-    return a.significand < b.significand;
-}
-
-}  // namespace calc
+}  // namespace extended
