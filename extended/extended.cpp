@@ -34,23 +34,15 @@ Unpacked unpack(Real x) {
     const int e = x.biased_exponent();
     const std::uint64_t s = x.significand();
     const bool neg = x.negative();
-    if (e == top_exponent) {
-        if (!(s & integer_bit)) return {Kind::invalid, neg, e, s};
-        return {s == integer_bit ? Kind::infinite : Kind::nan, neg, e, s};
-    }
+    if (x.is_invalid_encoding()) return {Kind::invalid, neg, e, s};
+    if (e == top_exponent) return {s == integer_bit ? Kind::infinite : Kind::nan, neg, e, s};
     if (e == 0) {
         if (s == 0) return {Kind::zero, neg, 0, 0};
         // Denormal, or pseudo-denormal with the integer bit set: both scaled as exponent 1.
         const int lead = std::countl_zero(s);
         return {Kind::finite, neg, 1 - lead, s << lead};
     }
-    if (!(s & integer_bit)) return {Kind::invalid, neg, e, s};
     return {Kind::finite, neg, e, s};
-}
-
-bool is_invalid(Real x) {
-    const int e = x.biased_exponent();
-    return e != 0 && !(x.significand() & integer_bit);
 }
 
 bool is_quiet(Real x) { return (x.significand() & quiet_bit) != 0; }
@@ -246,7 +238,7 @@ template <Real (*op)(Unpacked, Unpacked)>
 Real apply(Real a, Real b) {
     if (is_normal(a) && is_normal(b)) [[likely]]
         return op(unpack_normal(a), unpack_normal(b));
-    if (is_invalid(a) || is_invalid(b)) return default_nan;
+    if (a.is_invalid_encoding() || b.is_invalid_encoding()) return default_nan;
     if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
     return op(unpack(a), unpack(b));
 }
@@ -263,7 +255,7 @@ Real operator-(Real a, Real b) {
         ub.negative = !ub.negative;
         return sum(unpack_normal(a), ub);
     }
-    if (is_invalid(a) || is_invalid(b)) return default_nan;
+    if (a.is_invalid_encoding() || b.is_invalid_encoding()) return default_nan;
     if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
     return a + -b;
 }
@@ -275,7 +267,7 @@ Real operator/(Real a, Real b) { return apply<quotient>(a, b); }
 bool operator==(Real a, Real b) { return (a <=> b) == std::partial_ordering::equivalent; }
 
 std::partial_ordering operator<=>(Real a, Real b) {
-    if (is_invalid(a) || is_invalid(b) || a.is_nan() || b.is_nan())
+    if (a.is_invalid_encoding() || b.is_invalid_encoding() || a.is_nan() || b.is_nan())
         return std::partial_ordering::unordered;
     if (a.is_zero() && b.is_zero()) return std::partial_ordering::equivalent;
     if (a.negative() != b.negative())
