@@ -5,16 +5,14 @@
 #include <string>
 
 #include "extended/big_integer.h"
+#include "extended/rounding.h"
 
 namespace extended {
 
 namespace {
 
 constexpr int bias = Real::exponent_bias;
-constexpr int max_exponent = 16383;   // unbiased exponent of the largest finite values
-constexpr int min_exponent = -16382;  // unbiased exponent of the smallest normal values
-// A denormal is its significand times 2^-16445 (the smallest normal exponent less 63 places).
-constexpr int denormal_scale = 63 - min_exponent;
+constexpr int max_exponent = 16383;  // unbiased exponent of the largest finite values
 
 // floor(x / y), known to fit in 64 bits; x is left holding the remainder.
 std::uint64_t divide(Big& x, Big y) {
@@ -67,23 +65,13 @@ Real nearest_from_small(bool negative, std::string_view digits, int exponent10) 
         remainder = (static_cast<u128>(n) << s) - quotient * divisor;
         scale = -s;
     }
-    std::uint64_t q = static_cast<std::uint64_t>(quotient);
+    const std::uint64_t q = static_cast<std::uint64_t>(quotient);
     if (bit_length(quotient) < 64) {  // a whole number below 2^64: exact
         const int lead = std::countl_zero(q);
-        q <<= lead;
-        scale -= lead;
-    } else {
-        const u128 twice = remainder << 1;
-        if (twice > divisor || (twice == divisor && (q & 1))) {
-            if (q == ~std::uint64_t{0}) {
-                q = std::uint64_t{1} << 63;
-                ++scale;
-            } else {
-                ++q;
-            }
-        }
+        return Real::from_parts(negative, static_cast<std::uint16_t>(bias + 63 + scale - lead), q << lead);
     }
-    return Real::from_parts(negative, static_cast<std::uint16_t>(bias + 63 + scale), q);
+    const u128 twice = remainder << 1;
+    return round_to_nearest(negative, bias + 63 + scale, q, twice >= divisor, remainder != 0 && twice != divisor);
 }
 #endif
 
@@ -154,31 +142,17 @@ Real from_decimal(bool negative, std::string_view digits, int exponent10) {
     }
     if (e > max_exponent) return infinity(negative);
 
-    // The significand wanted is num / den * 2^scale, the integer part exact, the rest decides
-    // the rounding: 64 bits for a normal value, fewer below the normal range.
-    const bool normal = e >= min_exponent;
-    const int scale = normal ? 63 - e : denormal_scale;
+    // The significand wanted is num / den * 2^scale, its 64 bits exact, the rest decides the
+    // rounding (below the normal range too: the rounding denormalizes with all of it in view).
+    const int scale = 63 - e;
     Big x = num, y = den;
     if (scale >= 0) x.shift_left(scale); else y.shift_left(-scale);
-    std::uint64_t q = divide(x, y);
+    const std::uint64_t q = divide(x, y);
 
-    // Compare twice the remainder with the divisor: above half rounds up, exactly half rounds
-    // to the even significand.
+    // Twice the remainder against the divisor tells where the rest lies against one half.
     x.shift_left(1);
-    int half = compare(x, y);
-    if (half > 0 || (half == 0 && (q & 1))) {
-        if (q == ~std::uint64_t{0}) {  // carries into the next binade
-            q = std::uint64_t{1} << 63;
-            if (++e > max_exponent) return infinity(negative);
-        } else {
-            ++q;
-        }
-    }
-    if (!normal) {
-        // A denormal that rounded up to 2^63 is the smallest normal value.
-        return Real::from_parts(negative, static_cast<std::uint16_t>((q >> 63) ? 1 : 0), q);
-    }
-    return Real::from_parts(negative, static_cast<std::uint16_t>(e + bias), q);
+    const int half = compare(x, y);
+    return round_to_nearest(negative, e + bias, q, half >= 0, half != 0 && !x.zero());
 }
 
 }  // namespace extended

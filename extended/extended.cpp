@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "rounding.h"
 #include "wide.h"
 
 namespace extended {
@@ -107,6 +108,16 @@ inline Real round_and_pack(bool negative, int exponent, std::uint64_t hi, std::u
         return infinity(negative);
     return Real::from_parts(negative, static_cast<std::uint16_t>(exponent), hi);
 }
+
+}  // namespace
+
+Real round_to_nearest(bool negative, int biased_exponent, std::uint64_t q, bool half_or_more,
+                      bool beyond_half) {
+    const std::uint64_t below = (half_or_more ? integer_bit : 0) | (beyond_half ? 1 : 0);
+    return round_and_pack(negative, biased_exponent, q, below, false);
+}
+
+namespace {
 
 // Normal, the common case: exponent 1 to 32766 and the integer bit set.
 inline bool is_normal(Real x) {
@@ -223,10 +234,8 @@ Real quotient(Unpacked a, Unpacked b) {
         hi = wide::divide(a.m, 0, b.m, remainder);
         --exponent;
     }
-    const bool half_or_more = remainder >= b.m - remainder;
-    const bool beyond_half = remainder != 0 && remainder != b.m - remainder;
-    const std::uint64_t lo = (half_or_more ? integer_bit : 0) | (beyond_half ? 1 : 0);
-    return round_and_pack(negative, exponent, hi, lo, false);
+    return round_to_nearest(negative, exponent, hi, remainder >= b.m - remainder,
+                            remainder != 0 && remainder != b.m - remainder);
 }
 
 // Two normal operands go straight to the arithmetic; anything else is sorted out first.
