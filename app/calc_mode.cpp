@@ -38,7 +38,7 @@ struct Asked {
     long long line = 0;
 };
 
-// The three values read, or nullopt with the one message line (without its newline).
+// The three values read, or nullopt with what is wrong (without the program's name).
 std::optional<Parameters> read_values(const Asked& asked, std::string& message) {
     static const char* const names[] = {"FU", "FO", "R"};
     static const calc::Quantity quantities[] = {calc::Quantity::frequency, calc::Quantity::frequency,
@@ -256,11 +256,7 @@ int run_lines(DesignWriter& writer, int in_fd, calc::Output& out, calc::Output& 
         }
         std::optional<Parameters> values = read_values(asked, message);
         if (!values) {
-            // "quorvel: FO ...": the line number goes after the program's name.
-            constexpr std::string_view prefix = "quorvel: ";
-            std::string_view what = message;
-            if (what.substr(0, prefix.size()) == prefix) what.remove_prefix(prefix.size());
-            err.text() += line_message(asked.line, what);
+            err.text() += line_message(asked.line, message);
             err.flush();
             status = usage_status;
             continue;
@@ -322,7 +318,7 @@ int run_calc(const CommandLine& c, int in_fd, calc::Output& out, calc::Output& e
         std::string message;
         std::optional<Parameters> values = read_values(asked, message);
         if (!values) {
-            err.text() += message + "\n";
+            err.text() += "quorvel: " + message + "\n";
             return usage_status;
         }
         if (!c.plot.empty()) {

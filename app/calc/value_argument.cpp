@@ -134,7 +134,7 @@ std::optional<extended::Real> parse_argument(std::string_view name, std::string_
             v.reset();
         }
     }
-    if (!v) message = "quorvel: " + std::string(name) + " " + shown(text) + ": " + error;
+    if (!v) message = std::string(name) + " " + shown(text) + ": " + error;
     return v;
 }
 
