@@ -75,8 +75,6 @@ Real nearest_from_small(bool negative, std::string_view digits, int exponent10) 
 }
 #endif
 
-Real infinity(bool negative) { return negative ? -Real::infinity() : Real::infinity(); }
-
 }  // namespace
 
 Real from_decimal(bool negative, std::string_view digits, int exponent10) {
@@ -91,7 +89,7 @@ Real from_decimal(bool negative, std::string_view digits, int exponent10) {
     // Far outside the range the answer needs no arithmetic (and a long run of zeros none of
     // its time): from 10^4933 on infinity, below 10^-4951 zero.
     const long long leading = static_cast<long long>(exponent10) + static_cast<long long>(digits.size()) - 1;
-    if (leading > 4932) return infinity(negative);
+    if (leading > 4932) return Real::infinity(negative);
     if (leading < -4952) return Real::from_parts(negative, 0, 0);
 #ifdef __SIZEOF_INT128__
     // The common case, up to 19 digits and a small exponent, in 128-bit integers: the same
@@ -140,7 +138,7 @@ Real from_decimal(bool negative, std::string_view digits, int exponent10) {
         if (e >= 0) b.shift_left(e); else a.shift_left(-e);
         if (compare(a, b) < 0) --e;
     }
-    if (e > max_exponent) return infinity(negative);
+    if (e > max_exponent) return Real::infinity(negative);
 
     // The significand wanted is num / den * 2^scale, its 64 bits exact, the rest decides the
     // rounding (below the normal range too: the rounding denormalizes with all of it in view).

@@ -63,8 +63,6 @@ Real propagate_nan(Real a, Real b) {
     return quieten(a_nan ? a : b);
 }
 
-Real infinity(bool negative) { return Real::from_parts(negative, top_exponent, integer_bit); }
-
 Real zero(bool negative) { return Real::from_parts(negative, 0, 0); }
 
 // The masked underflow: a result below the normal range is denormalized first, by shifting
@@ -105,7 +103,7 @@ inline Real round_and_pack(bool negative, int exponent, std::uint64_t hi, std::u
         }
     }
     if (exponent >= top_exponent) [[unlikely]]
-        return infinity(negative);
+        return Real::infinity(negative);
     return Real::from_parts(negative, static_cast<std::uint16_t>(exponent), hi);
 }
 
@@ -189,7 +187,7 @@ Real sum(Unpacked a, Unpacked b) {
     if (a.kind == Kind::infinite || b.kind == Kind::infinite) {
         if (a.kind == Kind::infinite && b.kind == Kind::infinite && a.negative != b.negative)
             return default_nan;
-        return infinity(a.kind == Kind::infinite ? a.negative : b.negative);
+        return Real::infinity(a.kind == Kind::infinite ? a.negative : b.negative);
     }
     if (a.kind == Kind::zero && b.kind == Kind::zero) return zero(a.negative && b.negative);
     // Packed anew, so that a pseudo-denormal comes back as the normal number it is.
@@ -202,7 +200,7 @@ Real product(Unpacked a, Unpacked b) {
     const bool negative = a.negative != b.negative;
     if (a.kind == Kind::infinite || b.kind == Kind::infinite) {
         if (a.kind == Kind::zero || b.kind == Kind::zero) return default_nan;
-        return infinity(negative);
+        return Real::infinity(negative);
     }
     if (a.kind == Kind::zero || b.kind == Kind::zero) return zero(negative);
 
@@ -218,9 +216,9 @@ Real product(Unpacked a, Unpacked b) {
 
 Real quotient(Unpacked a, Unpacked b) {
     const bool negative = a.negative != b.negative;
-    if (a.kind == Kind::infinite) return b.kind == Kind::infinite ? default_nan : infinity(negative);
+    if (a.kind == Kind::infinite) return b.kind == Kind::infinite ? default_nan : Real::infinity(negative);
     if (b.kind == Kind::infinite) return zero(negative);
-    if (b.kind == Kind::zero) return a.kind == Kind::zero ? default_nan : infinity(negative);
+    if (b.kind == Kind::zero) return a.kind == Kind::zero ? default_nan : Real::infinity(negative);
     if (a.kind == Kind::zero) return zero(negative);
 
     // 64 quotient bits with the top one set; the remainder tells the rest: whether it is half

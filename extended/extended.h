@@ -47,7 +47,9 @@ public:
     }
 
     // The special values by name, as std::numeric_limits gives them for the x87's long double.
-    static constexpr Real infinity() { return from_parts(false, max_biased_exponent, integer_bit); }
+    static constexpr Real infinity(bool negative = false) {
+        return from_parts(negative, max_biased_exponent, integer_bit);
+    }
     static constexpr Real quiet_nan() {
         return from_parts(false, max_biased_exponent, integer_bit | integer_bit >> 1);
     }
