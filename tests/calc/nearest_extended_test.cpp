@@ -234,6 +234,23 @@ TEST(NearestExtended, AsStrtoldOnRandomDecimals) {
     }
 }
 
+TEST(NearestExtended, AsStrtoldHalfwayBetweenTwoDenormals) {
+    // (2k + 1) * 2^-16446 lies exactly halfway between the denormals k and k + 1 (in units of
+    // 2^-16445), with nothing left below the half: the tie goes to the even one, and a hair
+    // above it goes up.
+    std::string power = "1";  // 5^16446, so that n * 10^-16446 is n * 2^-16446
+    for (int i = 0; i < 16446; ++i) power = times(power, 5);
+    for (unsigned k : {1u, 2u, 6u, 7u}) {
+        const std::string n = times(power, 2 * k + 1);
+        const std::string mid = "0." + std::string(16446 - n.size(), '0') + n;
+        const std::uint64_t even = k % 2 ? k + 1 : k;
+        EXPECT_EQ(read(mid), (Fields{false, 0, even})) << k;
+        EXPECT_EQ(read(mid + "1"), (Fields{false, 0, k + 1})) << k;
+        expect_as_strtold(mid);
+        expect_as_strtold(mid + "1");
+    }
+}
+
 TEST(NearestExtended, AsStrtoldAtTheEndsOfTheRange) {
     // Denormals, the smallest normal value, the largest finite one and beyond it.
     const std::pair<const char*, int> cases[] = {
