@@ -15,7 +15,6 @@
 #include "app/calc/value_argument.h"
 #include "console/cp437.h"
 #include "posix/eintr.h"
-#include "console/presenter.h"
 #include "filter/filter.h"
 #include "quorvel.h"
 #include "quoted.h"
@@ -24,18 +23,12 @@ namespace app {
 
 namespace {
 
-constexpr int first_row = 18, last_row = 23;
-constexpr const char* esc_hint = "Mit (ESC) Programm beenden!";
 constexpr int failure_status = 1;
 
 double farads(extended::Real nanofarads) { return nanofarads.to_double() * 1e-9; }
 
-extended::Real value_of(const calc::ExtendedParts& p) {
-    return extended::Real::from_parts(p.negative, p.biased_exponent, p.significand);
-}
-
 std::string usage_error(const std::string& message) {
-    return "quorvel: " + message + " (siehe quorvel --help)\n";
+    return usage_error_line(message) + "\n";
 }
 
 // One design as asked: the three values as typed, and the input line they stand on (0 for
@@ -45,16 +38,16 @@ struct Asked {
     long long line = 0;
 };
 
-// The three values read, or nullopt with the one message line (without its newline).
+// The three values read, or nullopt with what is wrong (without the program's name).
 std::optional<Parameters> read_values(const Asked& asked, std::string& message) {
     static const char* const names[] = {"FU", "FO", "R"};
     static const calc::Quantity quantities[] = {calc::Quantity::frequency, calc::Quantity::frequency,
                                                 calc::Quantity::resistance};
     extended::Real values[3];
     for (int i = 0; i < 3; ++i) {
-        std::optional<calc::ExtendedParts> v = calc::parse_argument(names[i], asked.typed[i], quantities[i], message);
+        std::optional<extended::Real> v = calc::parse_argument(names[i], asked.typed[i], quantities[i], message);
         if (!v) return std::nullopt;
-        values[i] = value_of(*v);
+        values[i] = *v;
     }
     return Parameters{values[0], values[1], values[2]};
 }
@@ -263,11 +256,7 @@ int run_lines(DesignWriter& writer, int in_fd, calc::Output& out, calc::Output& 
         }
         std::optional<Parameters> values = read_values(asked, message);
         if (!values) {
-            // "quorvel: FO ...": the line number goes after the program's name.
-            constexpr std::string_view prefix = "quorvel: ";
-            std::string_view what = message;
-            if (what.substr(0, prefix.size()) == prefix) what.remove_prefix(prefix.size());
-            err.text() += line_message(asked.line, what);
+            err.text() += line_message(asked.line, message);
             err.flush();
             status = usage_status;
             continue;
@@ -281,18 +270,16 @@ int run_lines(DesignWriter& writer, int in_fd, calc::Output& out, calc::Output& 
 }  // namespace
 
 std::vector<std::string> results_panel_rows(extended::Real fu, extended::Real fo, extended::Real r) {
-    draw_results(Parameters{fu, fo, r});
-    const console::Screen& screen = console::screen();
     std::vector<std::string> rows;
-    for (int row = first_row; row <= last_row; ++row) {
-        std::string bytes;
-        for (int col = 1; col <= console::Screen::cols; ++col) bytes += static_cast<char>(screen.at(col, row).ch);
-        // The hint is for the screen, where ESC leaves; here there is nothing to leave.
-        if (auto hint = bytes.find(esc_hint); hint != std::string::npos) bytes.erase(hint);
-        bytes.erase(bytes.find_last_not_of(' ') + 1);
+    for (const PanelRow& row : panel_rows(Parameters{fu, fo, r})) {
         std::string text;
-        for (unsigned char b : bytes) console::append_utf8(text, b);
-        rows.push_back(text);
+        bool any = false;
+        for (const PanelPiece& piece : row) {
+            if (piece.screen_only) continue;
+            any = true;
+            for (unsigned char b : piece.text) console::append_utf8(text, b);
+        }
+        if (any) rows.push_back(text);
     }
     return rows;
 }
@@ -331,7 +318,7 @@ int run_calc(const CommandLine& c, int in_fd, calc::Output& out, calc::Output& e
         std::string message;
         std::optional<Parameters> values = read_values(asked, message);
         if (!values) {
-            err.text() += message + "\n";
+            err.text() += "quorvel: " + message + "\n";
             return usage_status;
         }
         if (!c.plot.empty()) {

@@ -21,9 +21,9 @@ int run_calc(const CommandLine& command_line, int in_fd, calc::Output& out, calc
 // standard error with the status.
 Answer calc_output(const CommandLine& command_line);
 
-// The results panel's rows 18 to 23 ("Ergebnisse:" to C2) exactly as the screen shows them for
-// these values, without the ESC hint, trailing blanks trimmed, in UTF-8. Drawn by the panel's
-// own routine into the screen model, so the text cannot drift from the screen.
+// The results panel's rows 18 to 23 ("Ergebnisse:" to C2) as the screen shows them for these
+// values, in UTF-8, without what is for the screen alone (the rule and the ESC hint). Taken
+// from the rows the panel draws, so the text cannot drift from the screen.
 std::vector<std::string> results_panel_rows(extended::Real fu, extended::Real fo, extended::Real r);
 
 }  // namespace app

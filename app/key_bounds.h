@@ -4,10 +4,21 @@
 // from here.
 #pragma once
 
+#include <cstdio>
+#include <string>
+
 namespace app {
 
 inline constexpr float lowest_value = 10.0f;  // of all three
 inline constexpr float highest_frequency = 500000.0f;
 inline constexpr float highest_resistance = 1000000.0f;
+
+// A bound as texts write it: the whole number, digits only (each bound is a whole number, which
+// a float holds exactly).
+inline std::string bound_text(float bound) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%.0f", static_cast<double>(bound));
+    return digits;
+}
 
 }  // namespace app

@@ -8,12 +8,14 @@
 
 #include "app/calc/standard_parts.h"
 #include "calc_mode.h"
+#include "key_bounds.h"
 #include "quoted.h"
 
 namespace app {
 namespace {
 
-constexpr const char* usage_text =
+// The help, in two pieces around the bounds of the values, which come from the keys' own.
+constexpr const char* usage_before_bounds =
     "Aufruf: quorvel [OPTION]\n"
     "        quorvel -c FU FO R [--series REIHE] [--format FORMAT] [--spice]\n"
     "                           [--plot DATEI.svg]\n"
@@ -45,8 +47,9 @@ constexpr const char* usage_text =
     "Rechnen ohne Bildschirm (kein Terminal nötig, keine Einstellungsdatei):\n"
     "  FU und FO in Hz, R in Ohm: eine Dezimalzahl mit Punkt oder Komma, wahlweise mit\n"
     "  k oder M davor und der Einheit dahinter (Hz; Ohm oder Ω), etwa 3,4k, 10kHz,\n"
-    "  15kOhm; keine Exponenten (1e3). Grenzen wie bei den Tasten: 10 bis 500000 Hz,\n"
-    "  10 bis 1000000 Ohm. Jeder Wert wird exakt auf die nächste 80-Bit-Zahl gerundet.\n"
+    "  15kOhm; keine Exponenten (1e3). Grenzen wie bei den Tasten: ";
+constexpr const char* usage_after_bounds =
+    ". Jeder Wert wird exakt auf die nächste 80-Bit-Zahl gerundet.\n"
     "  Normwert ist der auf logarithmischer Skala nächste Wert der Reihe. Die\n"
     "  Mittenfrequenz und Güte, die die Normwerte mit demselben R ergeben, sind\n"
     "  Schätzungen: doppelte Genauigkeit, vier gültige Ziffern; die Abweichungen in\n"
@@ -102,6 +105,13 @@ constexpr const char* usage_text =
     "         Standardfehlerausgabe nennt Datei und Grund)\n"
     "  128+n  durch das Signal n beendet\n";
 
+const std::string& usage_text() {
+    static const std::string text = std::string(usage_before_bounds) + bound_text(lowest_value) + " bis " +
+                                    bound_text(highest_frequency) + " Hz,\n  " + bound_text(lowest_value) +
+                                    " bis " + bound_text(highest_resistance) + " Ohm" + usage_after_bounds;
+    return text;
+}
+
 // What getopt_long returns for each option: its short form.
 constexpr int help_code = 'h';
 constexpr int version_code = 'V';
@@ -143,7 +153,7 @@ bool negative_number(const char* word) {
 
 CommandLine usage_error(CommandLine c, const std::string& message) {
     c.request = Request::usage_error;
-    c.error = "quorvel: " + message + " (siehe quorvel --help)";
+    c.error = usage_error_line(message);
     return c;
 }
 
@@ -243,7 +253,7 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
 Answer answer(const CommandLine& command_line, const std::string& version) {
     switch (command_line.request) {
         case Request::help:
-            return {false, usage_text, 0};
+            return {false, usage_text(), 0};
         case Request::version:
             return {false, "quorvel " + version + "\n", 0};
         case Request::usage_error:
@@ -263,6 +273,10 @@ int write_answer(const Answer& a) {
     if (written || a.to_stderr) return a.status;
     std::fputs(output_failure(errno).c_str(), stderr);
     return 1;
+}
+
+std::string usage_error_line(const std::string& message) {
+    return "quorvel: " + message + " (siehe quorvel --help)";
 }
 
 std::string output_failure(int error) {

@@ -49,6 +49,10 @@ struct Answer {
 
 inline constexpr int usage_status = 2;
 
+// The line (without its newline) that a wrong call prints on standard error: what was wrong,
+// and where to look.
+std::string usage_error_line(const std::string& message);
+
 // The answer to every request but screens; `version` is the program's version number.
 Answer answer(const CommandLine& command_line, const std::string& version);
 

@@ -18,9 +18,12 @@
 // (calc_mode.h) prints the results panel's rows and the nearest standard parts as text, or
 // the design as a SPICE deck, with no terminal and no settings file; its pieces lie in
 // app/calc/: the typed values (value_argument), their exact conversion to the extended real
-// (nearest_extended), the E series (standard_parts), the response of the filter the parts
+// (extended/decimal.h), the E series (standard_parts), the response of the filter the parts
 // make (band_response) and the deck (spice_deck).
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "extended/extended.h"
 #include "filter/filter.h"
@@ -74,6 +77,20 @@ void apply_key(int scan_code, Parameters& values);
 // The results panel (results_panel.cpp): centre frequency, bandwidth, quality factor, C1 and C2
 // computed from the values, drawn in rows 17 to 25 of the main screen.
 void draw_results(const Parameters& values);
+
+// One piece of a panel row: its text in code page 437, the colour the screen draws it in, and
+// whether it is for the screen alone (the rule above the figures, the ESC hint), which text
+// without a screen (--calc) leaves out.
+struct PanelPiece {
+    std::string text;
+    int colour;
+    bool screen_only = false;
+};
+using PanelRow = std::vector<PanelPiece>;
+
+// The panel's rows for these values, from its top row (17) down: what draw_results draws, and
+// what --calc prints of it.
+std::vector<PanelRow> panel_rows(const Parameters& values);
 
 // The seven figures the panel prints, each in the unit it is printed in: centre frequency and
 // bandwidth in kHz, Q, C1 and C2 in nF and in pF.

@@ -15,26 +15,43 @@ PanelFigures panel_figures(const filter::Results& results) {
             results.C1, results.C1 * thousand, results.C2, results.C2 * thousand};
 }
 
-// Cleared and drawn in full each time, in the colours the main screen left: black on light
-// grey. Leaves that window and black.
-void draw_results(const Parameters& values) {
+std::vector<PanelRow> panel_rows(const Parameters& values) {
     const PanelFigures shown = panel_figures(filter::compute(values.fu, values.fo, values.r));
+    using extended::fixed3;
+    constexpr bool screen_only = true;
+    return {
+        {{"===============================================================================", pc::black, screen_only}},
+        {{"      Ergebnisse:", pc::green}},
+        {{"  Frequenz-Mitte: " + fixed3(shown.centre_khz) + "Khz", pc::black},
+         // Where ESC leaves; after the figure, so it moves with the figure's width.
+         {"                 Mit ", pc::black, screen_only},
+         {"(ESC)", pc::red, screen_only},
+         {" Programm beenden!", pc::black, screen_only}},
+        {{"      Bandbreite: " + fixed3(shown.bandwidth_khz) + "Khz", pc::black}},
+        {{"            Güte: "_cp + fixed3(shown.q), pc::black}},
+        {{"              C1: " + fixed3(shown.c1_nf) + "nf  oder " + fixed3(shown.c1_pf) + "pf", pc::black}},
+        {{"              C2: " + fixed3(shown.c2_nf) + "nf  oder " + fixed3(shown.c2_pf) + "pf", pc::black}},
+    };
+}
 
+// Cleared and drawn in full each time, in the colours the main screen left: black on light
+// grey (the rule takes that colour; a later piece sets its own where it differs from the one
+// before). Leaves that window and black.
+void draw_results(const Parameters& values) {
     set_window(results_panel);
     clrscr();
-    cprintf("===============================================================================\r\n");
-    textcolor(pc::green);
-    cprintf("      Ergebnisse:\r\n");
-    textcolor(pc::black);
-    cprintf("  Frequenz-Mitte: %.3LfKhz                 Mit ", shown.centre_khz);
-    textcolor(pc::red);
-    cprintf("(ESC)");
-    textcolor(pc::black);
-    cprintf(" Programm beenden!\r\n");
-    cprintf("      Bandbreite: %.3LfKhz\r\n", shown.bandwidth_khz);
-    cprintf("            Güte: %.3Lf\r\n"_cp, shown.q);
-    cprintf("              C1: %.3Lfnf  oder %.3Lfpf\r\n", shown.c1_nf, shown.c1_pf);
-    cprintf("              C2: %.3Lfnf  oder %.3Lfpf\r\n", shown.c2_nf, shown.c2_pf);
+    const std::vector<PanelRow> rows = panel_rows(values);
+    int colour = rows.front().front().colour;
+    for (const PanelRow& row : rows) {
+        for (const PanelPiece& piece : row) {
+            if (piece.colour != colour) textcolor(colour = piece.colour);
+            // cprintf takes its text as a format: a percent sign would be a conversion.
+            std::string text;
+            for (char c : piece.text) text += c == '%' ? std::string("%%") : std::string(1, c);
+            cprintf(text.c_str());
+        }
+        cprintf("\r\n");
+    }
 }
 
 }  // namespace app

@@ -111,8 +111,8 @@ void TerminalPresenter::Impl::draw_notice() {
         mvaddwstr(0, 0, lines[0]);
         mvaddwstr(1, 0, lines[1]);
     } else {
-        mvaddstr(0, 0, "Quorvel braucht mindestens 80x25 Zeichen.");
-        mvaddstr(1, 0, "Bitte das Fenster vergroessern.");
+        mvaddstr(0, 0, ascii_text(lines[0]).c_str());
+        mvaddstr(1, 0, ascii_text(lines[1]).c_str());
     }
 }
 

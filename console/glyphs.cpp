@@ -78,6 +78,7 @@ const char* ascii_stand_in(char32_t g) {
         case 0x00FF: return "y";
         case 0x00B5: return "u";
         case 0x00B1: return "+";
+        case 0x00D7: return "x";
         case 0x00F7: return "/";
         default: return "?";
     }
@@ -93,6 +94,15 @@ bool set_text(Glyph& glyph, std::string_view text) {
 }
 
 }  // namespace
+
+std::string ascii_text(std::wstring_view text) {
+    std::string out;
+    for (wchar_t c : text) {
+        const auto u = static_cast<char32_t>(c);
+        if (u < 0x80) out += static_cast<char>(u); else out += ascii_stand_in(u);
+    }
+    return out;
+}
 
 GlyphTable::GlyphTable() : GlyphTable([](char32_t) { return std::optional<std::string>(); }) {}
 

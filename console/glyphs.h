@@ -73,6 +73,10 @@ private:
 
 using ShownRow = std::array<ShownCell, Screen::cols>;
 
+// The text in ASCII that means the same, by the stand-ins the glyphs use (ae for ä, x for ×),
+// for a terminal whose character set lacks some of it.
+std::string ascii_text(std::wstring_view text);
+
 // One row of the screen as the terminal shows it. Where a two-letter stand-in makes its word
 // longer, the extra letters take the room from blanks, so that words stay whole and what
 // stands apart keeps its column: a word after a gap of blanks (a label set right, such as

@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "rounding.h"
 #include "wide.h"
 
 namespace extended {
@@ -34,23 +35,15 @@ Unpacked unpack(Real x) {
     const int e = x.biased_exponent();
     const std::uint64_t s = x.significand();
     const bool neg = x.negative();
-    if (e == top_exponent) {
-        if (!(s & integer_bit)) return {Kind::invalid, neg, e, s};
-        return {s == integer_bit ? Kind::infinite : Kind::nan, neg, e, s};
-    }
+    if (x.is_invalid_encoding()) return {Kind::invalid, neg, e, s};
+    if (e == top_exponent) return {s == integer_bit ? Kind::infinite : Kind::nan, neg, e, s};
     if (e == 0) {
         if (s == 0) return {Kind::zero, neg, 0, 0};
         // Denormal, or pseudo-denormal with the integer bit set: both scaled as exponent 1.
         const int lead = std::countl_zero(s);
         return {Kind::finite, neg, 1 - lead, s << lead};
     }
-    if (!(s & integer_bit)) return {Kind::invalid, neg, e, s};
     return {Kind::finite, neg, e, s};
-}
-
-bool is_invalid(Real x) {
-    const int e = x.biased_exponent();
-    return e != 0 && !(x.significand() & integer_bit);
 }
 
 bool is_quiet(Real x) { return (x.significand() & quiet_bit) != 0; }
@@ -69,8 +62,6 @@ Real propagate_nan(Real a, Real b) {
     }
     return quieten(a_nan ? a : b);
 }
-
-Real infinity(bool negative) { return Real::from_parts(negative, top_exponent, integer_bit); }
 
 Real zero(bool negative) { return Real::from_parts(negative, 0, 0); }
 
@@ -112,9 +103,19 @@ inline Real round_and_pack(bool negative, int exponent, std::uint64_t hi, std::u
         }
     }
     if (exponent >= top_exponent) [[unlikely]]
-        return infinity(negative);
+        return Real::infinity(negative);
     return Real::from_parts(negative, static_cast<std::uint16_t>(exponent), hi);
 }
+
+}  // namespace
+
+Real round_to_nearest(bool negative, int biased_exponent, std::uint64_t q, bool half_or_more,
+                      bool beyond_half) {
+    const std::uint64_t below = (half_or_more ? integer_bit : 0) | (beyond_half ? 1 : 0);
+    return round_and_pack(negative, biased_exponent, q, below, false);
+}
+
+namespace {
 
 // Normal, the common case: exponent 1 to 32766 and the integer bit set.
 inline bool is_normal(Real x) {
@@ -186,7 +187,7 @@ Real sum(Unpacked a, Unpacked b) {
     if (a.kind == Kind::infinite || b.kind == Kind::infinite) {
         if (a.kind == Kind::infinite && b.kind == Kind::infinite && a.negative != b.negative)
             return default_nan;
-        return infinity(a.kind == Kind::infinite ? a.negative : b.negative);
+        return Real::infinity(a.kind == Kind::infinite ? a.negative : b.negative);
     }
     if (a.kind == Kind::zero && b.kind == Kind::zero) return zero(a.negative && b.negative);
     // Packed anew, so that a pseudo-denormal comes back as the normal number it is.
@@ -199,7 +200,7 @@ Real product(Unpacked a, Unpacked b) {
     const bool negative = a.negative != b.negative;
     if (a.kind == Kind::infinite || b.kind == Kind::infinite) {
         if (a.kind == Kind::zero || b.kind == Kind::zero) return default_nan;
-        return infinity(negative);
+        return Real::infinity(negative);
     }
     if (a.kind == Kind::zero || b.kind == Kind::zero) return zero(negative);
 
@@ -215,9 +216,9 @@ Real product(Unpacked a, Unpacked b) {
 
 Real quotient(Unpacked a, Unpacked b) {
     const bool negative = a.negative != b.negative;
-    if (a.kind == Kind::infinite) return b.kind == Kind::infinite ? default_nan : infinity(negative);
+    if (a.kind == Kind::infinite) return b.kind == Kind::infinite ? default_nan : Real::infinity(negative);
     if (b.kind == Kind::infinite) return zero(negative);
-    if (b.kind == Kind::zero) return a.kind == Kind::zero ? default_nan : infinity(negative);
+    if (b.kind == Kind::zero) return a.kind == Kind::zero ? default_nan : Real::infinity(negative);
     if (a.kind == Kind::zero) return zero(negative);
 
     // 64 quotient bits with the top one set; the remainder tells the rest: whether it is half
@@ -231,10 +232,8 @@ Real quotient(Unpacked a, Unpacked b) {
         hi = wide::divide(a.m, 0, b.m, remainder);
         --exponent;
     }
-    const bool half_or_more = remainder >= b.m - remainder;
-    const bool beyond_half = remainder != 0 && remainder != b.m - remainder;
-    const std::uint64_t lo = (half_or_more ? integer_bit : 0) | (beyond_half ? 1 : 0);
-    return round_and_pack(negative, exponent, hi, lo, false);
+    return round_to_nearest(negative, exponent, hi, remainder >= b.m - remainder,
+                            remainder != 0 && remainder != b.m - remainder);
 }
 
 // Two normal operands go straight to the arithmetic; anything else is sorted out first.
@@ -246,7 +245,7 @@ template <Real (*op)(Unpacked, Unpacked)>
 Real apply(Real a, Real b) {
     if (is_normal(a) && is_normal(b)) [[likely]]
         return op(unpack_normal(a), unpack_normal(b));
-    if (is_invalid(a) || is_invalid(b)) return default_nan;
+    if (a.is_invalid_encoding() || b.is_invalid_encoding()) return default_nan;
     if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
     return op(unpack(a), unpack(b));
 }
@@ -263,7 +262,7 @@ Real operator-(Real a, Real b) {
         ub.negative = !ub.negative;
         return sum(unpack_normal(a), ub);
     }
-    if (is_invalid(a) || is_invalid(b)) return default_nan;
+    if (a.is_invalid_encoding() || b.is_invalid_encoding()) return default_nan;
     if (a.is_nan() || b.is_nan()) return propagate_nan(a, b);
     return a + -b;
 }
@@ -275,7 +274,7 @@ Real operator/(Real a, Real b) { return apply<quotient>(a, b); }
 bool operator==(Real a, Real b) { return (a <=> b) == std::partial_ordering::equivalent; }
 
 std::partial_ordering operator<=>(Real a, Real b) {
-    if (is_invalid(a) || is_invalid(b) || a.is_nan() || b.is_nan())
+    if (a.is_invalid_encoding() || b.is_invalid_encoding() || a.is_nan() || b.is_nan())
         return std::partial_ordering::unordered;
     if (a.is_zero() && b.is_zero()) return std::partial_ordering::equivalent;
     if (a.negative() != b.negative())

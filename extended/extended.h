@@ -47,7 +47,9 @@ public:
     }
 
     // The special values by name, as std::numeric_limits gives them for the x87's long double.
-    static constexpr Real infinity() { return from_parts(false, max_biased_exponent, integer_bit); }
+    static constexpr Real infinity(bool negative = false) {
+        return from_parts(negative, max_biased_exponent, integer_bit);
+    }
     static constexpr Real quiet_nan() {
         return from_parts(false, max_biased_exponent, integer_bit | integer_bit >> 1);
     }
@@ -67,6 +69,11 @@ public:
         return biased_exponent() == max_biased_exponent && significand_ == integer_bit;
     }
     constexpr bool is_zero() const { return biased_exponent() == 0 && significand_ == 0; }
+    // One the 387 and later refuse as an operand: the integer bit clear with a biased exponent
+    // of 1 to 32767 (an unnormal, a pseudo-infinity or a pseudo-NaN).
+    constexpr bool is_invalid_encoding() const {
+        return biased_exponent() != 0 && (significand_ & integer_bit) == 0;
+    }
 
     // Exact: every float, double and 64-bit integer has an extended real of the same value
     // (a signalling NaN is quietened, as loading it onto the x87 does).

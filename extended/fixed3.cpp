@@ -71,8 +71,7 @@ std::string with_point(std::string digits, bool negative) {
 }  // namespace
 
 std::string fixed3(Real x) {
-    const bool invalid = x.biased_exponent() != 0 && !(x.significand() & Real::integer_bit);
-    if (x.is_nan() || invalid) return "NAN";
+    if (x.is_nan() || x.is_invalid_encoding()) return "NAN";
     if (x.is_infinite()) return x.negative() ? "-INF" : "INF";
 
     // The lowest four significand bits take no part in the conversion.

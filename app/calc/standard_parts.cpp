@@ -12,9 +12,11 @@
 
 #include <double-conversion/double-conversion.h>
 
-#include "big_integer.h"
+#include "extended/big_integer.h"
 
 namespace calc {
+
+using extended::Big;
 
 namespace {
 

@@ -2,7 +2,9 @@
 
 #include <cctype>
 
+#include "app/key_bounds.h"
 #include "app/quoted.h"
+#include "extended/decimal.h"
 
 namespace calc {
 
@@ -51,8 +53,8 @@ std::string shown(std::string_view typed) {
 
 }  // namespace
 
-std::optional<ExtendedParts> parse_value(std::string_view text, Quantity quantity,
-                                         std::string& error) {
+std::optional<extended::Real> parse_value(std::string_view text, Quantity quantity,
+                                          std::string& error) {
     std::string_view s = trim_blanks(text);
     if (s.empty()) {
         error = "kein Wert";
@@ -108,30 +110,31 @@ std::optional<ExtendedParts> parse_value(std::string_view text, Quantity quantit
         }
         return std::nullopt;
     }
-    return nearest_extended(negative, digits, exponent10);
+    return extended::from_decimal(negative, digits, exponent10);
 }
 
-std::optional<ExtendedParts> parse_argument(std::string_view name, std::string_view text,
-                                            Quantity quantity, std::string& message) {
+std::optional<extended::Real> parse_argument(std::string_view name, std::string_view text,
+                                             Quantity quantity, std::string& message) {
     std::string error;
-    std::optional<ExtendedParts> v = parse_value(text, quantity, error);
+    std::optional<extended::Real> v = parse_value(text, quantity, error);
     if (v) {
         const bool frequency = quantity == Quantity::frequency;
-        static const ExtendedParts lowest = nearest_extended(false, "10", 0);
-        static const ExtendedParts highest_frequency = nearest_extended(false, "500000", 0);
-        static const ExtendedParts highest_resistance = nearest_extended(false, "1000000", 0);
-        const ExtendedParts& highest = frequency ? highest_frequency : highest_resistance;
-        if (v->negative) {
-            error = frequency ? "negative Werte sind nicht erlaubt (10 bis 500000 Hz)"
-                              : "negative Werte sind nicht erlaubt (10 bis 1000000 Ohm)";
+        // Each bound is a whole number, which the extended real holds exactly.
+        const extended::Real lowest = extended::Real::from_float(app::lowest_value);
+        const extended::Real highest =
+            extended::Real::from_float(frequency ? app::highest_frequency : app::highest_resistance);
+        const std::string low = app::bound_text(app::lowest_value);
+        const std::string high = app::bound_text(frequency ? app::highest_frequency : app::highest_resistance);
+        const char* unit = frequency ? " Hz" : " Ohm";
+        if (v->negative()) {
+            error = "negative Werte sind nicht erlaubt (" + low + " bis " + high + unit + ")";
             v.reset();
-        } else if (less_magnitude(*v, lowest) || less_magnitude(highest, *v)) {
-            error = frequency ? "muss zwischen 10 und 500000 Hz liegen"
-                              : "muss zwischen 10 und 1000000 Ohm liegen";
+        } else if (*v < lowest || highest < *v) {
+            error = "muss zwischen " + low + " und " + high + unit + " liegen";
             v.reset();
         }
     }
-    if (!v) message = "quorvel: " + std::string(name) + " " + shown(text) + ": " + error;
+    if (!v) message = std::string(name) + " " + shown(text) + ": " + error;
     return v;
 }
 

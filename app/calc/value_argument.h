@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "nearest_extended.h"
+#include "extended/extended.h"
 
 namespace calc {
 
@@ -16,13 +16,13 @@ enum class Quantity { frequency, resistance };
 
 // The nearest extended real to the typed value (prefix applied exactly), or nullopt with
 // `error` saying, in one line without the argument itself, what is wrong.
-std::optional<ExtendedParts> parse_value(std::string_view text, Quantity quantity,
-                                         std::string& error);
+std::optional<extended::Real> parse_value(std::string_view text, Quantity quantity,
+                                          std::string& error);
 
 // One argument of --calc, named FU, FO or R in messages: the value when it is one and within
-// the key bounds (10 to 500000 Hz, 10 to 1000000 Ω), else nullopt and the message line
-// "quorvel: NAME "TEXT": what is wrong" (TEXT quoted by app::quoted, control bytes escaped).
-std::optional<ExtendedParts> parse_argument(std::string_view name, std::string_view text,
-                                            Quantity quantity, std::string& message);
+// the key bounds (app/key_bounds.h), else nullopt and the message `NAME "TEXT": what is wrong`
+// (TEXT quoted by app::quoted, control bytes escaped), for the caller to put its prefix to.
+std::optional<extended::Real> parse_argument(std::string_view name, std::string_view text,
+                                             Quantity quantity, std::string& message);
 
 }  // namespace calc

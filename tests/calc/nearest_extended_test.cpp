@@ -1,6 +1,6 @@
 // The decimal reader against the host's strtold, which rounds exactly on glibc and holds the
 // x87 format on x86: same sign, exponent and significand for every case.
-#include "app/calc/nearest_extended.h"
+#include "extended/decimal.h"
 
 #include "extended/extended.h"
 
@@ -14,13 +14,24 @@
 #include <random>
 #include <string>
 
-using calc::ExtendedParts;
-using calc::nearest_extended;
-
 namespace {
 
+// A result by its fields, so that each case states the exact bits (and -0 is not +0).
+struct Fields {
+    bool negative = false;
+    std::uint16_t biased_exponent = 0;
+    std::uint64_t significand = 0;
+    bool operator==(const Fields&) const = default;
+};
+
+Fields fields_of(extended::Real x) { return {x.negative(), x.biased_exponent(), x.significand()}; }
+
+Fields nearest_extended(bool negative, std::string_view digits, int exponent10) {
+    return fields_of(extended::from_decimal(negative, digits, exponent10));
+}
+
 // Digits and decimal exponent of a plain decimal "123.456" (no sign).
-ExtendedParts read(const std::string& s) {
+extended::Real value(const std::string& s) {
     std::string digits;
     int exponent10 = 0;
     bool fraction = false;
@@ -32,32 +43,34 @@ ExtendedParts read(const std::string& s) {
             if (fraction) --exponent10;
         }
     }
-    return nearest_extended(false, digits, exponent10);
+    return extended::from_decimal(false, digits, exponent10);
 }
+
+Fields read(const std::string& s) { return fields_of(value(s)); }
 
 }  // namespace
 
 TEST(NearestExtended, ExactValues) {
     // 10000 is 0x9C40 << 50 with exponent 13; the settings file's own example.
-    EXPECT_EQ(read("10000"), (ExtendedParts{false, 0x400C, 0x9C40000000000000}));
-    EXPECT_EQ(read("1"), (ExtendedParts{false, 0x3FFF, 0x8000000000000000}));
-    EXPECT_EQ(read("0.5"), (ExtendedParts{false, 0x3FFE, 0x8000000000000000}));
-    EXPECT_EQ(read("000"), (ExtendedParts{false, 0, 0}));
-    EXPECT_EQ(nearest_extended(true, "", 0), (ExtendedParts{true, 0, 0}));
+    EXPECT_EQ(read("10000"), (Fields{false, 0x400C, 0x9C40000000000000}));
+    EXPECT_EQ(read("1"), (Fields{false, 0x3FFF, 0x8000000000000000}));
+    EXPECT_EQ(read("0.5"), (Fields{false, 0x3FFE, 0x8000000000000000}));
+    EXPECT_EQ(read("000"), (Fields{false, 0, 0}));
+    EXPECT_EQ(nearest_extended(true, "", 0), (Fields{true, 0, 0}));
     // 2^64 - 1 needs 64 bits and fits; 2^64 + 1 is a tie and goes to the even 2^64.
-    EXPECT_EQ(read("18446744073709551615"), (ExtendedParts{false, 0x403E, ~0ull}));
-    EXPECT_EQ(read("18446744073709551617"), (ExtendedParts{false, 0x403F, 1ull << 63}));
+    EXPECT_EQ(read("18446744073709551615"), (Fields{false, 0x403E, ~0ull}));
+    EXPECT_EQ(read("18446744073709551617"), (Fields{false, 0x403F, 1ull << 63}));
     // 2^64 + 3 is a tie between an odd and an even significand: up to the even one.
-    EXPECT_EQ(read("18446744073709551619"), (ExtendedParts{false, 0x403F, (1ull << 63) + 2}));
+    EXPECT_EQ(read("18446744073709551619"), (Fields{false, 0x403F, (1ull << 63) + 2}));
     EXPECT_EQ(read("18446744073709551618.000000000000000000000000000001"),
-              (ExtendedParts{false, 0x403F, (1ull << 63) + 1}));
+              (Fields{false, 0x403F, (1ull << 63) + 1}));
 }
 
 TEST(NearestExtended, Ordering) {
-    EXPECT_TRUE(calc::less_magnitude(read("9.999999999999999999"), read("10")));
-    EXPECT_FALSE(calc::less_magnitude(read("10"), read("10")));
-    EXPECT_TRUE(calc::less_magnitude(read("0"), read("0.0001")));
-    EXPECT_TRUE(calc::less_magnitude(read("500000"), read("500000.00000000001")));
+    EXPECT_TRUE(value("9.999999999999999999") < value("10"));
+    EXPECT_FALSE(value("10") < value("10"));
+    EXPECT_TRUE(value("0") < value("0.0001"));
+    EXPECT_TRUE(value("500000") < value("500000.00000000001"));
 }
 
 TEST(NearestExtended, EveryDoubleWrittenOutInFullIsReadBackExactly) {
@@ -69,7 +82,7 @@ TEST(NearestExtended, EveryDoubleWrittenOutInFullIsReadBackExactly) {
         char buf[256];
         std::snprintf(buf, sizeof buf, "%.120f", d);  // every bit of these: places to 2^-100
         extended::Real want = extended::Real::from_double(d);
-        EXPECT_EQ(read(buf), (ExtendedParts{want.negative(), want.biased_exponent(), want.significand()}))
+        EXPECT_EQ(read(buf), fields_of(want))
             << buf;
         if (HasFailure()) break;
     }
@@ -79,8 +92,8 @@ TEST(NearestExtended, AMillionDigits) {
     // Far beyond the range the answer is clear from the count of digits alone; near 1000 only
     // the first digits and whether any other is non-zero count.
     const std::string zeros(1000000, '0');
-    EXPECT_EQ(read("1" + zeros), (ExtendedParts{false, 0x7FFF, std::uint64_t{1} << 63}));
-    EXPECT_EQ(read("0." + zeros + "1"), (ExtendedParts{false, 0, 0}));
+    EXPECT_EQ(read("1" + zeros), (Fields{false, 0x7FFF, std::uint64_t{1} << 63}));
+    EXPECT_EQ(read("0." + zeros + "1"), (Fields{false, 0, 0}));
     EXPECT_EQ(read("1000." + zeros + "1"), read("1000"));
     EXPECT_EQ(read("999." + std::string(1000000, '9')), read("1000"));
 }
@@ -89,11 +102,11 @@ TEST(NearestExtended, AMillionDigits) {
 
 namespace {
 
-ExtendedParts host(const std::string& s) {
+Fields host(const std::string& s) {
     long double x = std::strtold(s.c_str(), nullptr);
     unsigned char b[sizeof x];
     std::memcpy(b, &x, sizeof x);
-    ExtendedParts p;
+    Fields p;
     std::memcpy(&p.significand, b, 8);
     std::uint16_t se;
     std::memcpy(&se, b + 8, 2);
@@ -218,6 +231,23 @@ TEST(NearestExtended, AsStrtoldOnRandomDecimals) {
         }
         expect_as_strtold(s);
         if (HasFailure()) break;
+    }
+}
+
+TEST(NearestExtended, AsStrtoldHalfwayBetweenTwoDenormals) {
+    // (2k + 1) * 2^-16446 lies exactly halfway between the denormals k and k + 1 (in units of
+    // 2^-16445), with nothing left below the half: the tie goes to the even one, and a hair
+    // above it goes up.
+    std::string power = "1";  // 5^16446, so that n * 10^-16446 is n * 2^-16446
+    for (int i = 0; i < 16446; ++i) power = times(power, 5);
+    for (unsigned k : {1u, 2u, 6u, 7u}) {
+        const std::string n = times(power, 2 * k + 1);
+        const std::string mid = "0." + std::string(16446 - n.size(), '0') + n;
+        const std::uint64_t even = k % 2 ? k + 1 : k;
+        EXPECT_EQ(read(mid), (Fields{false, 0, even})) << k;
+        EXPECT_EQ(read(mid + "1"), (Fields{false, 0, k + 1})) << k;
+        expect_as_strtold(mid);
+        expect_as_strtold(mid + "1");
     }
 }
 

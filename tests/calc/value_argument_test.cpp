@@ -1,12 +1,13 @@
 #include "app/calc/value_argument.h"
 
+#include "extended/decimal.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-using calc::ExtendedParts;
-using calc::nearest_extended;
+using extended::from_decimal;
 using calc::parse_argument;
 using calc::Quantity;
 
@@ -66,53 +67,53 @@ TEST(ValueArgument, Accepted) {
     };
     for (const auto& c : cases) {
         std::string message;
-        std::optional<ExtendedParts> v = parse_argument("FU", c.text, c.quantity, message);
+        std::optional<extended::Real> v = parse_argument("FU", c.text, c.quantity, message);
         ASSERT_TRUE(v.has_value()) << c.text << ": " << message;
-        EXPECT_EQ(*v, nearest_extended(false, c.digits, c.exponent10)) << c.text;
+        EXPECT_EQ(*v, from_decimal(false, c.digits, c.exponent10)) << c.text;
         EXPECT_EQ(message, "") << c.text;
     }
 }
 
 TEST(ValueArgument, Refused) {
     const Refused cases[] = {
-        {"FU", "", hz, "quorvel: FU \"\": kein Wert"},
-        {"FO", "  ", hz, "quorvel: FO \"  \": kein Wert"},
-        {"FU", "abc", hz, "quorvel: FU \"abc\": keine Zahl"},
-        {"FU", ".", hz, "quorvel: FU \".\": keine Zahl"},
-        {"FU", "kHz", hz, "quorvel: FU \"kHz\": keine Zahl"},
-        {"FU", "1e3", hz, "quorvel: FU \"1e3\": keine Exponentenschreibweise, bitte etwa 1000 oder 1k schreiben"},
-        {"R", "1E+3", ohm, "quorvel: R \"1E+3\": keine Exponentenschreibweise, bitte etwa 1000 oder 1k schreiben"},
-        {"FU", "1.2.3", hz, "quorvel: FU \"1.2.3\": keine gültige Zahl"},
-        {"FU", "1,2.3", hz, "quorvel: FU \"1,2.3\": keine gültige Zahl"},
-        {"FU", "1 000", hz, "quorvel: FU \"1 000\": keine gültige Zahl"},
-        {"FU", "12abc", hz, "quorvel: FU \"12abc\": unbekannte Einheit \"abc\" (erlaubt: Hz, kHz, MHz)"},
-        {"FU", "10mHz", hz, "quorvel: FU \"10mHz\": unbekannte Einheit \"mHz\" (erlaubt: Hz, kHz, MHz)"},
-        {"FU", "10kk", hz, "quorvel: FU \"10kk\": unbekannte Einheit \"kk\" (erlaubt: Hz, kHz, MHz)"},
-        {"FO", "10kOhm", hz, "quorvel: FO \"10kOhm\": kOhm ist keine Frequenz (erlaubt: Hz, kHz, MHz)"},
-        {"R", "15kHz", ohm, "quorvel: R \"15kHz\": kHz ist kein Widerstand (erlaubt: Ohm, kOhm, MOhm, \u03A9, k\u03A9, M\u03A9)"},
+        {"FU", "", hz, "FU \"\": kein Wert"},
+        {"FO", "  ", hz, "FO \"  \": kein Wert"},
+        {"FU", "abc", hz, "FU \"abc\": keine Zahl"},
+        {"FU", ".", hz, "FU \".\": keine Zahl"},
+        {"FU", "kHz", hz, "FU \"kHz\": keine Zahl"},
+        {"FU", "1e3", hz, "FU \"1e3\": keine Exponentenschreibweise, bitte etwa 1000 oder 1k schreiben"},
+        {"R", "1E+3", ohm, "R \"1E+3\": keine Exponentenschreibweise, bitte etwa 1000 oder 1k schreiben"},
+        {"FU", "1.2.3", hz, "FU \"1.2.3\": keine gültige Zahl"},
+        {"FU", "1,2.3", hz, "FU \"1,2.3\": keine gültige Zahl"},
+        {"FU", "1 000", hz, "FU \"1 000\": keine gültige Zahl"},
+        {"FU", "12abc", hz, "FU \"12abc\": unbekannte Einheit \"abc\" (erlaubt: Hz, kHz, MHz)"},
+        {"FU", "10mHz", hz, "FU \"10mHz\": unbekannte Einheit \"mHz\" (erlaubt: Hz, kHz, MHz)"},
+        {"FU", "10kk", hz, "FU \"10kk\": unbekannte Einheit \"kk\" (erlaubt: Hz, kHz, MHz)"},
+        {"FO", "10kOhm", hz, "FO \"10kOhm\": kOhm ist keine Frequenz (erlaubt: Hz, kHz, MHz)"},
+        {"R", "15kHz", ohm, "R \"15kHz\": kHz ist kein Widerstand (erlaubt: Ohm, kOhm, MOhm, \u03A9, k\u03A9, M\u03A9)"},
         // what a terminal would act on is spelled out
-        {"R", "15x\t", ohm, "quorvel: R \"15x\\t\": unbekannte Einheit \"x\" (erlaubt: Ohm, kOhm, MOhm, \u03A9, k\u03A9, M\u03A9)"},
-        {"R", "15\nk", ohm, "quorvel: R \"15\\nk\": unbekannte Einheit \"\\nk\" (erlaubt: Ohm, kOhm, MOhm, \u03A9, k\u03A9, M\u03A9)"},
-        {"FU", "\033]0;x\a", hz, "quorvel: FU \"\\033]0;x\\a\": keine Zahl"},
-        {"FU", "1\x9b" "2J", hz, "quorvel: FU \"1\\x9b2J\": unbekannte Einheit \"\\x9b2J\" (erlaubt: Hz, kHz, MHz)"},
+        {"R", "15x\t", ohm, "R \"15x\\t\": unbekannte Einheit \"x\" (erlaubt: Ohm, kOhm, MOhm, \u03A9, k\u03A9, M\u03A9)"},
+        {"R", "15\nk", ohm, "R \"15\\nk\": unbekannte Einheit \"\\nk\" (erlaubt: Ohm, kOhm, MOhm, \u03A9, k\u03A9, M\u03A9)"},
+        {"FU", "\033]0;x\a", hz, "FU \"\\033]0;x\\a\": keine Zahl"},
+        {"FU", "1\x9b" "2J", hz, "FU \"1\\x9b2J\": unbekannte Einheit \"\\x9b2J\" (erlaubt: Hz, kHz, MHz)"},
         // just outside the bounds
-        {"FU", "9.999", hz, "quorvel: FU \"9.999\": muss zwischen 10 und 500000 Hz liegen"},
-        {"FU", "9.9999999999999999", hz, "quorvel: FU \"9.9999999999999999\": muss zwischen 10 und 500000 Hz liegen"},
-        {"FO", "500000.001", hz, "quorvel: FO \"500000.001\": muss zwischen 10 und 500000 Hz liegen"},
-        {"FO", "500.001k", hz, "quorvel: FO \"500.001k\": muss zwischen 10 und 500000 Hz liegen"},
-        {"FO", "1MHz", hz, "quorvel: FO \"1MHz\": muss zwischen 10 und 500000 Hz liegen"},
-        {"FU", "0", hz, "quorvel: FU \"0\": muss zwischen 10 und 500000 Hz liegen"},
-        {"FU", "-100", hz, "quorvel: FU \"-100\": negative Werte sind nicht erlaubt (10 bis 500000 Hz)"},
-        {"FO", "-3,4k", hz, "quorvel: FO \"-3,4k\": negative Werte sind nicht erlaubt (10 bis 500000 Hz)"},
-        {"R", "9,99", ohm, "quorvel: R \"9,99\": muss zwischen 10 und 1000000 Ohm liegen"},
-        {"R", "1000000.001", ohm, "quorvel: R \"1000000.001\": muss zwischen 10 und 1000000 Ohm liegen"},
-        {"R", "1.000001M", ohm, "quorvel: R \"1.000001M\": muss zwischen 10 und 1000000 Ohm liegen"},
-        {"R", "-0", ohm, "quorvel: R \"-0\": negative Werte sind nicht erlaubt (10 bis 1000000 Ohm)"},
+        {"FU", "9.999", hz, "FU \"9.999\": muss zwischen 10 und 500000 Hz liegen"},
+        {"FU", "9.9999999999999999", hz, "FU \"9.9999999999999999\": muss zwischen 10 und 500000 Hz liegen"},
+        {"FO", "500000.001", hz, "FO \"500000.001\": muss zwischen 10 und 500000 Hz liegen"},
+        {"FO", "500.001k", hz, "FO \"500.001k\": muss zwischen 10 und 500000 Hz liegen"},
+        {"FO", "1MHz", hz, "FO \"1MHz\": muss zwischen 10 und 500000 Hz liegen"},
+        {"FU", "0", hz, "FU \"0\": muss zwischen 10 und 500000 Hz liegen"},
+        {"FU", "-100", hz, "FU \"-100\": negative Werte sind nicht erlaubt (10 bis 500000 Hz)"},
+        {"FO", "-3,4k", hz, "FO \"-3,4k\": negative Werte sind nicht erlaubt (10 bis 500000 Hz)"},
+        {"R", "9,99", ohm, "R \"9,99\": muss zwischen 10 und 1000000 Ohm liegen"},
+        {"R", "1000000.001", ohm, "R \"1000000.001\": muss zwischen 10 und 1000000 Ohm liegen"},
+        {"R", "1.000001M", ohm, "R \"1.000001M\": muss zwischen 10 und 1000000 Ohm liegen"},
+        {"R", "-0", ohm, "R \"-0\": negative Werte sind nicht erlaubt (10 bis 1000000 Ohm)"},
         // a long argument shown by its first 40 bytes, not cut within a character
         {"FU", "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz", hz,
-         "quorvel: FU \"abcdefghijklmnopqrstuvwxyzabcdefghijklmn\u2026\": keine Zahl"},
+         "FU \"abcdefghijklmnopqrstuvwxyzabcdefghijklmn\u2026\": keine Zahl"},
         {"FU", "abcdefghijklmnopqrstuvwxyzabcdefghijklm\u00E4\u00E4\u00E4", hz,
-         "quorvel: FU \"abcdefghijklmnopqrstuvwxyzabcdefghijklm\u00E4\u2026\": keine Zahl"},
+         "FU \"abcdefghijklmnopqrstuvwxyzabcdefghijklm\u00E4\u2026\": keine Zahl"},
     };
     for (const auto& c : cases) {
         std::string message;
@@ -128,9 +129,9 @@ TEST(ValueArgument, ManyDigitsAreReadInFull) {
     std::string message;
     auto v = parse_argument("FU", nines, hz, message);
     ASSERT_TRUE(v.has_value()) << message;
-    EXPECT_EQ(*v, nearest_extended(false, "10", 0));
+    EXPECT_EQ(*v, from_decimal(false, "10", 0));
     std::string above = "10." + std::string(100000, '0') + "1k";
     v = parse_argument("FU", above, hz, message);
     ASSERT_TRUE(v.has_value()) << message;
-    EXPECT_EQ(*v, nearest_extended(false, "10", 3));
+    EXPECT_EQ(*v, from_decimal(false, "10", 3));
 }

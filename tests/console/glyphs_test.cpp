@@ -206,4 +206,13 @@ TEST(RowLayout, WhereEveryGlyphFitsItsCellTheRowIsTheScreensOwn) {
     }
 }
 
+// Text outside the screen (the too-small notice) in ASCII: the glyphs' own stand-ins, letter
+// for letter; ASCII stays as it is, a character with no stand-in shows as '?'.
+TEST(AsciiText, TheGlyphsStandInsLetterForLetter) {
+    EXPECT_EQ(console::ascii_text(L"mindestens 80\u00D725 Zeichen."), "mindestens 80x25 Zeichen.");
+    EXPECT_EQ(console::ascii_text(L"vergr\u00F6\u00DFern, \u00C4nderung"), "vergroessern, Aenderung");
+    EXPECT_EQ(console::ascii_text(L"\u2191\u2193 \u263A"), "^v ?");
+    EXPECT_EQ(console::ascii_text(L""), "");
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // quorvel --calc: the six rows of the results panel exactly as the screen shows them for the
 // same values, then the standard parts; a wrong call gets one line and status 2. No terminal
 // needed, no settings file read or written.
+#include <array>
 #include <optional>
 #include <sstream>
 
@@ -21,15 +22,11 @@ using support::lines_of;
 // The 10 bytes of a value in the settings file, lowest first, from the value as typed.
 std::string extended_bytes(const char* text, calc::Quantity q) {
     std::string error;
-    std::optional<calc::ExtendedParts> v = calc::parse_value(text, q, error);
+    std::optional<extended::Real> v = calc::parse_value(text, q, error);
     EXPECT_TRUE(v.has_value()) << text << ": " << error;
     if (!v) return std::string(10, '\0');
-    std::string b;
-    for (int i = 0; i < 8; ++i) b += static_cast<char>(v->significand >> (8 * i));
-    unsigned word = v->biased_exponent | (v->negative ? 0x8000u : 0u);
-    b += static_cast<char>(word & 0xFF);
-    b += static_cast<char>(word >> 8);
-    return b;
+    const std::array<unsigned char, 10> b = v->bytes();
+    return std::string(b.begin(), b.end());
 }
 
 class Calc : public QuorvelTest {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace calc {
+namespace extended {
 
 // 32-bit limbs, lowest first, no leading zero limbs.
 class Big {
@@ -116,4 +116,4 @@ private:
     std::vector<std::uint32_t> limbs_;
 };
 
-}  // namespace calc
+}  // namespace extended

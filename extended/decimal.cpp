@@ -1,20 +1,18 @@
-#include "nearest_extended.h"
+#include "decimal.h"
 
 #include <algorithm>
 #include <bit>
 #include <string>
 
-#include "big_integer.h"
+#include "extended/big_integer.h"
+#include "extended/rounding.h"
 
-namespace calc {
+namespace extended {
 
 namespace {
 
-constexpr int bias = 16383;
-constexpr int max_exponent = 16383;   // unbiased exponent of the largest finite values
-constexpr int min_exponent = -16382;  // unbiased exponent of the smallest normal values
-// A denormal is its significand times 2^-16445 (the smallest normal exponent less 63 places).
-constexpr int denormal_scale = 63 - min_exponent;
+constexpr int bias = Real::exponent_bias;
+constexpr int max_exponent = 16383;  // unbiased exponent of the largest finite values
 
 // floor(x / y), known to fit in 64 bits; x is left holding the remainder.
 std::uint64_t divide(Big& x, Big y) {
@@ -44,7 +42,7 @@ int bit_length(u128 v) {
 
 // digits (at most 19, no leading zero) × 10^exponent10 for |exponent10| <= 19, rounded to 64
 // bits, a tie to the even significand.
-ExtendedParts nearest_from_small(bool negative, std::string_view digits, int exponent10) {
+Real nearest_from_small(bool negative, std::string_view digits, int exponent10) {
     std::uint64_t n = 0;
     for (char c : digits) n = n * 10 + static_cast<std::uint64_t>(c - '0');
     std::uint64_t power = 1;
@@ -67,34 +65,22 @@ ExtendedParts nearest_from_small(bool negative, std::string_view digits, int exp
         remainder = (static_cast<u128>(n) << s) - quotient * divisor;
         scale = -s;
     }
-    std::uint64_t q = static_cast<std::uint64_t>(quotient);
+    const std::uint64_t q = static_cast<std::uint64_t>(quotient);
     if (bit_length(quotient) < 64) {  // a whole number below 2^64: exact
         const int lead = std::countl_zero(q);
-        q <<= lead;
-        scale -= lead;
-    } else {
-        const u128 twice = remainder << 1;
-        if (twice > divisor || (twice == divisor && (q & 1))) {
-            if (q == ~std::uint64_t{0}) {
-                q = std::uint64_t{1} << 63;
-                ++scale;
-            } else {
-                ++q;
-            }
-        }
+        return Real::from_parts(negative, static_cast<std::uint16_t>(bias + 63 + scale - lead), q << lead);
     }
-    return ExtendedParts{negative, static_cast<std::uint16_t>(bias + 63 + scale), q};
+    const u128 twice = remainder << 1;
+    return round_to_nearest(negative, bias + 63 + scale, q, twice >= divisor, remainder != 0 && twice != divisor);
 }
 #endif
 
-ExtendedParts infinity(bool negative) { return {negative, 0x7FFF, std::uint64_t{1} << 63}; }
-
 }  // namespace
 
-ExtendedParts nearest_extended(bool negative, std::string_view digits, int exponent10) {
+Real from_decimal(bool negative, std::string_view digits, int exponent10) {
     // Leading zeros carry nothing, trailing ones only move the decimal exponent.
     std::size_t first = digits.find_first_not_of('0');
-    if (first == std::string_view::npos) return {negative, 0, 0};
+    if (first == std::string_view::npos) return Real::from_parts(negative, 0, 0);
     digits.remove_prefix(first);
     std::size_t last = digits.find_last_not_of('0');
     exponent10 += static_cast<int>(digits.size() - 1 - last);
@@ -103,8 +89,8 @@ ExtendedParts nearest_extended(bool negative, std::string_view digits, int expon
     // Far outside the range the answer needs no arithmetic (and a long run of zeros none of
     // its time): from 10^4933 on infinity, below 10^-4951 zero.
     const long long leading = static_cast<long long>(exponent10) + static_cast<long long>(digits.size()) - 1;
-    if (leading > 4932) return infinity(negative);
-    if (leading < -4952) return {negative, 0, 0};
+    if (leading > 4932) return Real::infinity(negative);
+    if (leading < -4952) return Real::from_parts(negative, 0, 0);
 #ifdef __SIZEOF_INT128__
     // The common case, up to 19 digits and a small exponent, in 128-bit integers: the same
     // rounding, without the long division. (Without a 128-bit type, as on i386, the general
@@ -152,38 +138,19 @@ ExtendedParts nearest_extended(bool negative, std::string_view digits, int expon
         if (e >= 0) b.shift_left(e); else a.shift_left(-e);
         if (compare(a, b) < 0) --e;
     }
-    if (e > max_exponent) return infinity(negative);
+    if (e > max_exponent) return Real::infinity(negative);
 
-    // The significand wanted is num / den * 2^scale, the integer part exact, the rest decides
-    // the rounding: 64 bits for a normal value, fewer below the normal range.
-    const bool normal = e >= min_exponent;
-    const int scale = normal ? 63 - e : denormal_scale;
+    // The significand wanted is num / den * 2^scale, its 64 bits exact, the rest decides the
+    // rounding (below the normal range too: the rounding denormalizes with all of it in view).
+    const int scale = 63 - e;
     Big x = num, y = den;
     if (scale >= 0) x.shift_left(scale); else y.shift_left(-scale);
-    std::uint64_t q = divide(x, y);
+    const std::uint64_t q = divide(x, y);
 
-    // Compare twice the remainder with the divisor: above half rounds up, exactly half rounds
-    // to the even significand.
+    // Twice the remainder against the divisor tells where the rest lies against one half.
     x.shift_left(1);
-    int half = compare(x, y);
-    if (half > 0 || (half == 0 && (q & 1))) {
-        if (q == ~std::uint64_t{0}) {  // carries into the next binade
-            q = std::uint64_t{1} << 63;
-            if (++e > max_exponent) return infinity(negative);
-        } else {
-            ++q;
-        }
-    }
-    if (!normal) {
-        // A denormal that rounded up to 2^63 is the smallest normal value.
-        return {negative, static_cast<std::uint16_t>((q >> 63) ? 1 : 0), q};
-    }
-    return {negative, static_cast<std::uint16_t>(e + bias), q};
+    const int half = compare(x, y);
+    return round_to_nearest(negative, e + bias, q, half >= 0, half != 0 && !x.zero());
 }
 
-bool less_magnitude(const ExtendedParts& a, const ExtendedParts& b) {
-    if (a.biased_exponent != b.biased_exponent) return a.biased_exponent < b.biased_exponent;
-    return a.significand < b.significand;
-}
-
-}  // namespace calc
+}  // namespace extended
