@@ -62,6 +62,16 @@ void append_escaped(char* line, std::size_t& at, std::size_t cap, const char* s)
     }
 }
 
+// The system's reason for an error number, looked up without allocating: glibc's strerror
+// asks the message catalogues and allocates doing so (seen with glibc 2.41, in the C locale
+// too), while its table of texts answers from memory it has.
+const char* reason_of(int error) {
+#if defined(QUORVEL_HAVE_STRERRORDESC_NP)
+    if (const char* text = strerrordesc_np(error)) return text;
+#endif
+    return std::strerror(error);
+}
+
 }  // namespace
 
 bool report_failed_save() {
@@ -75,7 +85,7 @@ bool report_failed_save() {
     } else {
         append_escaped(line, at, cap, save_failure.path.c_str());
         append_escaped(line, at, cap, ": ");
-        append_escaped(line, at, cap, std::strerror(save_failure.error));
+        append_escaped(line, at, cap, reason_of(save_failure.error));
     }
     append_escaped(line, at, cap, ": die Werte wurden nicht gespeichert");
     line[at++] = '\n';
