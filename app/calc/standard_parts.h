@@ -33,7 +33,8 @@ struct StandardValue {
 
 // The series value nearest on a logarithmic scale to x > 0, a value in units of 10^unit_exponent10
 // farads (-9: nanofarads). Decided exactly from x's own bits: x lies nearer b than a exactly
-// when x² > a·b; a tie goes to the smaller one. The result is in farads.
+// when x² > a·b, else a. No two neighbours of a series make a·b a square, so no x lies exactly
+// on the boundary. The result is in farads.
 StandardValue nearest_standard(extended::Real x, int unit_exponent10, Series s);
 
 // A capacitance in farads written exactly in pF below 1 nF, in nF below 1 µF, else in µF,
