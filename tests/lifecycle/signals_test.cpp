@@ -26,22 +26,10 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* save_failed = "sich nicht speichern!";
 
 // The highest real-time signal below SIGRTMAX that can be sent here: qemu's user-mode
-// emulation keeps the two highest for itself and refuses to send them (EINVAL). Tried on this
-// process with the signal blocked, then taken back.
+// emulation keeps the two highest for itself and refuses to send them (EINVAL).
 int high_realtime_signal() {
-    for (int sig = SIGRTMAX - 1; sig > SIGRTMIN; --sig) {
-        sigset_t one, old;
-        sigemptyset(&one);
-        sigaddset(&one, sig);
-        pthread_sigmask(SIG_BLOCK, &one, &old);
-        const bool sent = kill(getpid(), sig) == 0;
-        if (sent) {
-            const timespec now{0, 0};
-            sigtimedwait(&one, nullptr, &now);
-        }
-        pthread_sigmask(SIG_SETMASK, &old, nullptr);
-        if (sent) return sig;
-    }
+    for (int sig = SIGRTMAX - 1; sig > SIGRTMIN; --sig)
+        if (support::can_send_to_self(sig)) return sig;
     return SIGRTMIN;
 }
 

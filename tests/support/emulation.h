@@ -9,19 +9,22 @@
 
 namespace support {
 
-// qemu keeps the two highest real-time signals for itself and refuses to send them (EINVAL).
-inline bool under_user_mode_emulation() {
+// Whether this process can send itself `sig`: tried with the signal blocked, then taken back.
+inline bool can_send_to_self(int sig) {
     sigset_t one, old;
     sigemptyset(&one);
-    sigaddset(&one, SIGRTMAX);
+    sigaddset(&one, sig);
     pthread_sigmask(SIG_BLOCK, &one, &old);
-    const bool sent = kill(getpid(), SIGRTMAX) == 0;
+    const bool sent = kill(getpid(), sig) == 0;
     if (sent) {
         const timespec now{0, 0};
         sigtimedwait(&one, nullptr, &now);
     }
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    return !sent;
+    return sent;
 }
+
+// qemu keeps the two highest real-time signals for itself and refuses to send them (EINVAL).
+inline bool under_user_mode_emulation() { return !can_send_to_self(SIGRTMAX); }
 
 }  // namespace support
