@@ -52,6 +52,17 @@ std::optional<Parameters> read_values(const Asked& asked, std::string& message) 
     return Parameters{values[0], values[1], values[2]};
 }
 
+// A design: the calculation and the nearest standard parts to it.
+struct Design {
+    filter::Results results;
+    calc::StandardParts parts;
+};
+
+Design design_of(const Parameters& v, calc::Series series) {
+    const filter::Results z = filter::compute(v.fu, v.fo, v.r);
+    return {z, calc::standard_parts(z.C1, z.C2, z.F.to_double(), z.Q.to_double(), v.r.to_double(), series)};
+}
+
 // Computes designs and writes each in the format asked for.
 class DesignWriter {
 public:
@@ -61,16 +72,16 @@ public:
     }
 
     void write(const Asked& asked, const Parameters& v) {
-        const filter::Results z = filter::compute(v.fu, v.fo, v.r);
-        const calc::StandardParts parts =
-            calc::standard_parts(z.C1, z.C2, z.F.to_double(), z.Q.to_double(), v.r.to_double(), series_);
+        const Design d = design_of(v, series_);
+        const filter::Results& z = d.results;
+        const calc::StandardParts& parts = d.parts;
         // What the exact parts do, from the parts themselves, as for the standard ones.
         const calc::BandFilter exact = calc::band_filter_of_parts(v.r.to_double(), farads(z.C1), farads(z.C2));
         std::string& text = out_.text();
         switch (format_) {
             case Format::text:
                 if (designs_ > 0) text += '\n';
-                for (const std::string& row : results_panel_rows(v.fu, v.fo, v.r)) text += row + "\n";
+                for (const std::string& row : results_panel_rows(d.results)) text += row + "\n";
                 for (const std::string& row : calc::band_rows(exact)) text += row + "\n";
                 text += '\n';
                 for (const std::string& row : calc::standard_parts_rows(parts, series_)) text += row + "\n";
@@ -159,17 +170,17 @@ private:
 };
 
 std::string spice_deck(const Parameters& v, calc::Series series) {
-    const filter::Results z = filter::compute(v.fu, v.fo, v.r);
-    const calc::StandardParts parts =
-        calc::standard_parts(z.C1, z.C2, z.F.to_double(), z.Q.to_double(), v.r.to_double(), series);
+    const Design d = design_of(v, series);
+    const filter::Results& z = d.results;
+    const calc::StandardParts& parts = d.parts;
     return calc::spice_deck({v.fu.to_double(), v.fo.to_double(), v.r.to_double(), farads(z.C1), farads(z.C2), parts, series});
 }
 
 std::string response_svg(const Parameters& v, calc::Series series) {
     constexpr extended::Real thousand = extended::Real::from_float(1000.0f);
-    const filter::Results z = filter::compute(v.fu, v.fo, v.r);
-    const calc::StandardParts parts =
-        calc::standard_parts(z.C1, z.C2, z.F.to_double(), z.Q.to_double(), v.r.to_double(), series);
+    const Design d = design_of(v, series);
+    const filter::Results& z = d.results;
+    const calc::StandardParts& parts = d.parts;
     const PanelFigures shown = panel_figures(z);
     calc::ResponsePlot plot;
     plot.fu_hz = v.fu.to_double();
@@ -269,9 +280,9 @@ int run_lines(DesignWriter& writer, int in_fd, calc::Output& out, calc::Output& 
 
 }  // namespace
 
-std::vector<std::string> results_panel_rows(extended::Real fu, extended::Real fo, extended::Real r) {
+std::vector<std::string> results_panel_rows(const filter::Results& results) {
     std::vector<std::string> rows;
-    for (const PanelRow& row : panel_rows(Parameters{fu, fo, r})) {
+    for (const PanelRow& row : panel_rows(results)) {
         std::string text;
         bool any = false;
         for (const PanelPiece& piece : row) {

@@ -8,6 +8,7 @@
 
 #include "app/calc/streams.h"
 #include "extended/extended.h"
+#include "filter/filter.h"
 #include "options.h"
 
 namespace app {
@@ -22,8 +23,8 @@ int run_calc(const CommandLine& command_line, int in_fd, calc::Output& out, calc
 Answer calc_output(const CommandLine& command_line);
 
 // The results panel's rows 18 to 23 ("Ergebnisse:" to C2) as the screen shows them for these
-// values, in UTF-8, without what is for the screen alone (the rule and the ESC hint). Taken
+// results, in UTF-8, without what is for the screen alone (the rule and the ESC hint). Taken
 // from the rows the panel draws, so the text cannot drift from the screen.
-std::vector<std::string> results_panel_rows(extended::Real fu, extended::Real fo, extended::Real r);
+std::vector<std::string> results_panel_rows(const filter::Results& results);
 
 }  // namespace app

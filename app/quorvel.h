@@ -88,9 +88,9 @@ struct PanelPiece {
 };
 using PanelRow = std::vector<PanelPiece>;
 
-// The panel's rows for these values, from its top row (17) down: what draw_results draws, and
+// The panel's rows for these results, from its top row (17) down: what draw_results draws, and
 // what --calc prints of it.
-std::vector<PanelRow> panel_rows(const Parameters& values);
+std::vector<PanelRow> panel_rows(const filter::Results& results);
 
 // The seven figures the panel prints, each in the unit it is printed in: centre frequency and
 // bandwidth in kHz, Q, C1 and C2 in nF and in pF.

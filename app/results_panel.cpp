@@ -15,8 +15,8 @@ PanelFigures panel_figures(const filter::Results& results) {
             results.C1, results.C1 * thousand, results.C2, results.C2 * thousand};
 }
 
-std::vector<PanelRow> panel_rows(const Parameters& values) {
-    const PanelFigures shown = panel_figures(filter::compute(values.fu, values.fo, values.r));
+std::vector<PanelRow> panel_rows(const filter::Results& results) {
+    const PanelFigures shown = panel_figures(results);
     using extended::fixed3;
     constexpr bool screen_only = true;
     return {
@@ -40,7 +40,7 @@ std::vector<PanelRow> panel_rows(const Parameters& values) {
 void draw_results(const Parameters& values) {
     set_window(results_panel);
     clrscr();
-    const std::vector<PanelRow> rows = panel_rows(values);
+    const std::vector<PanelRow> rows = panel_rows(filter::compute(values.fu, values.fo, values.r));
     int colour = rows.front().front().colour;
     for (const PanelRow& row : rows) {
         for (const PanelPiece& piece : row) {
