@@ -47,7 +47,10 @@ void draw_results(const Parameters& values) {
             if (piece.colour != colour) textcolor(colour = piece.colour);
             // cprintf takes its text as a format: a percent sign would be a conversion.
             std::string text;
-            for (char c : piece.text) text += c == '%' ? std::string("%%") : std::string(1, c);
+            for (char c : piece.text) {
+                text += c;
+                if (c == '%') text += '%';
+            }
             cprintf(text.c_str());
         }
         cprintf("\r\n");
