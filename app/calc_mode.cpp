@@ -200,18 +200,15 @@ std::string response_svg(const Parameters& v, calc::Series series) {
 std::string write_whole_file(const std::string& path, const std::string& text) {
     const int fd = posix::retry_on_eintr([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
     if (fd < 0) return std::strerror(errno);
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = posix::retry_on_eintr([&] { return ::write(fd, text.data() + done, text.size() - done); });
-        if (n <= 0) {
-            const int error = n < 0 ? errno : EIO;
-            ::close(fd);
-            return std::strerror(error);
-        }
-        done += static_cast<std::size_t>(n);
+    int error = 0;
+    {
+        calc::Output file(fd);
+        file.text() = text;
+        file.flush();
+        error = file.error();
     }
-    if (::close(fd) != 0) return std::strerror(errno);
-    return "";
+    if (::close(fd) != 0 && error == 0) error = errno;
+    return error ? std::strerror(error) : "";
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
