@@ -89,11 +89,7 @@ bool report_failed_save() {
     }
     append_escaped(line, at, cap, ": die Werte wurden nicht gespeichert");
     line[at++] = '\n';
-    for (std::size_t done = 0; done < at;) {
-        const ssize_t n = posix::retry_on_eintr([&] { return ::write(STDERR_FILENO, line + done, at - done); });
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
+    posix::write_all(STDERR_FILENO, line, at);  // nothing more to be done where it fails
     return true;
 }
 

@@ -20,17 +20,6 @@ namespace settings {
 
 namespace {
 
-int write_all(int fd, const unsigned char* buf, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = posix::retry_on_eintr([&] { return ::write(fd, buf + done, size - done); });
-        if (n < 0) return errno;
-        if (n == 0) return EIO;
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
 #if defined(QUORVEL_HAVE_LINUX_XATTR)
 constexpr const char* access_acl = "system.posix_acl_access";
 
@@ -176,7 +165,7 @@ int save_at(const char* path, const Way& way, extended::Real fu, extended::Real 
     if (fd < 0) return errno ? errno : EIO;
     int e = entry.exists ? keep_from_old(entry, fd) : 0;
     const FileImage image = file_image(fu, fo, r);
-    if (e == 0) e = write_all(fd, image.data(), image.size());
+    if (e == 0) e = posix::write_all(fd, image.data(), image.size());
     if (e == 0 && ::fsync(fd) != 0) e = errno;
     if (::close(fd) != 0 && e == 0) e = errno;
     if (e == 0) e = replace(entry, temp.c_str());

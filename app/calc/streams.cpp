@@ -81,16 +81,7 @@ LineReader::Result LineReader::next(std::string_view& line) {
 
 bool Output::flush() {
     if (fd_ < 0) return true;
-    std::size_t done = 0;
-    while (!error_ && done < pending_.size()) {
-        const ssize_t n =
-            posix::retry_on_eintr([&] { return ::write(fd_, pending_.data() + done, pending_.size() - done); });
-        if (n <= 0) {
-            error_ = n < 0 ? errno : EIO;  // EIO: nothing taken and no reason given
-            continue;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    if (!error_) error_ = posix::write_all(fd_, pending_.data(), pending_.size());
     pending_.clear();
     return !error_;
 }
