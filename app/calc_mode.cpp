@@ -104,7 +104,8 @@ private:
                      const calc::BandFilter& exact, const calc::StandardParts& p) {
         using calc::Field;
         calc::Record& r = record_;
-        if (asked.line > 0) r.set(Field::line, static_cast<double>(asked.line)); else r.clear(Field::line);
+        if (asked.line > 0) r.set(Field::line, static_cast<double>(asked.line));
+        else r.clear(Field::line);
         r.set(Field::fu, asked.typed[0]);
         r.set(Field::fo, asked.typed[1]);
         r.set(Field::r, asked.typed[2]);

@@ -20,23 +20,23 @@ Parameters run() {
     State state = State::start_screen;
     for (;;) {
         switch (state) {
-        case State::start_screen:
-            // Every pass of the start screen loads the values anew.
-            values = load_parameters();
-            draw_start_screen();
-            state = start_screen_key(console::read_key());
-            // The main screen is drawn once, on the way in; later only its panel and fields.
-            if (state == State::main_screen) draw_main_screen(values);
-            break;
-        case State::main_screen:
-            // Before every key, whatever the last one did: the panel always shows the
-            // results of the values as they stand.
-            draw_results(values);
-            state = main_screen_key(console::read_key(), values);
-            break;
-        case State::exiting:
-            exit_sequence(values);
-            return values;
+            case State::start_screen:
+                // Every pass of the start screen loads the values anew.
+                values = load_parameters();
+                draw_start_screen();
+                state = start_screen_key(console::read_key());
+                // The main screen is drawn once, on the way in; later only its panel and fields.
+                if (state == State::main_screen) draw_main_screen(values);
+                break;
+            case State::main_screen:
+                // Before every key, whatever the last one did: the panel always shows the
+                // results of the values as they stand.
+                draw_results(values);
+                state = main_screen_key(console::read_key(), values);
+                break;
+            case State::exiting:
+                exit_sequence(values);
+                return values;
         }
     }
 }

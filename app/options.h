@@ -15,7 +15,11 @@ enum class Request {
 };
 
 // How --calc writes its designs: the rows as the screen shows them, JSON Lines, or CSV.
-enum class Format { text, json, csv };
+enum class Format {
+    text,
+    json,
+    csv
+};
 
 struct CommandLine {
     Request request = Request::screens;

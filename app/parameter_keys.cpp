@@ -14,9 +14,12 @@ namespace {
 
 using extended::Real;
 
+// Which of the three values a key changes.
+using ValueMember = Real Parameters::*;
+
 struct ParameterKey {
     int scan_code;  // the second code of the extended key
-    Real Parameters::*value;
+    ValueMember value;
     Real step;
     Real bound;  // upper bound for a positive step, lower bound for a negative one
     int row;     // the row of the value's field (value_field)

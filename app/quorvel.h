@@ -41,8 +41,8 @@ struct Parameters {
 // Where the settings file gives nothing. The lower cut-off lies above the upper one; the
 // calculation takes the difference's absolute value.
 inline constexpr Parameters default_parameters{extended::Real::from_float(10000.0f),
-                                                extended::Real::from_float(8800.0f),
-                                                extended::Real::from_float(15000.0f)};
+                                               extended::Real::from_float(8800.0f),
+                                               extended::Real::from_float(15000.0f)};
 
 // Key codes as the console gives them.
 inline constexpr int extended_key = 0;  // an extended key: its PC scan code comes next
@@ -50,7 +50,11 @@ inline constexpr int esc_key = 27;
 inline constexpr int space_key = 32;
 
 // Where the program is: which screen's draw and key routines `run` dispatches to.
-enum class State { start_screen, main_screen, exiting };
+enum class State {
+    start_screen,
+    main_screen,
+    exiting
+};
 
 // The whole program, from the first start screen to the sign-off. Gives the values it ended
 // with, those it saved.

@@ -20,16 +20,19 @@ inline std::size_t printable_sequence(std::string_view s) {
     const auto continuation = [&](std::size_t i) { return i < s.size() && (byte(i) & 0xC0) == 0x80; };
     const unsigned char b = byte(0);
     if (b < 0x80) return 1;
-    std::size_t length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    std::size_t length = b >= 0xC2 && b <= 0xDF   ? 2
+                         : b >= 0xE0 && b <= 0xEF ? 3
+                         : b >= 0xF0 && b <= 0xF4 ? 4
+                                                  : 0;
     if (length == 0) return 0;
     for (std::size_t i = 1; i < length; ++i)
         if (!continuation(i)) return 0;
     const unsigned char second = byte(1);
-    if (b == 0xC2 && second < 0xA0) return 0;                  // C1 controls
-    if (b == 0xE0 && second < 0xA0) return 0;                  // overlong
-    if (b == 0xED && second > 0x9F) return 0;                  // surrogates
-    if (b == 0xF0 && second < 0x90) return 0;                  // overlong
-    if (b == 0xF4 && second > 0x8F) return 0;                  // beyond U+10FFFF
+    if (b == 0xC2 && second < 0xA0) return 0;  // C1 controls
+    if (b == 0xE0 && second < 0xA0) return 0;  // overlong
+    if (b == 0xED && second > 0x9F) return 0;  // surrogates
+    if (b == 0xF0 && second < 0x90) return 0;  // overlong
+    if (b == 0xF4 && second > 0x8F) return 0;  // beyond U+10FFFF
     return length;
 }
 

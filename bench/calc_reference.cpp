@@ -124,15 +124,16 @@ void field(const char* s, std::size_t n) {
 }  // namespace
 
 int main() {
-    std::fputs("line,fu,fo,r,fu_hz,fo_hz,r_ohm,centre_khz,centre_hz,bandwidth_khz,bandwidth_hz,q,q_value,"
-               "c1_nf,c1_pf,c1_farad,c2_nf,c2_pf,c2_farad,edge_lower,edge_lower_hz,edge_upper,"
-               "edge_upper_hz,gain,gain_value,gain_db,gain_db_value,series,part_c1,part_c1_farad,"
-               "part_c1_deviation,part_c1_deviation_pct,part_c2,part_c2_farad,part_c2_deviation,"
-               "part_c2_deviation_pct,part_centre,part_centre_hz,part_centre_deviation,"
-               "part_centre_deviation_pct,part_q,part_q_value,part_q_deviation,part_q_deviation_pct,"
-               "part_edge_lower,part_edge_lower_hz,part_edge_upper,part_edge_upper_hz,part_gain,"
-               "part_gain_value,part_gain_db,part_gain_db_value\n",
-               stdout);
+    std::fputs(
+        "line,fu,fo,r,fu_hz,fo_hz,r_ohm,centre_khz,centre_hz,bandwidth_khz,bandwidth_hz,q,q_value,"
+        "c1_nf,c1_pf,c1_farad,c2_nf,c2_pf,c2_farad,edge_lower,edge_lower_hz,edge_upper,"
+        "edge_upper_hz,gain,gain_value,gain_db,gain_db_value,series,part_c1,part_c1_farad,"
+        "part_c1_deviation,part_c1_deviation_pct,part_c2,part_c2_farad,part_c2_deviation,"
+        "part_c2_deviation_pct,part_centre,part_centre_hz,part_centre_deviation,"
+        "part_centre_deviation_pct,part_q,part_q_value,part_q_deviation,part_q_deviation_pct,"
+        "part_edge_lower,part_edge_lower_hz,part_edge_upper,part_edge_upper_hz,part_gain,"
+        "part_gain_value,part_gain_db,part_gain_db_value\n",
+        stdout);
     char* line = nullptr;
     std::size_t capacity = 0;
     long long number = 0;

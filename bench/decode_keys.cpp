@@ -12,8 +12,8 @@ namespace {
 
 double run(int keys, const char* label) {
     // The keys a held or pasted burst brings: modified cursor keys of each family, plain keys.
-    const char* mix[] = {"\x1b[1;5A", "\x1bOb",   "\x1b[5;3~", "\x1b\x1b[D",
-                         "\x1b[6^",   "a",        "\xc3\xa4"};
+    const char* mix[] = {"\x1b[1;5A", "\x1bOb", "\x1b[5;3~", "\x1b\x1b[D",
+                         "\x1b[6^", "a", "\xc3\xa4"};
     std::string bytes;
     for (int i = 0; i < keys; ++i) bytes += mix[i % 7];
 

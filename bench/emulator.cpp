@@ -51,11 +51,24 @@ int unknown_dcs(const char* command, std::size_t length, void* user) {
 void collect_keyboard_output(const char* s, std::size_t len, void* user) { self(user).keyboard_output().append(s, len); }
 
 const VTermScreenCallbacks screen_callbacks = {
-    nullptr, nullptr, nullptr, set_property, nullptr, nullptr, nullptr, nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    set_property,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 const VTermParserCallbacks fallbacks = {
-    nullptr, unknown_control, nullptr, unknown_csi, unknown_osc, unknown_dcs, nullptr,
+    nullptr,
+    unknown_control,
+    nullptr,
+    unknown_csi,
+    unknown_osc,
+    unknown_dcs,
+    nullptr,
 };
 
 }  // namespace

@@ -39,7 +39,8 @@ struct Session {
     }
     // Writes `input` and returns the moment the terminal first showed `want` after it.
     std::optional<Clock::time_point> until_shown(const std::string& input, const support::Grid& want, int guard_ms) {
-        return program.send_until(input, [&] { return bench::shows(terminal, want); }, guard_ms);
+        return program.send_until(
+            input, [&] { return bench::shows(terminal, want); }, guard_ms);
     }
 
     bench::TerminalEmulator terminal{25, 80};
@@ -161,10 +162,11 @@ void print_table(const std::vector<Row>& rows) {
 const char* yes_no(bool b) { return b ? "yes" : "**no**"; }
 
 int usage() {
-    std::fputs("usage: quorvel_bench --quorvel PATH --bare PATH --headless PATH [--valgrind PATH]\n"
-               "                     [--runs N] [--singles N] [--burst N] [--ir-keys N] [--dump]\n"
-               "  --dump  also show the bytes the first Up key wrote\n",
-               stderr);
+    std::fputs(
+        "usage: quorvel_bench --quorvel PATH --bare PATH --headless PATH [--valgrind PATH]\n"
+        "                     [--runs N] [--singles N] [--burst N] [--ir-keys N] [--dump]\n"
+        "  --dump  also show the bytes the first Up key wrote\n",
+        stderr);
     return 2;
 }
 
@@ -351,7 +353,7 @@ int main(int argc, char** argv) {
                              "least " + std::to_string(least) + "; " + std::to_string(least_cup) +
                                  " with a cursor position per run",
                              ratio(b, static_cast<double>(least)) + "; " + ratio(b, static_cast<double>(least_cup)),
-                             "≤ 1.50× and ≤ 400", ok ? "yes" : ok_cup ? "**no**; yes per run" : "**no**"});
+                             "≤ 1.50× and ≤ 400", ok ? "yes" : (ok_cup ? "**no**; yes per run" : "**no**")});
         };
         key_row("bytes written for one Up (" + up_name + ") on the main screen, " + std::to_string(one_cells) +
                     " cells change",

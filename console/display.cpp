@@ -13,8 +13,8 @@ namespace {
 
 // PC colour numbers 0-7 (black, blue, green, cyan, red, magenta, brown, light grey) in the
 // terminal's ANSI order.
-constexpr short ansi_of_pc[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN,   COLOR_CYAN,
-                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+constexpr short ansi_of_pc[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                 COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 // Beyond any real terminal, well within what ncurses handles at once.
 constexpr int max_rows = 500;
@@ -117,7 +117,7 @@ void TerminalPresenter::Impl::draw_notice() {
 }
 
 void TerminalPresenter::Impl::resize() {
-    struct winsize ws {};
+    struct winsize ws = {};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
         int rows = ws.ws_row, cols = ws.ws_col;
         usable_size(rows, cols);

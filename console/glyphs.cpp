@@ -15,6 +15,7 @@ namespace {
 // The line-drawing piece a box glyph is drawn as where the terminal lacks the glyph: its
 // VT100 name, single and double lines alike; 0 for any other glyph.
 char line_piece(char32_t g) {
+    // clang-format off
     switch (g) {
         case 0x2500: case 0x2550: return 'q';
         case 0x2502: case 0x2551: return 'x';
@@ -31,6 +32,7 @@ char line_piece(char32_t g) {
         case 0x2588: return '0';
         default: return 0;
     }
+    // clang-format on
 }
 
 // A line-drawing piece as plain text.
@@ -38,7 +40,8 @@ const char* line_text(char piece) {
     switch (piece) {
         case 'q': return "-";
         case 'x': return "|";
-        case 'a': case '0': return "#";
+        case 'a':
+        case '0': return "#";
         default: return "+";
     }
 }
@@ -47,6 +50,7 @@ const char* line_text(char piece) {
 // German writes them without (ae, ss), other letters without their accents; '?' for the PC's
 // picture glyphs, which have no such meaning.
 const char* ascii_stand_in(char32_t g) {
+    // clang-format off
     switch (g) {
         case 0x2191: return "^";
         case 0x2193: return "v";
@@ -82,6 +86,7 @@ const char* ascii_stand_in(char32_t g) {
         case 0x00F7: return "/";
         default: return "?";
     }
+    // clang-format on
 }
 
 bool is_blank(std::uint8_t byte) { return cp437_glyphs[byte] == U' '; }
@@ -99,7 +104,8 @@ std::string ascii_text(std::wstring_view text) {
     std::string out;
     for (wchar_t c : text) {
         const auto u = static_cast<char32_t>(c);
-        if (u < 0x80) out += static_cast<char>(u); else out += ascii_stand_in(u);
+        if (u < 0x80) out += static_cast<char>(u);
+        else out += ascii_stand_in(u);
     }
     return out;
 }

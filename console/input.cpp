@@ -16,35 +16,35 @@ using Clock = MonotonicClock;
 
 void TerminalPresenter::Impl::take_signal(int signo, bool& redraw) {
     switch (signo) {
-    case SIGWINCH:
-        redraw = true;
-        break;
-    case SIGCONT:
-        // Resumed from outside: whoever had the terminal meanwhile may have changed it.
-        enter_program_modes();
-        redraw = true;
-        break;
-    case SIGTSTP:
-        // Only sent from outside (the keyboard's Ctrl+Z is a key): step aside properly.
-        endwin();
-        out.drain(1000, 1000);
-        leave_program_modes();
-        kill(getpid(), SIGSTOP);
-        enter_program_modes();
-        redraw = true;
-        break;
-    case SIGHUP:
-        terminal_gone = true;
-        input_ended = true;
-        quit = true;
-        quit_signal = SIGHUP;
-        break;
-    default:
-        if (signals::ends_program(signo)) {
+        case SIGWINCH:
+            redraw = true;
+            break;
+        case SIGCONT:
+            // Resumed from outside: whoever had the terminal meanwhile may have changed it.
+            enter_program_modes();
+            redraw = true;
+            break;
+        case SIGTSTP:
+            // Only sent from outside (the keyboard's Ctrl+Z is a key): step aside properly.
+            endwin();
+            out.drain(1000, 1000);
+            leave_program_modes();
+            kill(getpid(), SIGSTOP);
+            enter_program_modes();
+            redraw = true;
+            break;
+        case SIGHUP:
+            terminal_gone = true;
+            input_ended = true;
             quit = true;
-            if (!quit_signal) quit_signal = signo;
-        }
-        break;
+            quit_signal = SIGHUP;
+            break;
+        default:
+            if (signals::ends_program(signo)) {
+                quit = true;
+                if (!quit_signal) quit_signal = signo;
+            }
+            break;
     }
 }
 

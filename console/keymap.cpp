@@ -62,11 +62,13 @@ SequenceTable make_builtin(std::size_t more) {
 
     // Cursor keys, Home, End and F1-F4 end in a letter: CSI in normal mode, SS3 in application
     // mode; xterm puts the modifiers in "1;m", older terminals after the SS3.
+    // clang-format off
     struct Letter { char c; ExtKey key; };
     constexpr Letter letters[] = {
         {'A', ExtKey::up},   {'B', ExtKey::down}, {'C', ExtKey::right}, {'D', ExtKey::left},
         {'H', ExtKey::home}, {'F', ExtKey::end},  {'P', ExtKey::f1},    {'Q', ExtKey::f2},
         {'R', ExtKey::f3},   {'S', ExtKey::f4}};
+    // clang-format on
     for (auto [c, key] : letters) {
         bool fkey = c >= 'P';
         if (!fkey) add(std::string("[") + c, Key::ext(key));
@@ -79,6 +81,7 @@ SequenceTable make_builtin(std::size_t more) {
 
     // The VT220 keys, "CSI n ~": xterm adds ";m", rxvt ends Ctrl in '^', Shift in '$' and both
     // in '@'. rxvt and the Linux console send Shift+F3..F10 as F13..F20.
+    // clang-format off
     struct Tilde { int n; ExtKey key; unsigned char mods; };
     constexpr Tilde tildes[] = {
         {1, ExtKey::home, 0},  {2, ExtKey::ins, 0},   {3, ExtKey::del, 0},
@@ -91,6 +94,7 @@ SequenceTable make_builtin(std::size_t more) {
         {26, ExtKey::f4, mod_shift}, {28, ExtKey::f5, mod_shift}, {29, ExtKey::f6, mod_shift},
         {31, ExtKey::f7, mod_shift}, {32, ExtKey::f8, mod_shift}, {33, ExtKey::f9, mod_shift},
         {34, ExtKey::f10, mod_shift}};
+    // clang-format on
     for (auto [n, key, mods] : tildes) {
         std::string num = "[" + std::to_string(n);
         add(num + "~", Key::ext(key, mods));

@@ -16,7 +16,11 @@ namespace console {
 
 // A decoded key, before it becomes PC codes.
 struct Key {
-    enum Kind : unsigned char { none, character, extended };
+    enum Kind : unsigned char {
+        none,
+        character,
+        extended
+    };
     Kind kind = none;
     unsigned char value = 0;  // the code page 437 character, or the ExtKey
     unsigned char mods = 0;

@@ -51,7 +51,7 @@ public:
     Step parse(const unsigned char* s, std::size_t n) const {
         unsigned char b = s[0];
         if (b == esc) return escape(s, n, true);
-        if (b < 0x80) return {1, Key::chr(b == 127 ? 8 : b == '\n' ? '\r' : b)};
+        if (b < 0x80) return {1, Key::chr(b == 127 ? 8 : (b == '\n' ? '\r' : b))};
         return character(s, n);
     }
 

@@ -12,11 +12,13 @@
 namespace console {
 
 // The keys that arrive as escape sequences.
+// clang-format off
 enum class ExtKey : unsigned char {
     up, down, left, right, page_up, page_down, home, end, ins, del,
     f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
     shift_tab,
 };
+// clang-format on
 
 // Modifier bits, as xterm counts them in its sequences (parameter minus one).
 inline constexpr unsigned char mod_shift = 1;

@@ -24,7 +24,7 @@ bool controls_this_session(int fd) { return tcgetpgrp(fd) != -1; }
 }  // namespace
 
 bool same_terminal(int a, int b) {
-    struct stat sa {}, sb {};
+    struct stat sa = {}, sb = {};
     if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0 || !S_ISCHR(sa.st_mode) || !S_ISCHR(sb.st_mode))
         return false;
     // Every master is the same device (/dev/ptmx); each leads to its own terminal, and is not
@@ -33,7 +33,7 @@ bool same_terminal(int a, int b) {
     if (!ma.empty() || !mb.empty()) return ma == mb;
     if (sa.st_rdev == sb.st_rdev) return true;
     // /dev/tty is a device of its own that stands for the controlling terminal.
-    struct stat tty {};
+    struct stat tty = {};
     if (stat("/dev/tty", &tty) != 0 || !S_ISCHR(tty.st_mode)) return false;
     if (sa.st_rdev == tty.st_rdev) return controls_this_session(b);
     if (sb.st_rdev == tty.st_rdev) return controls_this_session(a);

@@ -4,6 +4,7 @@
 
 namespace console {
 
+// clang-format off
 enum ScanCode : unsigned char {
     kbAltEsc = 1,
     kbCtrlAt = 3,  // Ctrl+@, the NUL byte
@@ -59,5 +60,6 @@ enum ScanCode : unsigned char {
     kbAltDel = 163,
     kbAltTab = 165,
 };
+// clang-format on
 
 }  // namespace console

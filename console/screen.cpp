@@ -62,30 +62,30 @@ void Screen::resolve_wrap() {
 
 void Screen::put(std::uint8_t byte) {
     switch (byte) {
-    case 13:
-        wrap_pending_ = false;
-        cx_ = wl_;
-        return;
-    case 10:
-        resolve_wrap();
-        next_row();
-        return;
-    case 7:
-        ++beeps_;
-        return;
-    case 8:
-        resolve_wrap();
-        if (cx_ > wl_) --cx_;
-        return;
-    default:
-        resolve_wrap();
-        cells_[cy_ - 1][cx_ - 1] = Cell{byte, attr_};
-        dirty_ |= 1u << (cy_ - 1);
-        if (cx_ < wr_)
-            ++cx_;
-        else
-            wrap_pending_ = true;
-        return;
+        case 13:
+            wrap_pending_ = false;
+            cx_ = wl_;
+            return;
+        case 10:
+            resolve_wrap();
+            next_row();
+            return;
+        case 7:
+            ++beeps_;
+            return;
+        case 8:
+            resolve_wrap();
+            if (cx_ > wl_) --cx_;
+            return;
+        default:
+            resolve_wrap();
+            cells_[cy_ - 1][cx_ - 1] = Cell{byte, attr_};
+            dirty_ |= 1u << (cy_ - 1);
+            if (cx_ < wr_)
+                ++cx_;
+            else
+                wrap_pending_ = true;
+            return;
     }
 }
 

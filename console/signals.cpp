@@ -35,6 +35,7 @@ constexpr int max_signal = NSIG;
 constexpr int timer_signal = SIGALRM;
 
 Role role_of(int signo) {
+    // clang-format off
     switch (signo) {
     case SIGWINCH: case SIGCONT: case SIGTSTP:
         return Role::notice;
@@ -61,6 +62,7 @@ Role role_of(int signo) {
         if (reserved::is_reserved(signo)) return Role::ending;
         return Role::none;
     }
+    // clang-format on
 }
 
 int pipe_fds[2] = {-1, -1};
@@ -86,7 +88,11 @@ int leave_fd = -1;
 // stalled one never holds up a signal noticeably.
 constexpr int emergency_write_ms = 200;
 
-enum class TimerKind : unsigned char { none, posix, interval };
+enum class TimerKind : unsigned char {
+    none,
+    posix,
+    interval
+};
 TimerKind timer_kind = TimerKind::none;
 #if defined(_POSIX_TIMERS) && _POSIX_TIMERS > 0
 timer_t write_timer{};
@@ -165,7 +171,7 @@ bool make_wake_up() {
 
 // Gives `signo` its default action and sends it to the program itself, which ends by it.
 void end_by(int signo) {
-    struct sigaction dfl {};
+    struct sigaction dfl = {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     reserved::set_action(signo, &dfl, nullptr);
@@ -238,34 +244,34 @@ int install() {
             if (signo != timer_signal) continue;
             alarm_ignored = true;
         }
-        struct sigaction sa {};
+        struct sigaction sa = {};
         sigemptyset(&sa.sa_mask);
         sa.sa_sigaction = on_signal;
         sa.sa_flags = SA_SIGINFO;
         switch (role) {
-        case Role::notice:
-            if (!have_pipe) {
-                if (signo == SIGCONT) continue;
-                // Resizes go unseen, and a stop from outside is refused rather than leave the
-                // terminal raw; ignored, they also keep ncurses from catching them itself.
+            case Role::notice:
+                if (!have_pipe) {
+                    if (signo == SIGCONT) continue;
+                    // Resizes go unseen, and a stop from outside is refused rather than leave the
+                    // terminal raw; ignored, they also keep ncurses from catching them itself.
+                    sa.sa_handler = SIG_IGN;
+                    sa.sa_flags = 0;
+                    break;
+                }
+                sa.sa_flags |= SA_RESTART;
+                break;
+            case Role::ending:
+            case Role::crash:
+                // The timer's signal must interrupt the write it bounds; every other one lets an
+                // interrupted call go on.
+                if (signo != timer_signal) sa.sa_flags |= SA_RESTART;
+                break;
+            case Role::ignore:
                 sa.sa_handler = SIG_IGN;
                 sa.sa_flags = 0;
                 break;
-            }
-            sa.sa_flags |= SA_RESTART;
-            break;
-        case Role::ending:
-        case Role::crash:
-            // The timer's signal must interrupt the write it bounds; every other one lets an
-            // interrupted call go on.
-            if (signo != timer_signal) sa.sa_flags |= SA_RESTART;
-            break;
-        case Role::ignore:
-            sa.sa_handler = SIG_IGN;
-            sa.sa_flags = 0;
-            break;
-        case Role::none:
-            continue;
+            case Role::none:
+                continue;
         }
         if (reserved::set_action(signo, &sa, nullptr) == 0) changed[signo] = true;
     }
@@ -319,39 +325,39 @@ void start_write_timer(int milliseconds) {
     iv.it_value.tv_sec = milliseconds / 1000;
     iv.it_value.tv_usec = (milliseconds % 1000) * 1000;
     switch (timer_kind) {
-    case TimerKind::posix: {
+        case TimerKind::posix: {
 #if defined(_POSIX_TIMERS) && _POSIX_TIMERS > 0
-        itimerspec its{};
-        its.it_value.tv_sec = iv.it_value.tv_sec;
-        its.it_value.tv_nsec = iv.it_value.tv_usec * 1000L;
-        timer_settime(write_timer, 0, &its, nullptr);
+            itimerspec its{};
+            its.it_value.tv_sec = iv.it_value.tv_sec;
+            its.it_value.tv_nsec = iv.it_value.tv_usec * 1000L;
+            timer_settime(write_timer, 0, &its, nullptr);
 #endif
-        break;
-    }
-    case TimerKind::interval:
-        setitimer(ITIMER_REAL, &iv, nullptr);
-        break;
-    case TimerKind::none:
-        break;
+            break;
+        }
+        case TimerKind::interval:
+            setitimer(ITIMER_REAL, &iv, nullptr);
+            break;
+        case TimerKind::none:
+            break;
     }
 }
 
 void stop_write_timer() {
     switch (timer_kind) {
-    case TimerKind::posix: {
+        case TimerKind::posix: {
 #if defined(_POSIX_TIMERS) && _POSIX_TIMERS > 0
-        itimerspec off{};
-        timer_settime(write_timer, 0, &off, nullptr);
+            itimerspec off{};
+            timer_settime(write_timer, 0, &off, nullptr);
 #endif
-        break;
-    }
-    case TimerKind::interval: {
-        itimerval off{};
-        setitimer(ITIMER_REAL, &off, nullptr);
-        break;
-    }
-    case TimerKind::none:
-        break;
+            break;
+        }
+        case TimerKind::interval: {
+            itimerval off{};
+            setitimer(ITIMER_REAL, &off, nullptr);
+            break;
+        }
+        case TimerKind::none:
+            break;
     }
     timing = 0;
 }

@@ -59,7 +59,7 @@ SCREEN* new_screen(FILE* out) {
     // the terminal's own size: it is given the size worked out here through those variables,
     // so that none of them can make it allocate for more. Where no size is known, terminfo's
     // stands.
-    struct winsize ws {};
+    struct winsize ws = {};
     bool reported = ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0;
     WindowSize size = start_size(reported ? &ws : nullptr, std::getenv("LINES"), std::getenv("COLUMNS"));
     // Where the terminal's own size stands, the variable is simply left out.
@@ -99,15 +99,15 @@ TerminalPresenter::Impl::Impl() {
         decoder.set_shift_state([] { return vt_shift_state(STDIN_FILENO); });
     // Keys are read from standard input by the decoder, never by ncurses: of ncurses' input
     // settings only those that change the terminal's modes matter.
-    raw();       // Ctrl+C, Ctrl+Z, Ctrl+S and the rest arrive as key codes, as on the PC
-    noecho();    // only the program draws on the screen
-    nonl();      // Enter arrives as CR (13), as on the PC
+    raw();     // Ctrl+C, Ctrl+Z, Ctrl+S and the rest arrive as key codes, as on the PC
+    noecho();  // only the program draws on the screen
+    nonl();    // Enter arrives as CR (13), as on the PC
     // No meta(): its smm would switch xterm to Alt as 8-bit characters, which the decoder
     // cannot tell from letters; the terminal's own setting of the Alt key stays.
     // Sends the keypad-transmit sequence (smkx) with the first update: the cursor keys then
     // come in the application-mode form terminfo lists, which the decoder reads first.
     keypad(stdscr, TRUE);
-    typeahead(-1);  // the key loop itself holds output back while keys are queued
+    typeahead(-1);           // the key loop itself holds output back while keys are queued
     leaveok(stdscr, FALSE);  // the cursor stands where the screen model has it
     set_up_colours();
     // From here on the modes are the program's business: ncurses' output goes to a pipe the

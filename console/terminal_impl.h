@@ -43,10 +43,10 @@ struct TerminalPresenter::Impl {
     // Input.
     KeyDecoder decoder;
     int signal_fd = -1;
-    bool input_ended = false;    // no more keys will come
-    bool terminal_gone = false;  // nobody is left to see the screen
-    bool quit = false;           // asked to end: leave as ESC does
-    int quit_signal = 0;         // the signal that asked
+    bool input_ended = false;                    // no more keys will come
+    bool terminal_gone = false;                  // nobody is left to see the screen
+    bool quit = false;                           // asked to end: leave as ESC does
+    int quit_signal = 0;                         // the signal that asked
     MonotonicClock::time_point escape_deadline;  // for a sequence begun
 
     Impl();

@@ -19,6 +19,7 @@ std::vector<KeySequence> terminfo_key_sequences() {
     };
     // The standard key capabilities and ncurses' extended names for Shift (kUP …), Alt (…3) and
     // Ctrl (…5). Function keys only up to kf12: what kf13 and above are differs by terminal.
+    // clang-format off
     static constexpr Cap caps[] = {
         {"kcuu1", ExtKey::up, 0},          {"kcud1", ExtKey::down, 0},
         {"kcub1", ExtKey::left, 0},        {"kcuf1", ExtKey::right, 0},
@@ -48,6 +49,7 @@ std::vector<KeySequence> terminfo_key_sequences() {
         {"kIC3", ExtKey::ins, mod_alt},    {"kIC5", ExtKey::ins, mod_ctrl},
         {"kDC3", ExtKey::del, mod_alt},    {"kDC5", ExtKey::del, mod_ctrl},
     };
+    // clang-format on
     std::vector<KeySequence> out;
     for (const Cap& cap : caps) {
         const char* s = terminfo_string(cap.name);

@@ -135,7 +135,8 @@ Real from_decimal(bool negative, std::string_view digits, int exponent10) {
     int e = num.bits() - den.bits();
     {
         Big a = num, b = den;
-        if (e >= 0) b.shift_left(e); else a.shift_left(-e);
+        if (e >= 0) b.shift_left(e);
+        else a.shift_left(-e);
         if (compare(a, b) < 0) --e;
     }
     if (e > max_exponent) return Real::infinity(negative);
@@ -144,7 +145,8 @@ Real from_decimal(bool negative, std::string_view digits, int exponent10) {
     // rounding (below the normal range too: the rounding denormalizes with all of it in view).
     const int scale = 63 - e;
     Big x = num, y = den;
-    if (scale >= 0) x.shift_left(scale); else y.shift_left(-scale);
+    if (scale >= 0) x.shift_left(scale);
+    else y.shift_left(-scale);
     const std::uint64_t q = divide(x, y);
 
     // Twice the remainder against the divisor tells where the rest lies against one half.

@@ -20,7 +20,13 @@ constexpr std::uint64_t quiet_bit = integer_bit >> 1;
 // The x87's answer to an invalid operation.
 constexpr Real default_nan = Real::from_parts(true, top_exponent, integer_bit | quiet_bit);
 
-enum class Kind { zero, finite, infinite, nan, invalid };
+enum class Kind {
+    zero,
+    finite,
+    infinite,
+    nan,
+    invalid
+};
 
 // A value taken apart for arithmetic: for a finite non-zero one, m has its top bit set and the
 // value is m * 2^(exponent - bias - 63); exponent may lie below 1 (a normalized denormal).

@@ -20,11 +20,11 @@ Whole round_to_whole(Real y) {
     if (y.is_zero()) return {0, 0};
     std::uint64_t m = y.significand();
     int e = y.biased_exponent();
-    if (e == 0) return {0, 0};  // denormals are far below one half
+    if (e == 0) return {0, 0};                  // denormals are far below one half
     const int power = e - Real::exponent_bias;  // y in [2^power, 2^(power+1))
     if (power >= 63) return {m, power - 63};
-    const int drop = 63 - power;  // fraction bits below the point
-    if (drop > 64) return {0, 0};  // below one half
+    const int drop = 63 - power;                          // fraction bits below the point
+    if (drop > 64) return {0, 0};                         // below one half
     if (drop == 64) return {(m << 1) != 0 ? 1u : 0u, 0};  // in [0.5, 1): a tie goes to 0
     const std::uint64_t whole = m >> drop;
     const std::uint64_t fraction = m << (64 - drop);

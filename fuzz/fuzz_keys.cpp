@@ -31,6 +31,7 @@ constexpr unsigned char esc = 0x1b;
 // clash with the built-in meanings (vt52's cursor keys are Alt+letter elsewhere, cons25's F1 is
 // the start of an X10 mouse report).
 const std::vector<KeySequence>& listed() {
+    // clang-format off
     static const std::vector<KeySequence> entries = {
         {"\x1bOA", ExtKey::up},        {"\x1bOB", ExtKey::down},
         {"\x1bOH", ExtKey::home},      {"\x1b[2~", ExtKey::ins},
@@ -40,6 +41,7 @@ const std::vector<KeySequence>& listed() {
         {"\x1b" "D", ExtKey::left},    {"\x1b[M", ExtKey::f1},
         {"\x1b[N", ExtKey::f2},        {"\x1b[11~", ExtKey::f1},
     };
+    // clang-format on
     return entries;
 }
 

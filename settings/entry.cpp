@@ -83,7 +83,7 @@ int reach_directory(const char* path, const Way& way, int* dir) {
     PathText level;
     level.assign(p.view().substr(0, at));
     const bool from_root = level.empty() && p.text[0] == '/';
-    *dir = open_directory(AT_FDCWD, from_root ? "/" : level.empty() ? "." : level.c_str());
+    *dir = open_directory(AT_FDCWD, from_root ? "/" : (level.empty() ? "." : level.c_str()));
     if (*dir < 0) return errno;
     if (from_root) {
         struct stat st;

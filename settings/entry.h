@@ -30,10 +30,10 @@ struct Entry {
     Entry(const Entry&) = delete;
     Entry& operator=(const Entry&) = delete;
 
-    int dir = -1;       // the directory that holds the entry, open (for reading where it may be)
-    PathText name;      // the entry's name in it: no link any more, or nothing yet
+    int dir = -1;   // the directory that holds the entry, open (for reading where it may be)
+    PathText name;  // the entry's name in it: no link any more, or nothing yet
     bool exists = false;
-    struct stat st {};  // the entry itself, when it exists
+    struct stat st = {};  // the entry itself, when it exists
 };
 
 // How the directories on the way are treated: none checked (a path the caller chose), or

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 #include "bounds.h"
 #include "entry.h"
 #include "extended.h"

@@ -154,7 +154,7 @@ void find_place(Place& place, Lookup lookup) {
         // Only the program's own directory is judged; above it the system's rules hold.
         const std::size_t slash = place.path.last_start() - 1;
         const std::size_t before = slash == 0 ? 0 : place.path.view().rfind('/', slash - 1);
-        place.checked_from = slash == 0 ? 0 : before == 0 ? 1 : before;
+        place.checked_from = slash == 0 ? 0 : (before == 0 ? 1 : before);
         PathText dir;
         dir.assign(place.path.view().substr(0, slash == 0 ? 1 : slash));
         struct stat st;

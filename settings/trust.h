@@ -19,7 +19,10 @@ bool others_cannot_change(const struct stat& dir, uid_t user, bool group_is_user
 // library's lookups allocate, and fail badly when memory has run out. There only the answers
 // of earlier lookups (the load's, at the start screen) count; a group never looked up counts
 // as shared.
-enum class Lookup { allowed, remembered_only };
+enum class Lookup {
+    allowed,
+    remembered_only
+};
 
 // The same, the group looked up only where the directory is group-writable and passes the
 // other tests.

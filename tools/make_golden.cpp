@@ -46,6 +46,7 @@ struct KeyAction {
     float bound;
 };
 
+// clang-format off
 const KeyAction keys[] = {
     {72, 0, +1.0f, 500000.0f},   {73, 2, +1.0f, 1000000.0f},    {75, 1, -1.0f, 10.0f},
     {77, 1, +1.0f, 500000.0f},   {80, 0, -1.0f, 10.0f},         {81, 2, -1.0f, 10.0f},
@@ -54,8 +55,9 @@ const KeyAction keys[] = {
     {152, 0, +10.0f, 500000.0f}, {153, 2, +10.0f, 1000000.0f},  {155, 1, -10.0f, 10.0f},
     {157, 1, +10.0f, 500000.0f}, {160, 0, -10.0f, 10.0f},       {161, 2, -10.0f, 10.0f},
 };
+// clang-format on
 
-long double& param(Values& v, int p) { return p == 0 ? v.fu : p == 1 ? v.fo : v.r; }
+long double& param(Values& v, int p) { return p == 0 ? v.fu : (p == 1 ? v.fo : v.r); }
 
 // The key table's step and clamp, toward the bound only.
 Values apply_key(Values v, unsigned char code) {
@@ -116,7 +118,8 @@ void write_digests() {
         for (int i = 0; i < digest::inputs_per_block; ++i) {
             const digest::Input in = digest::input(block, i);
             const Values v = apply_key({static_cast<long double>(in.fu), static_cast<long double>(in.fo),
-                                        static_cast<long double>(in.r)}, in.key);
+                                        static_cast<long double>(in.r)},
+                                       in.key);
             for (long double x : {v.fu, v.fo, v.r}) add_value(d, x);
             const x87::Results z = x87::compute(v.fu, v.fo, v.r);
             for (long double x : {z.B, z.F, z.Q, z.C1, z.C2}) add_value(d, x);
@@ -165,23 +168,42 @@ int main(int argc, char** argv) {
         }
     };
     // Any value a settings file can bring that the screen shows: 1 to 9999999, fractions too.
+    // clang-format off
     auto loaded = [&]() -> long double {
         const int e = static_cast<int>(uniform(0, 23));
         const auto m = static_cast<long double>(rng() | (std::uint64_t{1} << 63));
         long double x = std::ldexp(m, e - 63);
         return x < 1.0L ? 1.0L : x > 9999999.0L ? 9999999.0L : x;
     };
+    // clang-format on
 
     // The cases the tests name, each with no key and with every key.
     const Values named[] = {
-        {10000, 8800, 15000}, {8800, 10000, 15000}, {1000, 2000, 1500}, {2000, 1000, 1500},
-        {10, 11, 15000},      {500000, 500000, 1000000}, {10, 30, 10}, {10, 10, 10},
-        {1000, 1000.5L, 1500}, {10, 1010.9L, 1500}, {19, 20, 15000}, {20, 19, 15000},
-        {23, 24, 15000},      {24, 23, 15000}, {1234.5L, 5678.25L, 2200},
+        {10000, 8800, 15000},
+        {8800, 10000, 15000},
+        {1000, 2000, 1500},
+        {2000, 1000, 1500},
+        {10, 11, 15000},
+        {500000, 500000, 1000000},
+        {10, 30, 10},
+        {10, 10, 10},
+        {1000, 1000.5L, 1500},
+        {10, 1010.9L, 1500},
+        {19, 20, 15000},
+        {20, 19, 15000},
+        {23, 24, 15000},
+        {24, 23, 15000},
+        {1234.5L, 5678.25L, 2200},
         // the showable bounds and just inside the key bounds, loaded from a file
-        {1, 1, 1}, {9999999, 9999999, 9999999}, {1, 9999999, 1}, {9999999, 1, 9999999},
-        {9.5L, 10.5L, 9.5L}, {499999.5L, 500000.5L, 999999.5L}, {499999, 500001, 1000001},
-        {11, 499999, 11}, {5.25L, 600000, 2000000},
+        {1, 1, 1},
+        {9999999, 9999999, 9999999},
+        {1, 9999999, 1},
+        {9999999, 1, 9999999},
+        {9.5L, 10.5L, 9.5L},
+        {499999.5L, 500000.5L, 999999.5L},
+        {499999, 500001, 1000001},
+        {11, 499999, 11},
+        {5.25L, 600000, 2000000},
     };
     for (const Values& v : named) {
         write_case(v, 0);

@@ -8,6 +8,7 @@ namespace calc {
 
 namespace {
 
+// clang-format off
 constexpr std::array<std::string_view, field_count> names = {
     "line",
     "fu", "fo", "r",
@@ -27,6 +28,7 @@ constexpr std::array<std::string_view, field_count> names = {
     "part_edge_lower", "part_edge_lower_hz", "part_edge_upper", "part_edge_upper_hz",
     "part_gain", "part_gain_value", "part_gain_db", "part_gain_db_value",
 };
+// clang-format on
 static_assert(!names[field_count - 1].empty(), "a name for every field");
 
 // The length of the UTF-8 sequence that starts s[i], or 0 when none does (a stray

@@ -12,6 +12,7 @@ namespace calc {
 // The fields in the order they are written. Texts are the figures exactly as the text output
 // shows them (units in the name where the unit is fixed, in the text where the text chooses
 // it); numbers are the same figures as doubles in SI units (Hz, ohm, farad, per cent).
+// clang-format off
 enum class Field : std::size_t {
     line,                       // input line number, nothing for values given as arguments
     fu, fo, r,                  // the values as typed
@@ -32,6 +33,7 @@ enum class Field : std::size_t {
     part_gain, part_gain_value, part_gain_db, part_gain_db_value,
     count
 };
+// clang-format on
 
 inline constexpr std::size_t field_count = static_cast<std::size_t>(Field::count);
 
@@ -40,7 +42,11 @@ std::string_view field_name(Field f);
 
 // A field's value: a text, a number, or nothing (JSON null, an empty CSV field).
 struct FieldValue {
-    enum class Kind : unsigned char { none, text, number };
+    enum class Kind : unsigned char {
+        none,
+        text,
+        number
+    };
     Kind kind = Kind::none;
     std::string text;
     double number = 0;

@@ -11,10 +11,10 @@
 namespace calc {
 
 struct ResponsePlot {
-    double fu_hz = 0, fo_hz = 0;     // the cut-offs asked for, in either order
-    BandFilter exact, standard;      // what the two sets of parts make
-    std::string title;               // UTF-8, e.g. the three values
-    std::string exact_label;         // the legend's text for each curve, with its part values
+    double fu_hz = 0, fo_hz = 0;  // the cut-offs asked for, in either order
+    BandFilter exact, standard;   // what the two sets of parts make
+    std::string title;            // UTF-8, e.g. the three values
+    std::string exact_label;      // the legend's text for each curve, with its part values
     std::string standard_label;
 };
 

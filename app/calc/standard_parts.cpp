@@ -63,8 +63,8 @@ std::string row(std::string_view label, const std::string& value, const std::str
 }
 
 double times_power_of_ten(long long digits, int exponent10) {
-    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const double d = static_cast<double>(digits);
     return exponent10 < 0 ? d / powers[-exponent10] : d * powers[exponent10];

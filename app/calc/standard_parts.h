@@ -13,7 +13,13 @@
 
 namespace calc {
 
-enum class Series { E6, E12, E24, E48, E96 };
+enum class Series {
+    E6,
+    E12,
+    E24,
+    E48,
+    E96
+};
 
 // "E12" or "e12" and so on; nullopt for anything else.
 std::optional<Series> series_named(std::string_view name);

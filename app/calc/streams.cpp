@@ -28,7 +28,8 @@ bool LineReader::fill() {
     const ssize_t n = posix::retry_on_eintr([&] { return ::read(fd_, &buffer_[old_size], read_size); });
     if (n <= 0) {
         buffer_.resize(old_size);
-        if (n < 0) error_ = errno; else at_end_ = true;
+        if (n < 0) error_ = errno;
+        else at_end_ = true;
         return false;
     }
     buffer_.resize(old_size + static_cast<std::size_t>(n));

@@ -17,7 +17,12 @@ public:
 
     explicit LineReader(int fd) : fd_(fd) {}
 
-    enum class Result { line, too_long, end, error };
+    enum class Result {
+        line,
+        too_long,
+        end,
+        error
+    };
     // The next line into `line` (valid until the next call); at `error`, error() is the errno.
     Result next(std::string_view& line);
     int error() const { return error_; }

@@ -12,7 +12,10 @@
 
 namespace calc {
 
-enum class Quantity { frequency, resistance };
+enum class Quantity {
+    frequency,
+    resistance
+};
 
 // The nearest extended real to the typed value (prefix applied exactly), or nullopt with
 // `error` saying, in one line without the argument itself, what is wrong.

@@ -15,9 +15,13 @@ using support::row_text;
 
 namespace {
 
-enum Param { FU, FO, R };
+enum Param {
+    FU,
+    FO,
+    R
+};
 
-int field_row(Param p) { return p == FU ? 7 : p == FO ? 10 : 13; }
+int field_row(Param p) { return p == FU ? 7 : (p == FO ? 10 : 13); }
 
 class KeyTable : public ::testing::Test {
 protected:
@@ -29,7 +33,7 @@ protected:
         console::screen().textbackground(7);
     }
     std::string field(Param p) { return row_text(console::screen(), field_row(p), 58, 69); }
-    extended::Real& param(Param p) { return p == FU ? values.fu : p == FO ? values.fo : values.r; }
+    extended::Real& param(Param p) { return p == FU ? values.fu : (p == FO ? values.fo : values.r); }
     void press(int code) { app::apply_key(code, values); }
 
     app::Parameters values{};
@@ -38,6 +42,7 @@ protected:
 }  // namespace
 
 TEST_F(KeyTable, EachOfTheEighteenKeysOnce) {
+    // clang-format off
     struct Case {
         int code;
         Param p;
@@ -54,6 +59,7 @@ TEST_F(KeyTable, EachOfTheEighteenKeysOnce) {
         {155, FO, 8790_ext, "8.790Khz    "},  {157, FO, 8810_ext, "8.810Khz    "},
         {160, FU, 9990_ext, "9.990Khz    "},  {161, R, 14990_ext, "14.990Kohm  "},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SetUp();
         press(c.code);
@@ -76,17 +82,17 @@ TEST_F(KeyTable, ClampsOnlyInTheDirectionOfTheStep) {
         int code;
         extended::Real once, twice;
     } cases[] = {
-        {FU, 499999.5_ext, 72, 500000_ext, 500000_ext},   // Up half a hertz below the top
-        {FU, 10.5_ext, 80, 10_ext, 10_ext},               // Down: 9.5 lies below the bound
-        {FU, 15_ext, 160, 10_ext, 10_ext},                 // Alt+Down
-        {FU, 11_ext, 80, 10_ext, 10_ext},                  // Down, and again
-        {R, 999500_ext, 132, 1000000_ext, 1000000_ext},    // Ctrl+Page Up 500 ohms below the top
-        {R, 1500_ext, 118, 500_ext, 10_ext},               // Ctrl+Page Down, and again
-        {FO, 600000_ext, 75, 599999_ext, 599998_ext},      // loaded above the range: Left only steps
-        {FO, 600000_ext, 77, 500000_ext, 500000_ext},      // Right clamps
-        {FU, 5_ext, 72, 6_ext, 7_ext},                     // loaded below the range: Up only steps
-        {FU, 5_ext, 80, 10_ext, 10_ext},                   // Down clamps
-        {FO, 8800_ext, 155, 8790_ext, 8780_ext},           // the upper may pass below the lower
+        {FU, 499999.5_ext, 72, 500000_ext, 500000_ext},  // Up half a hertz below the top
+        {FU, 10.5_ext, 80, 10_ext, 10_ext},              // Down: 9.5 lies below the bound
+        {FU, 15_ext, 160, 10_ext, 10_ext},               // Alt+Down
+        {FU, 11_ext, 80, 10_ext, 10_ext},                // Down, and again
+        {R, 999500_ext, 132, 1000000_ext, 1000000_ext},  // Ctrl+Page Up 500 ohms below the top
+        {R, 1500_ext, 118, 500_ext, 10_ext},             // Ctrl+Page Down, and again
+        {FO, 600000_ext, 75, 599999_ext, 599998_ext},    // loaded above the range: Left only steps
+        {FO, 600000_ext, 77, 500000_ext, 500000_ext},    // Right clamps
+        {FU, 5_ext, 72, 6_ext, 7_ext},                   // loaded below the range: Up only steps
+        {FU, 5_ext, 80, 10_ext, 10_ext},                 // Down clamps
+        {FO, 8800_ext, 155, 8790_ext, 8780_ext},         // the upper may pass below the lower
     };
     for (const auto& c : cases) {
         SetUp();

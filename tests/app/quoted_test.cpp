@@ -12,6 +12,7 @@ TEST(Quoted, SpellsOutWhatATerminalWouldActOn) {
         std::string typed;
         std::string shown;  // without the surrounding quotes
     };
+    // clang-format off
     const Case cases[] = {
         {"", ""},
         {"10kHz", "10kHz"},
@@ -42,6 +43,7 @@ TEST(Quoted, SpellsOutWhatATerminalWouldActOn) {
         {"\xf0\x9f\x8e\x9b", "\xf0\x9f\x8e\x9b"},
         {"\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},  // U+10FFFF, the last
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.typed));
         EXPECT_EQ(app::quoted(c.typed), "\"" + c.shown + "\"");

@@ -12,7 +12,11 @@ struct Design {
 
 // From the defaults to a narrow band near the top and a wide one at the bottom of the range.
 constexpr Design designs[] = {
-    {9400, 7.833, 15000}, {1500, 1.5, 1500}, {500000, 500000, 1e6}, {20, 1.0, 10}, {1850, 0.5968, 10000},
+    {9400, 7.833, 15000},
+    {1500, 1.5, 1500},
+    {500000, 500000, 1e6},
+    {20, 1.0, 10},
+    {1850, 0.5968, 10000},
 };
 
 }  // namespace

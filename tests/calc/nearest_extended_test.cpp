@@ -155,6 +155,7 @@ std::string midpoint_above(long double x) {
 }  // namespace
 
 TEST(NearestExtended, AsStrtoldOnChosenValues) {
+    // clang-format off
     const char* cases[] = {
         "10", "11", "10.5", "8800", "15000", "1000.9", "1010.9", "0.1", "3.4", "3400", "8.8",
         "9.999", "10.001", "499999.999", "500000", "500000.001", "1000000", "1000000.0000001",
@@ -163,6 +164,7 @@ TEST(NearestExtended, AsStrtoldOnChosenValues) {
         "123456789012345678901234567890123456789012345678901234567890",
         "9223372036854775808.5", "9223372036854775809.5", "9223372036854775809.4999999999999",
     };
+    // clang-format on
     for (const char* c : cases) expect_as_strtold(c);
 }
 
@@ -253,6 +255,7 @@ TEST(NearestExtended, AsStrtoldHalfwayBetweenTwoDenormals) {
 
 TEST(NearestExtended, AsStrtoldAtTheEndsOfTheRange) {
     // Denormals, the smallest normal value, the largest finite one and beyond it.
+    // clang-format off
     const std::pair<const char*, int> cases[] = {
         {"1", -4950}, {"3645199531882474602528405933619419816", -4987},
         {"33621031431120935063", -4951}, {"3362103143112093506", -4950},
@@ -260,6 +263,7 @@ TEST(NearestExtended, AsStrtoldAtTheEndsOfTheRange) {
         {"118973149535723176502", 4912}, {"118973149535723176508", 4912}, {"1", 4933},
         {"11897314953572317649", 4913},
     };
+    // clang-format on
     for (auto [digits, exponent10] : cases) {
         std::string s = std::string(digits) + "e" + std::to_string(exponent10);
         EXPECT_EQ(nearest_extended(false, digits, exponent10), host(s)) << s;

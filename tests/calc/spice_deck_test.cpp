@@ -81,6 +81,7 @@ TEST(SpiceDeck, PointsFollowTheNarrowerBandWithinLimits) {
         d.standard.f = 1 / (2 * calc::calc_pi * 1000 * 10e-9);
         d.standard.q = 0.5;
         const std::string deck = calc::spice_deck(d);
-        EXPECT_NE(deck.find("\n.ac dec " + std::string(c.points) + " "), std::string::npos) << c.q << "\n" << deck;
+        EXPECT_NE(deck.find("\n.ac dec " + std::string(c.points) + " "), std::string::npos) << c.q << "\n"
+                                                                                            << deck;
     }
 }

@@ -104,22 +104,36 @@ TEST(StandardParts, NearestIsOnALogScale) {
 }
 
 TEST(StandardParts, CapacitanceText) {
+    // clang-format off
     const std::pair<StandardValue, const char*> cases[] = {
         {{12, -12}, "12 pF"},      {{82, -11}, "820 pF"},     {{100, -11}, "1 nF"},
         {{10, -10}, "1 nF"},       {{47, -10}, "4.7 nF"},     {{332, -11}, "3.32 nF"},
         {{12, -8}, "120 nF"},      {{10, -7}, "1 \u00B5F"},   {{68, -5}, "680 \u00B5F"},
         {{22, -2}, "220000 \u00B5F"}, {{51, -21}, "0.000000051 pF"}, {{976, -15}, "0.976 pF"},
     };
+    // clang-format on
     for (auto [v, text] : cases) EXPECT_EQ(calc::format_capacitance(v), text);
 }
 
 TEST(StandardParts, FourSignificantDigits) {
     const std::pair<double, const char*> cases[] = {
-        {8841.94, "8842"}, {8.84194, "8.842"}, {49.2183, "49.22"}, {50, "50.00"},
-        {9.9996, "10.00"}, {999.96, "1000"}, {3141592.654, "3142000"}, {0.0123456, "0.01235"},
+        {8841.94, "8842"},
+        {8.84194, "8.842"},
+        {49.2183, "49.22"},
+        {50, "50.00"},
+        {9.9996, "10.00"},
+        {999.96, "1000"},
+        {3141592.654, "3142000"},
+        {0.0123456, "0.01235"},
         // exact ties go to the even digit, as printf rounds them
-        {15.125, "15.12"}, {15.375, "15.38"}, {-11.625, "-11.62"}, {8168.5, "8168"}, {8169.5, "8170"},
-        {99995, "100000"}, {0.0001, "0.0001000"}, {-0.5, "-0.5000"},
+        {15.125, "15.12"},
+        {15.375, "15.38"},
+        {-11.625, "-11.62"},
+        {8168.5, "8168"},
+        {8169.5, "8170"},
+        {99995, "100000"},
+        {0.0001, "0.0001000"},
+        {-0.5, "-0.5000"},
     };
     for (auto [x, text] : cases) EXPECT_EQ(calc::four_digits(x), text) << x;
 }
@@ -172,10 +186,12 @@ TEST(StandardParts, BandRows) {
 }
 
 TEST(StandardParts, FrequencyUnitByTheRoundedFigure) {
+    // clang-format off
     const std::pair<double, const char*> cases[] = {
         {10, "10.00 Hz"}, {999.94, "999.9 Hz"}, {999.96, "1.000 kHz"}, {1000, "1.000 kHz"},
         {10019.13, "10.02 kHz"}, {603500, "603.5 kHz"},
     };
+    // clang-format on
     for (auto [hz, text] : cases) EXPECT_EQ(calc::frequency_text(hz), text) << hz;
 }
 
@@ -221,10 +237,12 @@ TEST(StandardParts, NearestIsDecidedExactlyBesideTheBoundary) {
 }
 
 TEST(StandardParts, DeviationsToTwoDecimals) {
+    // clang-format off
     const std::pair<double, const char*> cases[] = {
         {4.6051, "+4.61 %"}, {-5.9368, "-5.94 %"}, {0.004, "+0.00 %"}, {-0.004, "+0.00 %"},
         {-0.005001, "-0.01 %"}, {123.456, "+123.46 %"}, {0, "+0.00 %"},
     };
+    // clang-format on
     for (auto [d, text] : cases) EXPECT_EQ(calc::deviation_text(d), text) << d;
 }
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-using extended::from_decimal;
 using calc::parse_argument;
 using calc::Quantity;
+using extended::from_decimal;
 
 namespace {
 
@@ -75,6 +75,7 @@ TEST(ValueArgument, Accepted) {
 }
 
 TEST(ValueArgument, Refused) {
+    // clang-format off
     const Refused cases[] = {
         {"FU", "", hz, "FU \"\": kein Wert"},
         {"FO", "  ", hz, "FO \"  \": kein Wert"},
@@ -115,6 +116,7 @@ TEST(ValueArgument, Refused) {
         {"FU", "abcdefghijklmnopqrstuvwxyzabcdefghijklm\u00E4\u00E4\u00E4", hz,
          "FU \"abcdefghijklmnopqrstuvwxyzabcdefghijklm\u00E4\u2026\": keine Zahl"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         std::string message;
         EXPECT_FALSE(parse_argument(c.name, c.text, c.quantity, message).has_value()) << c.text;

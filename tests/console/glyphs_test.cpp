@@ -73,6 +73,7 @@ const auto line = ShownGlyph::line;
 TEST(Glyphs, AnAsciiTerminalGetsStandInsThatMeanTheSame) {
     const GlyphTable ascii;
     EXPECT_FALSE(ascii.one_cell_each());
+    // clang-format off
     expect_glyphs(ascii, {
         {"a letter", 'A', character, U"A", "A"},
         {"up arrow", 24, character, U"^", "^"},
@@ -102,11 +103,13 @@ TEST(Glyphs, AnAsciiTerminalGetsStandInsThatMeanTheSame) {
         {"☺ means nothing in ASCII", 0x01, character, U"?", "?"},
         {"no-break space", 0xFF, character, U" ", " "},
     });
+    // clang-format on
 }
 
 TEST(Glyphs, ALatin1TerminalShowsTheUmlautsItHas) {
     const GlyphTable latin1 = latin1_terminal();
     EXPECT_TRUE(latin1.one_cell_each());
+    // clang-format off
     expect_glyphs(latin1, {
         {"ä", 0x84, character, U"\u00E4", "\xE4"},
         {"Ü", 0x9A, character, U"\u00DC", "\xDC"},
@@ -115,6 +118,7 @@ TEST(Glyphs, ALatin1TerminalShowsTheUmlautsItHas) {
         {"─ is not in it", 0xC4, line, U"q", "-"},
         {"↑ is not in it", 24, character, U"^", "^"},
     });
+    // clang-format on
 }
 
 TEST(Glyphs, AUtf8TerminalShowsEveryGlyph) {

@@ -145,10 +145,12 @@ TEST_F(CalcBatch, TheNearestPartNextToTheLogarithmicMidpoint) {
 }
 
 TEST_F(CalcBatch, AFailedOutputIsNamedAndEndsWithStatusOne) {
+    // clang-format off
     const std::vector<std::string> requests[] = {
         {"--help"}, {"--version"}, {"-c", "10k", "8.8k", "15k"}, {"-c", "10k", "8.8k", "15k", "--format", "json"},
         {"-c", "-"}, {"-c", "-", "--format", "csv"}, {"-c", "10k", "8.8k", "15k", "--plot", "band.svg"},
     };
+    // clang-format on
     for (const auto& args : requests) {
         std::string what = args[0] + " " + args.back();
         support::write_file(dir_ / "input", "10k 8.8k 15k\n");

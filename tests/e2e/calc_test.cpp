@@ -89,7 +89,8 @@ TEST_P(CalcAgainstScreen, SixRowsAsTheScreenShowsThem) {
             shown.erase(hint);
             shown.erase(shown.find_last_not_of(' ') + 1);
         }
-        EXPECT_EQ(out[static_cast<std::size_t>(row - 18)], shown) << "row " << row << "\n" << g.dump();
+        EXPECT_EQ(out[static_cast<std::size_t>(row - 18)], shown) << "row " << row << "\n"
+                                                                  << g.dump();
     }
 }
 

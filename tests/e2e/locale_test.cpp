@@ -27,7 +27,10 @@ bool is_box(const std::string& ch) {
 std::string with_ascii_lines(const std::string& utf8) {
     std::string out;
     for (const std::string& ch : support::utf8_chars(utf8))
-        out += ch == "─" ? "-" : ch == "│" ? "|" : is_box(ch) ? "+" : ch;
+        out += ch == "─"    ? "-"
+               : ch == "│"  ? "|"
+               : is_box(ch) ? "+"
+                            : ch;
     return out;
 }
 
@@ -99,8 +102,9 @@ TEST_P(AsciiLocale, ShowsStandInsThatMeanTheSameAndEveryLineAsALine) {
     if (c.own_entry) {
         // xterm-256color without its line drawing: nothing else changes.
         support::write_file(terminfo / "entry.src",
-                            std::string(c.profile.term) + "|xterm-256color without line drawing,\n"
-                                                          "\tacsc@, smacs@, rmacs@, enacs@, use=xterm-256color,\n");
+                            std::string(c.profile.term) +
+                                "|xterm-256color without line drawing,\n"
+                                "\tacsc@, smacs@, rmacs@, enacs@, use=xterm-256color,\n");
         ProcessResult tic = run_process({"tic", "-o", terminfo.path().string(), (terminfo / "entry.src").string()}, {});
         ASSERT_EQ(tic.exit_code(), 0) << tic.err;
         o.env.push_back("TERMINFO=" + terminfo.path().string());

@@ -100,17 +100,20 @@ testing::AssertionResult shows(const Grid& g, const Profile& p, const ScreenPict
     testing::AssertionResult r = testing::AssertionFailure();
     r << faults.size() << " difference(s) on " << p.term << ":\n";
     for (std::size_t i = 0; i < faults.size() && i < 20; ++i) r << "  " << faults[i] << "\n";
-    r << "screen:\n" << g.dump();
+    r << "screen:\n"
+      << g.dump();
     return r;
 }
 
 bool start_screen_is_up(const Grid& g) { return g.text(24).find("Space") != std::string::npos; }
 
 testing::AssertionResult shows_figures(const Grid& g, const Figures& figures) {
+    // clang-format off
     const std::vector<std::vector<std::string>> want = {
         {figures.fu},       {figures.fo},       {figures.r},
         {figures.panel[0]}, {figures.panel[1]}, {figures.panel[2]},
         {figures.panel[3], figures.panel[4]},   {figures.panel[5], figures.panel[6]}};
+    // clang-format on
     const int rows[] = {7, 10, 13, 19, 20, 21, 22, 23};
     static const std::regex number("[0-9]+\\.[0-9]+");
     testing::AssertionResult faults = testing::AssertionFailure();
@@ -128,7 +131,8 @@ testing::AssertionResult shows_figures(const Grid& g, const Figures& figures) {
     return faults << "figures expected: " << figures.fu << " " << figures.fo << " " << figures.r << " / "
                   << figures.panel[0] << " " << figures.panel[1] << " " << figures.panel[2] << " "
                   << figures.panel[3] << " " << figures.panel[4] << " " << figures.panel[5] << " "
-                  << figures.panel[6] << "\nscreen:\n" << g.dump();
+                  << figures.panel[6] << "\nscreen:\n"
+                  << g.dump();
 }
 
 void QuorvelTest::SetUp() {
@@ -164,7 +168,8 @@ void QuorvelTest::start_command(const std::vector<std::string>& command, const s
 
 void QuorvelTest::wait_for_start_screen() {
     Grid g = tmux_.wait_for(start_screen_is_up);
-    ASSERT_TRUE(start_screen_is_up(g)) << "no start screen:\n" << g.dump();
+    ASSERT_TRUE(start_screen_is_up(g)) << "no start screen:\n"
+                                       << g.dump();
 }
 
 void QuorvelTest::expect_main_screen(const Figures& figures) {
@@ -174,7 +179,8 @@ void QuorvelTest::expect_main_screen(const Figures& figures) {
 
 void QuorvelTest::leave() {
     ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
-    ASSERT_TRUE(tmux_.wait_for_exit()) << "the program did not end:\n" << tmux_.grid().dump();
+    ASSERT_TRUE(tmux_.wait_for_exit()) << "the program did not end:\n"
+                                       << tmux_.grid().dump();
 }
 
 void QuorvelTest::raise_fu_and_leave() {
@@ -192,7 +198,8 @@ void QuorvelTest::start_shell(const Profile& p) {
     o.env = {std::string("PS1=") + prompt + " ", "HISTFILE=/dev/null"};
     ASSERT_TRUE(tmux_.start({"bash", "--norc", "--noprofile", "-i"}, o)) << tmux_.last_error();
     Grid g = tmux_.wait_for([](const Grid& g) { return g.text(1) == prompt; });
-    ASSERT_EQ(g.text(1), prompt) << "no shell prompt:\n" << g.dump();
+    ASSERT_EQ(g.text(1), prompt) << "no shell prompt:\n"
+                                 << g.dump();
 }
 
 void QuorvelTest::type_line(const std::string& line) {

@@ -22,7 +22,7 @@ using support::spaced_hex;
 
 struct SavedCase {
     const char* name;
-    const char* loaded;  // fu, fo, r in the file before the start, as hex; nullptr: no file
+    const char* loaded;             // fu, fo, r in the file before the start, as hex; nullptr: no file
     std::vector<std::string> keys;  // on the main screen
     const char* fields[3];          // fu, fo, r as the fields then show them
     const char* saved;              // fu, fo, r in the file after ESC
@@ -36,35 +36,35 @@ const SavedCase saved_cases[] = {
      nullptr,
      {"Up", "M-Up", "C-Up", "Left", "M-Left", "C-Left", "PPage", "M-PPage", "C-PPage", "NPage"},
      {"10.111Khz", "8.689Khz", "16.010Kohm"},
-     "00 00 00 00 00 00 FC 9D 0C 40 "    // 10111
-     "00 00 00 00 00 00 C4 87 0C 40 "    // 8689
-     "00 00 00 00 00 00 28 FA 0C 40"},   // 16010
+     "00 00 00 00 00 00 FC 9D 0C 40 "   // 10111
+     "00 00 00 00 00 00 C4 87 0C 40 "   // 8689
+     "00 00 00 00 00 00 28 FA 0C 40"},  // 16010
     // A step across a power of two drops the lowest bit, and the next step starts from what
     // was kept: 1023 + 2^-54 plus 1 lies halfway and goes down to the even 1024, so minus 1
     // gives 1023; 4090 + 3 * 2^-52 plus 10 lies halfway and goes up to 4100 + 2^-50, so minus 10
     // gives 4090 + 2^-50. 999500.25 plus 1000 passes the upper bound of R and stops there.
     {"TiesGoToEvenWhereAStepCrossesAPowerOfTwo",
-     "01 00 00 00 00 00 C0 FF 08 40 "    // 1023 + 2^-54
-     "03 00 00 00 00 00 A0 FF 0A 40 "    // 4090 + 3 * 2^-52
-     "00 00 00 00 00 C4 04 F4 12 40",    // 999500.25
+     "01 00 00 00 00 00 C0 FF 08 40 "  // 1023 + 2^-54
+     "03 00 00 00 00 00 A0 FF 0A 40 "  // 4090 + 3 * 2^-52
+     "00 00 00 00 00 C4 04 F4 12 40",  // 999500.25
      {"Up", "Down", "M-Right", "M-Left", "C-PPage", "NPage"},
      {"1.023Khz", "4.090Khz", "999.999Kohm"},
-     "00 00 00 00 00 00 C0 FF 08 40 "    // 1023
-     "04 00 00 00 00 00 A0 FF 0A 40 "    // 4090 + 2^-50
-     "00 00 00 00 00 F0 23 F4 12 40"},   // 999999
+     "00 00 00 00 00 00 C0 FF 08 40 "   // 1023
+     "04 00 00 00 00 00 A0 FF 0A 40 "   // 4090 + 2^-50
+     "00 00 00 00 00 F0 23 F4 12 40"},  // 999999
     // 1 + 65 * 2^-63 plus 100 keeps 58 bits of the fraction: 65/64 of the new last place rounds
     // to 101 + 2^-57; plus 100 again lies halfway and goes down to the even 201 (one rounding
     // of the whole 1 + 65 * 2^-63 + 200 would give 201 + 2^-56). 10.5 - 1 and
     // 1500 - 1000 - 1000 pass the lower bounds.
     {"EachStepRoundedOnItsOwnAndTheLowerBounds",
-     "41 00 00 00 00 00 00 80 FF 3F "    // 1 + 65 * 2^-63
-     "00 00 00 00 00 00 00 A8 02 40 "    // 10.5
-     "00 00 00 00 00 00 80 BB 09 40",    // 1500
+     "41 00 00 00 00 00 00 80 FF 3F "  // 1 + 65 * 2^-63
+     "00 00 00 00 00 00 00 A8 02 40 "  // 10.5
+     "00 00 00 00 00 00 80 BB 09 40",  // 1500
      {"C-Up", "C-Up", "Left", "C-NPage", "C-NPage"},
      {"0.201Khz", "0.010Khz", "0.010Kohm"},
-     "00 00 00 00 00 00 00 C9 06 40 "    // 201
-     "00 00 00 00 00 00 00 A0 02 40 "    // 10
-     "00 00 00 00 00 00 00 A0 02 40"},   // 10
+     "00 00 00 00 00 00 00 C9 06 40 "   // 201
+     "00 00 00 00 00 00 00 A0 02 40 "   // 10
+     "00 00 00 00 00 00 00 A0 02 40"},  // 10
 };
 
 class SavedBytes : public QuorvelTest, public testing::WithParamInterface<SavedCase> {};
@@ -98,7 +98,8 @@ TEST_P(SavedBytes, FileHoldsExactlyTheseBytes) {
     g = tmux_.wait_for(fields_shown);
     ASSERT_TRUE(fields_shown(g)) << g.dump();
     ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
-    ASSERT_TRUE(tmux_.wait_for_exit()) << "the program did not end:\n" << tmux_.grid().dump();
+    ASSERT_TRUE(tmux_.wait_for_exit()) << "the program did not end:\n"
+                                       << tmux_.grid().dump();
 
     EXPECT_EQ(spaced_hex(support::read_file(file)), spaced_hex(support::settings_file(c.saved)));
 }

@@ -26,11 +26,11 @@ std::uintmax_t size_of(const fs::path& file) {
 
 // The first 30 bytes: fu, fo and r as 10-byte little-endian x87 extended reals.
 const std::string defaults_hex =
-    "00 00 00 00 00 00 40 9C 0C 40 "   // 10000
-    "00 00 00 00 00 00 80 89 0C 40 "   // 8800
-    "00 00 00 00 00 00 60 EA 0C 40";   // 15000
+    "00 00 00 00 00 00 40 9C 0C 40 "  // 10000
+    "00 00 00 00 00 00 80 89 0C 40 "  // 8800
+    "00 00 00 00 00 00 60 EA 0C 40";  // 15000
 const std::string up_once_hex =
-    "00 00 00 00 00 00 44 9C 0C 40 "   // 10001
+    "00 00 00 00 00 00 44 9C 0C 40 "  // 10001
     "00 00 00 00 00 00 80 89 0C 40 "
     "00 00 00 00 00 00 60 EA 0C 40";
 
@@ -74,7 +74,10 @@ TEST_F(SettingsFile, EveryPassOfTheStartScreenLoadsTheFileAnew) {
 
 // How the program on PATH got there: a copy, or a link to one kept elsewhere (then the running
 // executable lies elsewhere, and only the search leads to the PATH directory).
-enum class OnPath { copy, link };
+enum class OnPath {
+    copy,
+    link
+};
 
 void PrintTo(OnPath o, std::ostream* os) { *os << (o == OnPath::copy ? "a copy on PATH" : "a link on PATH"); }
 

@@ -20,7 +20,8 @@ class SmallTerminal : public QuorvelTest, public testing::WithParamInterface<Siz
 TEST_P(SmallTerminal, ShowsNoticeUntilEnlargedTo80x25) {
     start_program(xterm_256color, GetParam().cols, GetParam().rows);
     Grid g = tmux_.wait_for(shows_size_notice);
-    EXPECT_TRUE(shows_size_notice(g)) << "no notice naming 80x25:\n" << g.dump();
+    EXPECT_TRUE(shows_size_notice(g)) << "no notice naming 80x25:\n"
+                                      << g.dump();
 
     ASSERT_TRUE(tmux_.resize(80, 25)) << tmux_.last_error();
     g = tmux_.wait_for([](const Grid& g) { return bool(shows(g, xterm_256color, start_screen())); });
@@ -50,7 +51,8 @@ TEST_F(TerminalSize, ShrinkingAndGrowingAgainRedrawsTheMainScreen) {
 
     ASSERT_TRUE(tmux_.resize(70, 25)) << tmux_.last_error();
     g = tmux_.wait_for(shows_size_notice);
-    EXPECT_TRUE(shows_size_notice(g)) << "no notice naming 80x25:\n" << g.dump();
+    EXPECT_TRUE(shows_size_notice(g)) << "no notice naming 80x25:\n"
+                                      << g.dump();
 
     ASSERT_TRUE(tmux_.resize(80, 25)) << tmux_.last_error();
     g = tmux_.wait_for([](const Grid& g) { return bool(shows(g, xterm_256color, main_screen(default_figures))); });

@@ -61,7 +61,7 @@ ProcessResult Tmux::tmux(const std::vector<std::string>& args) {
 
 bool Tmux::ok(const ProcessResult& r) {
     if (r.exit_code() == 0) return true;
-    last_error_ = r.timed_out                              ? "tmux did not answer"
+    last_error_ = r.timed_out                             ? "tmux did not answer"
                   : r.exit_code() == 127 && r.err.empty() ? "tmux could not be run (is it installed?)"
                   : r.err.empty()                         ? "tmux failed"
                                                           : r.err;
@@ -71,11 +71,15 @@ bool Tmux::ok(const ProcessResult& r) {
 
 bool Tmux::start(const std::vector<std::string>& command, const Options& o) {
     const char* caller_path = std::getenv("PATH");
-    const std::string path = !o.path.empty() ? o.path : caller_path ? caller_path : "/usr/bin:/bin";
+    const std::string path = !o.path.empty() ? o.path
+                             : caller_path   ? caller_path
+                                             : "/usr/bin:/bin";
+    // clang-format off
     std::vector<std::string> args = {
         "start-server", ";", "set-option", "-g", "remain-on-exit", "on", ";",
         "new-session", "-d", "-s", target_, "-x", std::to_string(o.cols), "-y", std::to_string(o.rows),
     };
+    // clang-format on
     if (!o.cwd.empty()) {
         args.push_back("-c");
         args.push_back(o.cwd);

@@ -50,7 +50,8 @@ protected:
         ASSERT_EQ(g.text(8), support::text(want, 8)) << g.dump();
         for (int row = 1; row <= 25; ++row) {
             if (row == 8) continue;
-            EXPECT_EQ(g.text(row), support::text(want, row)) << "row " << row << "\n" << g.dump();
+            EXPECT_EQ(g.text(row), support::text(want, row)) << "row " << row << "\n"
+                                                             << g.dump();
         }
     }
 };
@@ -61,7 +62,11 @@ struct Attack {
     mode_t dir_mode;
     gid_t dir_group;
     uid_t runs_it;
-    enum Target { own_file, missing_file, roots_file } target;
+    enum Target {
+        own_file,
+        missing_file,
+        roots_file
+    } target;
 };
 
 void PrintTo(const Attack& a, std::ostream* os) { *os << a.name; }
@@ -80,7 +85,7 @@ TEST_P(LinkBesideTheProgram, LeavesTheTargetAloneAndSavesInTheUsersOwnFile) {
     ASSERT_NO_FATAL_FAILURE(make_owned_dir(etc, root, 0755));
     fs::rename(dir_ / "quorvel", shared / "quorvel");
     ASSERT_EQ(::chown((shared / "quorvel").c_str(), attacker, attacker), 0);
-    const fs::path target = a.target == Attack::roots_file  ? etc / "shadow"
+    const fs::path target = a.target == Attack::roots_file ? etc / "shadow"
                             : a.target == Attack::own_file ? home / ".bashrc"
                                                            : home / ".bash_login";
     const std::string profile = "PATH=$HOME/bin:$PATH\n";
@@ -209,7 +214,7 @@ struct ConfigTrap {
     const char* name;
     uid_t made_by;  // who made XDG_CONFIG_HOME/quorvel
     mode_t mode;
-    bool link;      // with a link quorvel.rem to the user's .profile in it
+    bool link;  // with a link quorvel.rem to the user's .profile in it
 };
 
 void PrintTo(const ConfigTrap& t, std::ostream* os) { *os << t.name; }

@@ -160,7 +160,11 @@ TEST(ExtendedArithmetic, RoundsToNearestEven) {
 // 64 or more binades below the other, a sticky bit that turns a tie into a rounding up, a
 // rounding up into the smallest normal, and the sign of an exact zero.
 TEST(ExtendedArithmetic, NarrowRoundingsAsTheX87) {
-    enum Op { add, subtract, multiply };
+    enum Op {
+        add,
+        subtract,
+        multiply
+    };
     struct Case {
         const char* what;
         Real a;
@@ -186,7 +190,7 @@ TEST(ExtendedArithmetic, NarrowRoundingsAsTheX87) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Real got = c.op == add ? c.a + c.b : c.op == subtract ? c.a - c.b : c.a * c.b;
+        const Real got = c.op == add ? c.a + c.b : (c.op == subtract ? c.a - c.b : c.a * c.b);
         expect_bits(got, c.negative, c.exponent, c.significand);
     }
 }

@@ -49,7 +49,7 @@ public:
         const int kind = uniform(0, 99);
         const int ea = uniform(1, top - 1);
         if (kind < 20) return {normal(ea), normal(ea + uniform(-3, 3))};  // close exponents
-        if (kind < 30) {                                                 // 64 or more apart
+        if (kind < 30) {                                                  // 64 or more apart
             const int d = uniform(60, 70) * (coin() ? 1 : -1);
             return {normal(ea), normal(ea + d)};
         }
@@ -96,7 +96,7 @@ public:
     }
 
 private:
-    static int clamp(int e) { return e < 1 ? 1 : e > top - 1 ? top - 1 : e; }
+    static int clamp(int e) { return e < 1 ? 1 : (e > top - 1 ? top - 1 : e); }
 
     // Exactly half-way cases, and some a hair away from them.
     std::pair<Real, Real> tie(char op, int ea) {
@@ -183,7 +183,8 @@ void check_operation(char op, const char* name, std::function<Real(Real, Real)> 
             bad.add(hex(a) + " " + name + " " + hex(b) + ": " + hex(r) + ", x87 " +
                     hex(x87::from_hardware(h)));
     }
-    EXPECT_EQ(bad.count, 0) << operand_pairs << " pairs, seed " << seed << ", first:\n" << bad.first;
+    EXPECT_EQ(bad.count, 0) << operand_pairs << " pairs, seed " << seed << ", first:\n"
+                            << bad.first;
 }
 
 // Out of line and through volatile, so the compiler can neither fold nor fuse them.
@@ -207,19 +208,19 @@ __attribute__((noinline)) long double hw_div(long double a, long double b) {
 }  // namespace
 
 TEST(AgainstTheX87, Addition) {
-    check_operation('a', "+", [](Real a, Real b) { return a + b; }, hw_add, 1);
+    check_operation('a', "+", std::plus<>(), hw_add, 1);
 }
 
 TEST(AgainstTheX87, Subtraction) {
-    check_operation('a', "-", [](Real a, Real b) { return a - b; }, hw_sub, 2);
+    check_operation('a', "-", std::minus<>(), hw_sub, 2);
 }
 
 TEST(AgainstTheX87, Multiplication) {
-    check_operation('m', "*", [](Real a, Real b) { return a * b; }, hw_mul, 3);
+    check_operation('m', "*", std::multiplies<>(), hw_mul, 3);
 }
 
 TEST(AgainstTheX87, Division) {
-    check_operation('d', "/", [](Real a, Real b) { return a / b; }, hw_div, 4);
+    check_operation('d', "/", std::divides<>(), hw_div, 4);
 }
 
 TEST(AgainstTheX87, ConversionsFromFloatDoubleAndInteger) {
@@ -230,9 +231,9 @@ TEST(AgainstTheX87, ConversionsFromFloatDoubleAndInteger) {
         const std::uint64_t bits = rng();
         // Every class of encoding turns up: exponent fields drawn small, large and anywhere.
         const auto f = extended::bit_cast<float>(static_cast<std::uint32_t>(
-            i % 3 == 0 ? bits & 0x807FFFFFu : i % 3 == 1 ? bits | 0x7F800000u : bits));
+            i % 3 == 0 ? bits & 0x807FFFFFu : (i % 3 == 1 ? bits | 0x7F800000u : bits)));
         const auto d = extended::bit_cast<double>(
-            i % 3 == 0 ? bits & 0x800FFFFFFFFFFFFFu : i % 3 == 1 ? bits | 0x7FF0000000000000u : bits);
+            i % 3 == 0 ? bits & 0x800FFFFFFFFFFFFFu : (i % 3 == 1 ? bits | 0x7FF0000000000000u : bits));
         const auto n = static_cast<std::int64_t>(bits) >> (rng() % 64);
         if (Real::from_float(f).bytes() != x87::from_hardware(f).bytes())
             bad.add("float " + std::to_string(bits & 0xFFFFFFFFu));
@@ -253,8 +254,8 @@ TEST(AgainstTheX87, Comparisons) {
         if (i % 4 == 0) b = a;  // equal values, and NaN against itself
         if (i % 8 == 1 && b.is_zero()) b = -a;
         volatile long double x = x87::to_hardware(a), y = x87::to_hardware(b);
-        const bool mine[] = {a == b, a != b, a < b, a <= b, a > b, a >= b};
-        const bool hw[] = {x == y, x != y, x < y, x <= y, x > y, x >= y};
+        const bool mine[] = {a == b, a != b, a<b, a <= b, a> b, a >= b};
+        const bool hw[] = {x == y, x != y, x<y, x <= y, x> y, x >= y};
         for (int k = 0; k < 6; ++k)
             if (mine[k] != hw[k]) bad.add(hex(a) + " vs " + hex(b) + ": comparison " + std::to_string(k));
     }
@@ -294,8 +295,9 @@ TEST(AgainstTheX87, ThreeDecimals) {
         switch (i % 5) {
             case 0: x = gen.normal(gen.uniform(bias - 30, bias + 30)); break;
             // near a half-thousandth, where the cleared bits and the tie rule decide
-            case 1: x = (Real::from_int(gen.uniform(-20000000, 20000000)) +
-                         Real::from_float(0.5f)) / thousand; break;
+            case 1:
+                x = (Real::from_int(gen.uniform(-20000000, 20000000)) + Real::from_float(0.5f)) / thousand;
+                break;
             case 2: x = Real::from_int(gen.uniform(-10000000, 10000000)) / thousand; break;
             case 3: x = gen.normal(gen.uniform(bias + 30, bias + 300)); break;
             default: x = i % 100 == 4 ? gen.special() : gen.maybe_denormal(); break;

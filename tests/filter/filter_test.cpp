@@ -130,8 +130,12 @@ TEST(Filter, DesignBitsAsTheX87) {
 // C1 / C2 is 1 / (4 Q^2).
 TEST(Filter, PropertiesOfTheDesign) {
     const Real values[][3] = {
-        {10_ext, 11_ext, 10_ext}, {10_ext, 30_ext, 10_ext}, {440.25_ext, 3300.75_ext, 1200_ext}, {9999.5_ext, 10000_ext, 47000_ext},
-        {123456.7_ext, 500000_ext, 1000000_ext}, {500000_ext, 500000_ext, 1000000_ext},
+        {10_ext, 11_ext, 10_ext},
+        {10_ext, 30_ext, 10_ext},
+        {440.25_ext, 3300.75_ext, 1200_ext},
+        {9999.5_ext, 10000_ext, 47000_ext},
+        {123456.7_ext, 500000_ext, 1000000_ext},
+        {500000_ext, 500000_ext, 1000000_ext},
     };
     for (const auto& v : values) {
         SCOPED_TRACE(v[0].to_double());

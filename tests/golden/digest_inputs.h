@@ -15,7 +15,7 @@ inline constexpr int blocks = 16;
 inline constexpr int inputs_per_block = 65536;
 
 // The scan codes of the eighteen parameter keys, in the order of the key table.
-inline constexpr unsigned char key_codes[18] = {72,  73,  75,  77,  80,  81,  115, 116, 118,
+inline constexpr unsigned char key_codes[18] = {72, 73, 75, 77, 80, 81, 115, 116, 118,
                                                 132, 141, 145, 152, 153, 155, 157, 160, 161};
 
 struct Input {
@@ -44,7 +44,7 @@ inline std::int32_t reachable(std::uint64_t bits, std::int32_t top) {
             x = static_cast<std::int64_t>((value & ((std::uint64_t{1} << order) - 1)) | (std::uint64_t{1} << order));
         }
     }
-    return static_cast<std::int32_t>(x < 10 ? 10 : x > top ? top : x);
+    return static_cast<std::int32_t>(x < 10 ? 10 : (x > top ? top : x));
 }
 
 inline Input input(int block, int index) {

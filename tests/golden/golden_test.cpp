@@ -103,10 +103,11 @@ TEST(GoldenCases, TheProgramShowsAndSavesWhatTheX87Gave) {
         }
         for (int i = 0; i < 5; ++i) ok &= trimmed(row_text(s, 19 + i)) == panel[i];
         if (!ok && ++failed <= 10) {
+            std::string panel;
+            for (int row = 19; row <= 23; ++row) panel += row_text(s, row) + "\n";
             ADD_FAILURE() << "golden line " << c.line << ", key " << c.key << ": fields " << shown[0]
                           << " " << shown[1] << " " << shown[2] << ", panel:\n"
-                          << row_text(s, 19) << "\n" << row_text(s, 20) << "\n" << row_text(s, 21)
-                          << "\n" << row_text(s, 22) << "\n" << row_text(s, 23);
+                          << panel;
         }
     }
     EXPECT_EQ(failed, 0) << "of " << cases.size() << " golden cases";

@@ -40,6 +40,7 @@ Codes take(KeyDecoder& d) {
 }
 
 // Whole keys: each is decoded as soon as its last byte is in, with nothing left waiting.
+// clang-format off
 const Case whole_keys[] = {
     // xterm, normal cursor mode, and the 18 parameter keys with their modifier parameters
     {"\x1b[A", {0, 72}}, {"\x1b[B", {0, 80}}, {"\x1b[C", {0, 77}}, {"\x1b[D", {0, 75}},
@@ -94,8 +95,10 @@ const Case whole_keys[] = {
     // several keys in one read
     {"a\x1b[Ab\x1b[1;5Bc\x1b" "d", {'a', 0, 72, 'b', 0, 145, 'c', 0, 32}},
 };
+// clang-format on
 
 // Alt with each key of the PC keyboard that has an Alt code.
+// clang-format off
 const std::pair<char, int> alt_keys[] = {
     {'q', 16}, {'w', 17}, {'e', 18}, {'r', 19}, {'t', 20}, {'y', 21}, {'u', 22}, {'i', 23},
     {'o', 24}, {'p', 25}, {'a', 30}, {'s', 31}, {'d', 32}, {'f', 33}, {'g', 34}, {'h', 35},
@@ -104,6 +107,7 @@ const std::pair<char, int> alt_keys[] = {
     {'6', 125}, {'7', 126}, {'8', 127}, {'9', 128}, {'0', 129}, {'-', 130}, {'=', 131},
     {']', 27}, {';', 39}, {'\'', 40}, {'`', 41}, {'\\', 43}, {',', 51}, {'.', 52}, {'/', 53},
 };
+// clang-format on
 
 // A terminfo entry loaded as newterm would, with no terminal needed.
 class Terminfo {
@@ -174,6 +178,7 @@ TEST_P(KeysUnderTerm, AltWithEachKey) {
 
 // Every key sequence the entry lists, as read from it here.
 TEST_P(KeysUnderTerm, SequencesTheEntryListsGiveTheirKeys) {
+    // clang-format off
     const std::pair<const char*, int> caps[] = {
         {"kcuu1", 72}, {"kcud1", 80}, {"kcub1", 75}, {"kcuf1", 77}, {"kpp", 73},  {"knp", 81},
         {"khome", 71}, {"kend", 79},  {"kich1", 82}, {"kdch1", 83}, {"kcbt", 15}, {"kf1", 59},
@@ -182,6 +187,7 @@ TEST_P(KeysUnderTerm, SequencesTheEntryListsGiveTheirKeys) {
         {"kUP3", 152}, {"kUP5", 141}, {"kDN3", 160}, {"kDN5", 145}, {"kLFT3", 155},
         {"kLFT5", 115}, {"kRIT3", 157}, {"kRIT5", 116}, {"kPRV3", 153}, {"kPRV5", 132},
         {"kNXT3", 161}, {"kNXT5", 118}};
+    // clang-format on
     int listed = 0;
     for (auto [cap, scan] : caps) {
         std::string s = Terminfo::str(cap);
@@ -312,6 +318,7 @@ TEST(KeyWait, ALoneEscIsNeverPartOfTheNextKey) {
 
 // Reports and sequences that are no key vanish whole; the key after them is intact.
 TEST(UnknownSequences, AreSwallowedWhole) {
+    // clang-format off
     const std::string unknown[] = {
         "\x1b[200~",       "\x1b[201~",       "\x1b[I",          "\x1b[O",
         "\x1b[M !!",       "\x1b[M\xff\xc3\x80", "\x1b[<0;12;5M", "\x1b[<0;12;5m",
@@ -320,6 +327,7 @@ TEST(UnknownSequences, AreSwallowedWhole) {
         "\x1b[[Z",         "\x1b[3;200~",     "\xff",            "\x80",
         "\xc3(",           "\xe2\x82",
     };
+    // clang-format on
     for (const std::string& u : unknown) {
         KeyDecoder d;
         feed(d, "y" + u + "x");
@@ -346,13 +354,17 @@ TEST(UnknownSequences, BrokenSequenceKeepsTheKeyThatBrokeIt) {
 
 TEST(PastedText, KeysBetweenThePasteMarkers) {
     KeyDecoder d;
-    feed(d, "\x1b[200~Gr\xc3\xb6\xc3\x9f" "e\r\x1b[201~");
+    feed(d,
+         "\x1b[200~Gr\xc3\xb6\xc3\x9f"
+         "e\r\x1b[201~");
     EXPECT_EQ(take(d), (Codes{'G', 'r', 148, 225, 'e', 13}));
 }
 
 TEST(Latin1Input, BytesAboveAsciiAreLatin1) {
     KeyDecoder d({}, false);
-    feed(d, "\xe4\xdf\xa4" "a");
+    feed(d,
+         "\xe4\xdf\xa4"
+         "a");
     EXPECT_EQ(take(d), (Codes{132, 225, 'a'}));
 }
 
@@ -361,6 +373,7 @@ TEST(LinuxShiftState, ModifiersOfUnmodifiedSequences) {
     int state = 0;
     KeyDecoder d;
     d.set_shift_state([&] { return state; });
+    // clang-format off
     const struct {
         int state;
         std::string bytes;
@@ -374,6 +387,7 @@ TEST(LinuxShiftState, ModifiersOfUnmodifiedSequences) {
         {4, "\x1b[1;3A", {0, 152}},   {8, "\x1bOa", {0, 141}},     {4, "a", {'a'}},
         {4, "\x1b\x1b[A", {0, 152}},  {8, "\x1b" "d", {0, 32}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         state = c.state;
         feed(d, c.bytes);

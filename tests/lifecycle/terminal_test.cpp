@@ -105,7 +105,13 @@ INSTANTIATE_TEST_SUITE_P(Starts, StalledTerminal,
 
 // Standard input and output as a caller may wire them, over two pseudo-terminals: A, which
 // controls the program's session (what /dev/tty opens), and B.
-enum class Wire { a, b, a_master, b_master, dev_tty };
+enum class Wire {
+    a,
+    b,
+    a_master,
+    b_master,
+    dev_tty
+};
 
 struct Wiring {
     const char* name;
@@ -140,11 +146,11 @@ TEST_P(TwoEnds, InputAndOutputMustLeadToOneTerminal) {
         if (setsid() < 0 || ioctl(a_slave, TIOCSCTTY, 0) != 0) _exit(126);
         auto open_end = [&](Wire e) {
             switch (e) {
-            case Wire::a: return a_slave;
-            case Wire::b: return b_slave;
-            case Wire::a_master: return a_master;
-            case Wire::b_master: return b_master;
-            case Wire::dev_tty: return open("/dev/tty", O_RDWR);
+                case Wire::a: return a_slave;
+                case Wire::b: return b_slave;
+                case Wire::a_master: return a_master;
+                case Wire::b_master: return b_master;
+                case Wire::dev_tty: return open("/dev/tty", O_RDWR);
             }
             return -1;
         };

@@ -36,9 +36,9 @@ inline Bytes image(extended::Real fu, extended::Real fo, extended::Real r) {
     return Bytes(f.begin(), f.end());
 }
 
+using support::place_program;
 using support::ScopedPlace;
 using support::TempDir;
-using support::place_program;
 using support::touch;
 
 // support::ProgramDir for a test: the settings file is `rem_path`.

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <set>
 
 #include "fixture.h"
@@ -180,7 +181,8 @@ TEST(Links, AnotherUsersFileInASharedDirectoryIsNotReplaced) {
 // saves again and again into /tmp while the attacker keeps making and removing the link; after
 // each of the attacker's links it looks whether the link is still its own.
 void pause_briefly(int spins) {
-    for (int i = 0; i < spins; ++i) asm volatile("" ::: "memory");
+    // A fence the compiler may not remove, so that the loop stays a loop.
+    for (int i = 0; i < spins; ++i) std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 TEST(Links, ANameTakenWhileTheSaveRunsIsNotReplaced) {

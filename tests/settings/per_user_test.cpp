@@ -89,7 +89,7 @@ struct PlaceCase {
     uid_t user;
     uid_t dir_owner;
     mode_t dir_mode;
-    gid_t dir_group;  // -1: the owner's
+    gid_t dir_group;   // -1: the owner's
     bool file_beside;  // a settings file there that everyone may read and write
     const char* home;  // "@" for the test's directory
     const char* config_home;
@@ -143,10 +143,11 @@ TEST_F(PerUserPlace, TheProgramsDirectoryWhereTheUserMayWriteThere) {
             return s ? std::optional<std::string>(expand_at(s)) : std::nullopt;
         };
         std::optional<std::string> h = expand(c.home), x = expand(c.config_home);
-        std::string got = as_user(c.user, [&] {
+        const auto look = [&] {
             enter(prog, h ? h->c_str() : nullptr, x ? x->c_str() : nullptr);
             return shown(settings::settings_path());
-        }, {project});
+        };
+        std::string got = as_user(c.user, look, {project});
         EXPECT_EQ(got, c.want);
     }
 }

@@ -60,7 +60,7 @@ TEST_F(Save, ValuesTravelBitForBit) {
         Bytes file = read_bytes(rem_path);
         ASSERT_EQ(file.size(), 146u);
         for (int i = 0; i < 3; ++i) {
-            auto want = settings::encode_extended(i == 0 ? fu0 : i == 1 ? fo0 : r0);
+            auto want = settings::encode_extended(i == 0 ? fu0 : (i == 1 ? fo0 : r0));
             EXPECT_TRUE(std::equal(want.begin(), want.end(), file.begin() + 10 * i))
                 << v.to_double() << " value " << i;
         }
@@ -230,7 +230,7 @@ TEST_F(Save, SucceedsWhenNoMemoryIsLeft) {
             if (!exhaust_memory()) return 3;
             settings::SaveFailure failure;
             const bool saved = settings::save_settings({10.5_ext, 20.5_ext, 30.5_ext}, failure);
-            return one_more_byte() ? 4 : saved ? child_saved : child_ok;
+            return one_more_byte() ? 4 : (saved ? child_saved : child_ok);
         });
         EXPECT_EQ(code, child_saved) << "3: no limit, 4: memory came back, 0: the save failed";
         auto f = settings::file_image(10.5_ext, 20.5_ext, 30.5_ext);

@@ -116,8 +116,11 @@ TEST(Search, ExecutePermissionIsJudgedForTheUser) {
         uid_t user;
         bool counts;
     } cases[] = {
-        {0744, victim, false}, {0755, victim, true}, {0711, victim, true},
-        {0744, root, true},    {0644, root, false},
+        {0744, victim, false},
+        {0755, victim, true},
+        {0711, victim, true},
+        {0744, root, true},
+        {0644, root, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::oct << c.mode << " as " << std::dec << c.user);

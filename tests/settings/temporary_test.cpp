@@ -38,12 +38,18 @@ TEST(Temporary, NamesThatAreOurs) {
         const char* name;
         bool ours;
     } cases[] = {
-        {".quorvel.rem.AbC123", true},  {".quorvel.rem.000000", true},
-        {".quorvel.rem.zzzzzz", true},  {".quorvel.rem.AbC12", false},
-        {".quorvel.rem.AbC1234", false}, {".quorvel.rem.AbC-12", false},
-        {".quorvel.rem.AbC.12", false}, {"quorvel.rem.AbC123", false},
-        {".quorvel.rem.", false},       {"quorvel.rem", false},
-        {".profile.AbC123", false},     {".quorvel.rem.4711.0", false},
+        {".quorvel.rem.AbC123", true},
+        {".quorvel.rem.000000", true},
+        {".quorvel.rem.zzzzzz", true},
+        {".quorvel.rem.AbC12", false},
+        {".quorvel.rem.AbC1234", false},
+        {".quorvel.rem.AbC-12", false},
+        {".quorvel.rem.AbC.12", false},
+        {"quorvel.rem.AbC123", false},
+        {".quorvel.rem.", false},
+        {"quorvel.rem", false},
+        {".profile.AbC123", false},
+        {".quorvel.rem.4711.0", false},
     };
     for (const auto& c : cases) EXPECT_EQ(is_temporary_name(c.name), c.ours) << c.name;
 }
@@ -68,7 +74,11 @@ TEST(Temporary, EveryNameIsFreshAndMadeExclusively) {
 
 struct LeftCase {
     const char* name;
-    enum Kind { file, directory, link } kind;
+    enum Kind {
+        file,
+        directory,
+        link
+    } kind;
     uid_t owner;
     int age_seconds;
     bool removed;

@@ -27,15 +27,27 @@ struct DirCase {
 
 TEST(Trust, OnlyTheUserAndRootCanChangeTheDirectory) {
     const DirCase cases[] = {
-        {victim, 0755, false, true},    {victim, 0700, false, true},   {root, 0755, false, true},
-        {root, 0555, false, true},      {attacker, 0755, false, false}, {attacker, 0700, true, false},
-        {victim, 0757, false, false},   {root, 0777, false, false},    {root, 01777, false, false},
-        {attacker, 01777, false, false}, {victim, 01777, true, false},  {victim, 0775, false, false},
-        {root, 02775, false, false},    {victim, 0775, true, true},    {victim, 02775, true, true},
-        {root, 0775, true, true},       {victim, 0777, true, false},   {victim, 01775, false, false},
+        {victim, 0755, false, true},
+        {victim, 0700, false, true},
+        {root, 0755, false, true},
+        {root, 0555, false, true},
+        {attacker, 0755, false, false},
+        {attacker, 0700, true, false},
+        {victim, 0757, false, false},
+        {root, 0777, false, false},
+        {root, 01777, false, false},
+        {attacker, 01777, false, false},
+        {victim, 01777, true, false},
+        {victim, 0775, false, false},
+        {root, 02775, false, false},
+        {victim, 0775, true, true},
+        {victim, 02775, true, true},
+        {root, 0775, true, true},
+        {victim, 0777, true, false},
+        {victim, 01775, false, false},
     };
     for (const DirCase& c : cases) {
-        struct stat st {};
+        struct stat st = {};
         st.st_uid = c.owner;
         st.st_mode = S_IFDIR | c.mode;
         EXPECT_EQ(others_cannot_change(st, victim, c.own_group), c.trusted)

@@ -98,7 +98,8 @@ struct Measured {
 Measured measure(const Analysis& a, const std::vector<std::complex<double>>& v) {
     const std::size_t n = v.size();
     std::size_t top = 0;
-    for (std::size_t i = 1; i < n; ++i) if (std::abs(v[i]) > std::abs(v[top])) top = i;
+    for (std::size_t i = 1; i < n; ++i)
+        if (std::abs(v[i]) > std::abs(v[top])) top = i;
     if (top == 0 || top + 1 >= n) throw std::runtime_error("the peak lies at the end of the sweep");
     Measured m;
     const double x0 = std::log(a.frequency[top - 1]), x1 = std::log(a.frequency[top]), x2 = std::log(a.frequency[top + 1]);
@@ -163,12 +164,12 @@ void PrintTo(const Design& d, std::ostream* os) { *os << d.fu << " " << d.fo << 
 // than an amplifier of open-loop gain 1e6 holds to 0.5 %, so the simulation would measure the
 // amplifier, not the parts.
 const Design designs[] = {
-    {"8800", "10000", "15000", 9400, 1200},      // the defaults, Q 7.8
-    {"1000", "2000", "1500", 1500, 1000},        // Q 1.5
+    {"8800", "10000", "15000", 9400, 1200},        // the defaults, Q 7.8
+    {"1000", "2000", "1500", 1500, 1000},          // Q 1.5
     {"480000", "500000", "10000", 490000, 20000},  // narrow near the top, Q 24.5
-    {"300", "3400", "10000", 1850, 3100},        // wide, Q 0.6
-    {"10", "30", "10", 20, 20},                  // the bottom of every range, Q 1
-    {"20000", "21000", "1000000", 20500, 1000},  // the highest R, Q 20.5
+    {"300", "3400", "10000", 1850, 3100},          // wide, Q 0.6
+    {"10", "30", "10", 20, 20},                    // the bottom of every range, Q 1
+    {"20000", "21000", "1000000", 20500, 1000},    // the highest R, Q 20.5
 };
 
 class Simulated : public testing::TestWithParam<Design> {
@@ -190,7 +191,8 @@ TEST_P(Simulated, TheExactPartsMakeTheBandAskedForAndBothFiltersDoWhatTheTextSay
     ASSERT_EQ(text.exit_code(), 0) << text.err;
     const std::vector<Told> told = told_by(text.out);
     ASSERT_EQ(told.size(), 2u) << text.out;
-    for (const Told& t : told) ASSERT_LE(t.gain, 1e4) << "too narrow to simulate with this amplifier\n" << text.out;
+    for (const Told& t : told) ASSERT_LE(t.gain, 1e4) << "too narrow to simulate with this amplifier\n"
+                                                      << text.out;
 
     const support::ProcessResult deck = quorvel({"--calc", d.fu, d.fo, d.r, "--spice"});
     ASSERT_EQ(deck.exit_code(), 0) << deck.err;
@@ -201,7 +203,8 @@ TEST_P(Simulated, TheExactPartsMakeTheBandAskedForAndBothFiltersDoWhatTheTextSay
     o.env.push_back("SPICE_ASCIIRAWFILE=1");
     o.timeout = std::chrono::seconds(60);
     const support::ProcessResult run = support::run_process({*ngspice, "-b", "-r", "filter.raw", "filter.cir"}, o);
-    ASSERT_EQ(run.exit_code(), 0) << run.out << run.err << "\n" << deck.out;
+    ASSERT_EQ(run.exit_code(), 0) << run.out << run.err << "\n"
+                                  << deck.out;
     const Analysis a = read_raw_file(dir_ / "filter.raw");
     ASSERT_EQ(a.voltage.count("v(out)"), 1u);
     ASSERT_EQ(a.voltage.count("v(out_norm)"), 1u);

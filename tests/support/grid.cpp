@@ -8,7 +8,11 @@ namespace support {
 namespace {
 
 std::size_t utf8_length(unsigned char c) {
-    return c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    return c < 0x80           ? 1
+           : (c >> 5) == 0x6  ? 2
+           : (c >> 4) == 0xE  ? 3
+           : (c >> 3) == 0x1E ? 4
+                              : 1;
 }
 
 // What a VT100 draws for a byte of its special graphics set (0x5F-0x7E; the rest stays

@@ -19,11 +19,11 @@ namespace support {
 // ---- a command, its output captured ----
 
 struct ProcessOptions {
-    std::string cwd;               // empty: the current directory
-    std::vector<std::string> env;  // the whole environment of the child ("NAME=value")
-    int stdin_fd = -1;             // -1: /dev/null
-    int stdout_fd = -1;            // -1: captured into ProcessResult::out
-    int stderr_fd = -1;            // -1: captured into ProcessResult::err
+    std::string cwd;                           // empty: the current directory
+    std::vector<std::string> env;              // the whole environment of the child ("NAME=value")
+    int stdin_fd = -1;                         // -1: /dev/null
+    int stdout_fd = -1;                        // -1: captured into ProcessResult::out
+    int stderr_fd = -1;                        // -1: captured into ProcessResult::err
     std::chrono::milliseconds timeout{10000};  // then the child is killed
 };
 

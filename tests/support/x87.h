@@ -34,16 +34,22 @@ inline extended::Real from_hardware(long double v) {
 // arithmetic follows. Linux starts this way on x86-64; it is set again so nothing depends on it.
 inline void set_extended_precision() {
     const std::uint16_t control = 0x037F;
-    asm volatile("fldcw %0" : : "m"(control));
+    asm volatile("fldcw %0"
+                 :
+                 : "m"(control));
 }
 
 // FISTP with the rounding set to chop, as a C++ conversion may not be trusted out of range.
 inline std::int32_t trunc32(long double x) {
     std::uint16_t old;
-    asm volatile("fnstcw %0" : "=m"(old));
+    asm volatile("fnstcw %0"
+                 : "=m"(old));
     const std::uint16_t chop = old | 0x0C00;
     std::int32_t r;
-    asm volatile("fldcw %1\n\tfistpl %0\n\tfldcw %2" : "=m"(r) : "m"(chop), "m"(old), "t"(x) : "st");
+    asm volatile("fldcw %1\n\tfistpl %0\n\tfldcw %2"
+                 : "=m"(r)
+                 : "m"(chop), "m"(old), "t"(x)
+                 : "st");
     return r;
 }
 
@@ -121,8 +127,8 @@ inline Results compute(long double FU, long double FO, long double R) {
 // The seven figures of the results panel, in the order it shows them.
 inline std::array<std::string, 7> panel_figures(long double FU, long double FO, long double R) {
     const Results z = compute(FU, FO, R);
-    return {fixed3(z.F / 1000.0f), fixed3(z.B / 1000.0f), fixed3(z.Q),       fixed3(z.C1),
-            fixed3(z.C1 * 1000.0f), fixed3(z.C2),       fixed3(z.C2 * 1000.0f)};
+    return {fixed3(z.F / 1000.0f), fixed3(z.B / 1000.0f), fixed3(z.Q), fixed3(z.C1),
+            fixed3(z.C1 * 1000.0f), fixed3(z.C2), fixed3(z.C2 * 1000.0f)};
 }
 
 }  // namespace x87
