@@ -27,7 +27,7 @@ void show_save_failure() {
     cprintf("\r\n\r\n\r\n\r\n\r\n\r\n\r\n Datei \"");
     char name[settings::settings_name.size() + 1] = {};
     std::memcpy(name, settings::settings_name.data(), settings::settings_name.size());
-    cprintf(name);
+    cputs(name);
     cprintf("\" läßt sich nicht speichern!"_cp);
     delay(5000);
 }

@@ -45,13 +45,7 @@ void draw_results(const Parameters& values) {
     for (const PanelRow& row : rows) {
         for (const PanelPiece& piece : row) {
             if (piece.colour != colour) textcolor(colour = piece.colour);
-            // cprintf takes its text as a format: a percent sign would be a conversion.
-            std::string text;
-            for (char c : piece.text) {
-                text += c;
-                if (c == '%') text += '%';
-            }
-            cprintf(text.c_str());
+            cputs(piece.text.c_str());
         }
         cprintf("\r\n");
     }

@@ -46,6 +46,8 @@ void print_formatted(const char* format, std::initializer_list<PrintArg> args) {
     }
 }
 
+void cputs(const char* text) { put_text(text); }
+
 int read_key() { return the_presenter ? the_presenter->read_key(the_screen) : 27; }
 
 void delay(unsigned milliseconds) {

@@ -35,9 +35,9 @@ private:
     extended::Real value_;
 };
 
-// Understands "%c" (the low byte of a character code) and "%.3Lf" (an extended real with three
-// decimals, extended::fixed3), taking the arguments in order; every other byte of the format
-// goes out as it is. A conversion whose argument is missing or of the other kind prints
+// Understands "%c" (the low byte of a character code), "%.3Lf" (an extended real with three
+// decimals, extended::fixed3) and "%%", taking the arguments in order; every other byte of the
+// format goes out as it is. A conversion whose argument is missing or of the other kind prints
 // nothing.
 void print_formatted(const char* format, std::initializer_list<PrintArg> args);
 
@@ -45,6 +45,8 @@ template <class... Args>
 void cprintf(const char* format, const Args&... args) {
     print_formatted(format, {PrintArg(args)...});
 }
+// Writes the text as it is, with no conversions: for text that is not a format.
+void cputs(const char* text);
 // Waits for a key and gives its code 0-255; an extended key gives 0, then its PC scan code
 // (scan_codes.h) on the next call. The PC console calls this getch, which curses.h takes.
 int read_key();
