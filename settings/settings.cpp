@@ -1,7 +1,5 @@
 #include "settings.h"
 
-#include <cerrno>
-
 #include "file.h"
 
 namespace settings {
@@ -21,19 +19,17 @@ std::optional<Values> load_settings() {
     Place place;
     find_place(place);
     Values v{};
-    if (place.path.empty() || !load_at(place.path.c_str(), way_to(place, false), v.fu, v.fo, v.r))
-        return std::nullopt;
+    if (!load_at(place.path.c_str(), way_to(place, false), v.fu, v.fo, v.r)) return std::nullopt;
     return v;
 }
 
 bool save_settings(const Values& values, SaveFailure& failure) {
-    // Static: a path buffer is large, and the stack at exit need not have room to grow.
+    // Static: a path buffer is large, and this is one fewer on the exit's stack.
     static Place place;
     find_place(place, Lookup::remembered_only);
     failure.path.assign(place.path.view());
-    failure.error = place.path.empty() ? ENOENT
-                                       : save_at(place.path.c_str(), way_to(place, true), values.fu,
-                                                 values.fo, values.r);
+    // save_at gives ENOENT for an empty path (no usable home).
+    failure.error = save_at(place.path.c_str(), way_to(place, true), values.fu, values.fo, values.r);
     return failure.error == 0;
 }
 
