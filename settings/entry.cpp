@@ -16,12 +16,6 @@ bool sticky_and_world_writable(const struct stat& dir) {
     return (dir.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
 }
 
-// The rule of a sticky world-writable directory for an entry in it, a link or a file: only
-// the user's own or the directory owner's counts.
-bool sticky_rule_allows(const struct stat& dir, const struct stat& entry, uid_t user) {
-    return entry.st_uid == user || !sticky_and_world_writable(dir) || entry.st_uid == dir.st_uid;
-}
-
 // A directory the save may have to write in but not read still serves as a handle, where the
 // system can open one for search alone (Linux's O_PATH, POSIX's O_SEARCH); elsewhere such a
 // directory cannot be used.
@@ -46,6 +40,14 @@ int read_link(int dir, const char* name, PathText& target) {
 
 bool usable_name(std::string_view name) { return !name.empty() && name != "." && name != ".."; }
 
+// 0 where the link `link`, an entry of the open directory `dir`, may be followed; else the
+// reason.
+int link_may_be_followed(int dir, const struct stat& link) {
+    struct stat here;
+    if (::fstat(dir, &here) != 0) return errno;
+    return may_follow_link(here, link, ::geteuid()) ? 0 : EPERM;
+}
+
 // From the open directory `*dir` to its entry `name`, a directory that must be held to
 // trust.h, made first where `make` asks for it. `*dir` is then that directory.
 int step_down(int* dir, const char* name, const Way& way) {
@@ -55,11 +57,8 @@ int step_down(int* dir, const char* name, const Way& way) {
         if (::mkdirat(*dir, name, 0700) != 0 && errno != EEXIST) return errno;
         if (::fstatat(*dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
     }
-    if (S_ISLNK(st.st_mode)) {
-        struct stat here;
-        if (::fstat(*dir, &here) != 0) return errno;
-        if (!may_follow_link(here, st, ::geteuid())) return EPERM;
-    }
+    if (S_ISLNK(st.st_mode))
+        if (int e = link_may_be_followed(*dir, st)) return e;
     int next = open_directory(*dir, name);
     if (next < 0) return errno;
     ::close(*dir);
@@ -68,18 +67,12 @@ int step_down(int* dir, const char* name, const Way& way) {
     return others_cannot_change(st, ::geteuid(), way.lookup) ? 0 : EPERM;
 }
 
-// The directory part of `path`, opened as `way` says.
-int reach_directory(const char* path, const Way& way, int* dir) {
-    PathText p;
-    if (!p.assign(path)) return ENAMETOOLONG;
+// The directory part of `p`, opened as `way` says.
+int reach_directory(const PathText& p, const Way& way, int* dir) {
     const std::size_t dir_end = p.last_start();
-    if (!way.check) {
-        p.resize(dir_end);
-        *dir = open_directory(AT_FDCWD, p.empty() ? "." : p.c_str());
-        return *dir < 0 ? errno : 0;
-    }
-    // The part that is taken as it is, then one level at a time.
-    std::size_t at = way.checked_from < dir_end ? way.checked_from : dir_end;
+    // The part that is taken as it is (all of it where nothing is checked), then one level at
+    // a time.
+    std::size_t at = way.check && way.checked_from < dir_end ? way.checked_from : dir_end;
     PathText level;
     level.assign(p.view().substr(0, at));
     const bool from_root = level.empty() && p.text[0] == '/';
@@ -106,11 +99,12 @@ int reach_directory(const char* path, const Way& way, int* dir) {
 }  // namespace
 
 bool may_follow_link(const struct stat& dir, const struct stat& link, uid_t user) {
-    return (link.st_uid == user || link.st_uid == 0) && sticky_rule_allows(dir, link, user);
+    return (link.st_uid == user || link.st_uid == 0) && may_replace_file(dir, link, user);
 }
 
+// The rule of a sticky world-writable directory, for a link in it as for a file.
 bool may_replace_file(const struct stat& dir, const struct stat& file, uid_t user) {
-    return sticky_rule_allows(dir, file, user);
+    return file.st_uid == user || !sticky_and_world_writable(dir) || file.st_uid == dir.st_uid;
 }
 
 Entry::~Entry() {
@@ -120,7 +114,7 @@ Entry::~Entry() {
 int reach_entry(const char* path, const Way& way, Entry& entry) {
     if (!entry.name.assign(path)) return ENAMETOOLONG;
     if (!usable_name(entry.name.last())) return EINVAL;
-    if (int e = reach_directory(path, way, &entry.dir)) return e;
+    if (int e = reach_directory(entry.name, way, &entry.dir)) return e;
     entry.name.assign(entry.name.last());
     PathText target;
     for (int links = 0;; ++links) {
@@ -131,10 +125,8 @@ int reach_entry(const char* path, const Way& way, Entry& entry) {
         entry.exists = true;
         if (!S_ISLNK(entry.st.st_mode)) return 0;
 
-        struct stat dir;
         if (links == max_links) return ELOOP;
-        if (::fstat(entry.dir, &dir) != 0) return errno;
-        if (!may_follow_link(dir, entry.st, ::geteuid())) return EPERM;
+        if (int e = link_may_be_followed(entry.dir, entry.st)) return e;
         if (int e = read_link(entry.dir, entry.name.c_str(), target)) return e;
         if (!usable_name(target.last())) return EINVAL;
         const std::size_t start = target.last_start();
