@@ -63,6 +63,10 @@ int copy_attributes(int from, int to) {
 int copy_attributes(int, int) { return 0; }
 #endif
 
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // The old file, opened to read its attributes: for reading, or for writing where only that is
 // allowed. It must still be the file that was checked.
 int open_old(const Entry& entry, int* fd) {
@@ -72,7 +76,7 @@ int open_old(const Entry& entry, int* fd) {
     if (*fd < 0) return errno;
     struct stat st;
     if (::fstat(*fd, &st) != 0) return errno;
-    return st.st_dev == entry.st.st_dev && st.st_ino == entry.st.st_ino ? 0 : EAGAIN;
+    return same_file(st, entry.st) ? 0 : EAGAIN;
 }
 
 // What the new file takes over from the old one before it replaces it. The owner only where
@@ -96,10 +100,6 @@ int keep_from_old(const Entry& entry, int fd) {
     if (now.st_gid != st.st_gid) mode &= ~static_cast<mode_t>(S_ISGID | S_IRWXG);
     if (now.st_uid != st.st_uid) mode &= ~static_cast<mode_t>(S_ISUID);
     return ::fchmod(fd, mode) == 0 ? 0 : errno;
-}
-
-bool same_file(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // The temporary into the entry's place, only if that still holds what was checked: the file
