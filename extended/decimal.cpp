@@ -114,7 +114,7 @@ Real from_decimal(bool negative, std::string_view digits, int exponent10) {
     }
 
     // The value is num / den.
-    Big num, den;
+    Big num, den{1};
     for (std::size_t i = 0; i < digits.size(); i += 9) {
         std::size_t n = std::min<std::size_t>(9, digits.size() - i);
         std::uint32_t chunk = 0, scale = 1;
@@ -124,7 +124,6 @@ Real from_decimal(bool negative, std::string_view digits, int exponent10) {
         }
         num.mul_add(scale, chunk);
     }
-    den.mul_add(1, 1);
     if (exponent10 >= 0) {
         num.mul_pow10(exponent10);
     } else {
