@@ -30,26 +30,6 @@ struct Answer {
 Answer answers[8];
 std::size_t answers_kept = 0;
 
-bool look_up(gid_t group, uid_t user);
-
-}  // namespace
-
-bool group_is_users_own(gid_t group, uid_t user, Lookup lookup) {
-    for (std::size_t i = 0; i < answers_kept; ++i)
-        if (answers[i].group == group && answers[i].user == user) return answers[i].own;
-    if (lookup == Lookup::remembered_only) return false;
-    const bool own = look_up(group, user);
-    // The oldest answer makes room.
-    if (answers_kept == sizeof answers / sizeof answers[0]) {
-        for (std::size_t i = 1; i < answers_kept; ++i) answers[i - 1] = answers[i];
-        --answers_kept;
-    }
-    answers[answers_kept++] = {group, user, own};
-    return own;
-}
-
-namespace {
-
 bool look_up(gid_t group, uid_t user) {
     // Buffers on the stack: this may run in the exit sequence, where the heap may be full. An
     // account database too large for them counts as unreadable.
@@ -84,5 +64,19 @@ bool look_up(gid_t group, uid_t user) {
 }
 
 }  // namespace
+
+bool group_is_users_own(gid_t group, uid_t user, Lookup lookup) {
+    for (std::size_t i = 0; i < answers_kept; ++i)
+        if (answers[i].group == group && answers[i].user == user) return answers[i].own;
+    if (lookup == Lookup::remembered_only) return false;
+    const bool own = look_up(group, user);
+    // The oldest answer makes room.
+    if (answers_kept == sizeof answers / sizeof answers[0]) {
+        for (std::size_t i = 1; i < answers_kept; ++i) answers[i - 1] = answers[i];
+        --answers_kept;
+    }
+    answers[answers_kept++] = {group, user, own};
+    return own;
+}
 
 }  // namespace settings
