@@ -33,4 +33,24 @@ inline int write_all(int fd, const void* data, std::size_t size) {
     return 0;
 }
 
+// Up to `size` bytes into `buf`, however many calls of `read(at, left)` that takes, each asked
+// for the rest and run again after a signal: the number of bytes, fewer only where a call
+// gave nothing or failed.
+template <class Read>
+std::size_t read_up_to(void* buf, std::size_t size, Read read) {
+    unsigned char* bytes = static_cast<unsigned char*>(buf);
+    std::size_t got = 0;
+    while (got < size) {
+        const auto n = retry_on_eintr([&] { return read(bytes + got, size - got); });
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
+// The same with read(2) from `fd`: fewer only at the end of the file or on an error.
+inline std::size_t read_up_to(int fd, void* buf, std::size_t size) {
+    return read_up_to(buf, size, [fd](void* at, std::size_t left) { return ::read(fd, at, left); });
+}
+
 }  // namespace posix

@@ -11,21 +11,6 @@
 
 namespace settings {
 
-namespace {
-
-// Up to `size` bytes from the start; fewer only at the end of the file or on an error.
-std::size_t read_some(int fd, unsigned char* buf, std::size_t size) {
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = posix::retry_on_eintr([&] { return ::read(fd, buf + got, size - got); });
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    return got;
-}
-
-}  // namespace
-
 bool load_at(const char* path, const Way& way, extended::Real& fu, extended::Real& fo,
              extended::Real& r) {
     // A link is followed only as a save would follow it, so that a load never reads what the
@@ -39,7 +24,7 @@ bool load_at(const char* path, const Way& way, extended::Real& fu, extended::Rea
     struct stat st;
     bool usable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0;
     unsigned char buf[values_size];
-    std::size_t got = usable ? read_some(fd, buf, values_size) : 0;
+    std::size_t got = usable ? posix::read_up_to(fd, buf, values_size) : 0;
     ::close(fd);
     if (got < values_size) return false;
 

@@ -25,26 +25,16 @@ constexpr int max_tries = 100;
 // The kernel's random bytes: getrandom where there is one, else /dev/urandom, which every
 // system this builds on has.
 bool random_bytes(unsigned char* buf, std::size_t size) {
-#if !defined(QUORVEL_HAVE_GETRANDOM)
+#if defined(QUORVEL_HAVE_GETRANDOM)
+    auto take = [](void* at, std::size_t left) { return ::getrandom(at, left, 0); };
+    return posix::read_up_to(buf, size, take) == size;
+#else
     int fd = ::open("/dev/urandom", O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
-#endif
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = posix::retry_on_eintr([&] {
-#if defined(QUORVEL_HAVE_GETRANDOM)
-            return ::getrandom(buf + got, size - got, 0);
-#else
-            return ::read(fd, buf + got, size - got);
-#endif
-        });
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-#if !defined(QUORVEL_HAVE_GETRANDOM)
+    const bool whole = posix::read_up_to(fd, buf, size) == size;
     ::close(fd);
+    return whole;
 #endif
-    return got == size;
 }
 
 }  // namespace
