@@ -33,7 +33,7 @@ bool load_at(const char* path, const Way& way, extended::Real& fu, extended::Rea
         ExtendedBytes b;
         for (std::size_t k = 0; k < b.size(); ++k) b[k] = buf[10 * i + k];
         v[i] = decode_extended(b);
-        if (!well_formed(b) || !showable(v[i])) return false;
+        if (v[i].is_invalid_encoding() || !showable(v[i])) return false;
     }
     fu = v[0];
     fo = v[1];
