@@ -43,7 +43,7 @@ std::string_view without_trailing_slashes(std::string_view p) {
 
 // The per-user file; the directories below the home, or below an XDG_CONFIG_HOME outside it,
 // are the ones checked.
-bool per_user_place(const char* config_home, const char* home, Place& place) {
+void per_user_place(const char* config_home, const char* home, Place& place) {
     place.path.clear();
     place.per_user = true;
     std::string_view h = home && absolute(home) ? without_trailing_slashes(home) : std::string_view();
@@ -53,16 +53,14 @@ bool per_user_place(const char* config_home, const char* home, Place& place) {
         const bool below_home = !h.empty() && base.size() > h.size() &&
                                 base.substr(0, h.size()) == h && (h == "/" || base[h.size()] == '/');
         place.checked_from = below_home ? h.size() : base.size();
-        if (!place.path.assign(base)) return false;
+        if (!place.path.assign(base)) return;
     } else if (!h.empty()) {
         place.checked_from = h.size();
-        if (!place.path.assign(h) || !place.path.join(".config")) return false;
+        if (!place.path.assign(h) || !place.path.join(".config")) return;
     } else {
-        return false;
+        return;
     }
-    if (place.path.join(program_name) && place.path.join(settings_name)) return true;
-    place.path.clear();
-    return false;
+    if (!place.path.join(program_name) || !place.path.join(settings_name)) place.path.clear();
 }
 
 // The running executable, asked of the system in its own way. Where there is none (OpenBSD,
@@ -91,14 +89,8 @@ void running_executable(PathText& exe) {
 #endif
 }
 
-}  // namespace
-
-bool is_program_file(const char* path) {
-    struct stat st;
-    return ::stat(path, &st) == 0 && S_ISREG(st.st_mode) &&
-           ::faccessat(AT_FDCWD, path, X_OK, AT_EACCESS) == 0;
-}
-
+// The search of searchpath (search.h) in a fixed buffer: false, and `found` left as it may be,
+// when it finds none.
 bool find_program(std::string_view name, std::string_view cwd, std::string_view path_list,
                   PathText& found) {
     if (!cwd.empty() && candidate(cwd, cwd, name, found) && is_program_file(found.c_str()))
@@ -110,17 +102,10 @@ bool find_program(std::string_view name, std::string_view cwd, std::string_view 
         if (colon == std::string_view::npos) break;
         start = colon + 1;
     }
-    found.clear();
     return false;
 }
 
-std::optional<fs::path> searchpath(std::string_view name, const fs::path& cwd,
-                                   std::string_view path_list) {
-    PathText found;
-    if (!find_program(name, cwd.native(), path_list, found)) return std::nullopt;
-    return fs::path(found.c_str());
-}
-
+// settings_path (search.h) in a fixed buffer: false, and `path` empty, when neither is known.
 bool beside_program(std::string_view cwd, std::string_view path_list, std::string_view exe,
                     PathText& path) {
     if (!find_program(program_name, cwd, path_list, path) && !path.assign(exe)) path.clear();
@@ -129,6 +114,21 @@ bool beside_program(std::string_view cwd, std::string_view path_list, std::strin
     if (path.join(settings_name)) return true;
     path.clear();
     return false;
+}
+
+}  // namespace
+
+bool is_program_file(const char* path) {
+    struct stat st;
+    return ::stat(path, &st) == 0 && S_ISREG(st.st_mode) &&
+           ::faccessat(AT_FDCWD, path, X_OK, AT_EACCESS) == 0;
+}
+
+std::optional<fs::path> searchpath(std::string_view name, const fs::path& cwd,
+                                   std::string_view path_list) {
+    PathText found;
+    if (!find_program(name, cwd.native(), path_list, found)) return std::nullopt;
+    return fs::path(found.c_str());
 }
 
 fs::path settings_path(const fs::path& cwd, std::string_view path_list, const fs::path& exe) {

@@ -27,8 +27,6 @@ bool is_program_file(const char* path);
 // left to right. Elements are separated by colons; an empty one, at either end too, is the
 // current directory, and a relative one lies below it. An empty `cwd` (the current directory
 // is gone) leaves out the candidates that need it.
-bool find_program(std::string_view name, std::string_view cwd, std::string_view path_list,
-                  PathText& found);
 std::optional<std::filesystem::path> searchpath(std::string_view name,
                                                 const std::filesystem::path& cwd,
                                                 std::string_view path_list);
@@ -36,8 +34,6 @@ std::optional<std::filesystem::path> searchpath(std::string_view name,
 // "quorvel.rem" in the directory where the search finds the program file; when it finds none
 // (the program was started by a path from elsewhere), beside `exe`, the running executable.
 // Empty when neither is known.
-bool beside_program(std::string_view cwd, std::string_view path_list, std::string_view exe,
-                    PathText& path);
 std::filesystem::path settings_path(const std::filesystem::path& cwd, std::string_view path_list,
                                     const std::filesystem::path& exe);
 
