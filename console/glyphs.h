@@ -58,6 +58,8 @@ public:
     explicit GlyphTable(const Encoder& encode);
     // For the character set of the current LC_CTYPE, as setlocale left it.
     static GlyphTable for_current_locale();
+    // For a terminal whose character set is UTF-8, which has every glyph.
+    static GlyphTable utf8();
 
     const Glyph& operator[](std::uint8_t byte) const { return glyphs_[byte]; }
     const ShownGlyph& shown(const ShownCell& c) const { return glyphs_[c.byte].cells[c.part]; }
