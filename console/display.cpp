@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 
-#include "cp437.h"
 #include "terminal_impl.h"
 
 namespace console {

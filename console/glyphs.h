@@ -24,7 +24,6 @@ struct ShownGlyph {
     };
     Kind kind = character;
     char32_t code = U' ';
-    bool operator==(const ShownGlyph&) const = default;
 };
 
 // How one code page 437 byte is shown: one terminal cell, or two for an ASCII stand-in of two
@@ -44,7 +43,6 @@ struct ShownCell {
     std::uint8_t byte = ' ';  // the screen cell's code page 437 byte
     std::uint8_t part = 0;    // 0, or 1 for the second letter of a two-letter stand-in
     std::uint8_t attr = 0x07;
-    bool operator==(const ShownCell&) const = default;
 };
 
 class GlyphTable {

@@ -14,7 +14,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "posix/eintr.h"
 #include "sign_off.h"
 #include "signals.h"
 #include "terminal_impl.h"
