@@ -71,7 +71,7 @@ SCREEN* new_screen(FILE* out) {
 
 TerminalPresenter::Impl::Impl() {
     std::setlocale(LC_ALL, "");
-    utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     glyphs = GlyphTable::for_current_locale();
     tcgetattr(STDIN_FILENO, &shell_modes);
     // Before anything changes the terminal: every way out from here on gives it back, and

@@ -23,7 +23,6 @@ struct TerminalPresenter::Impl {
     termios program_modes{};  // as ncurses set it up for the program
 
     // Display.
-    bool utf8 = false;
     GlyphTable glyphs;  // what the locale's character set can show
     bool colour = false;
     bool sixteen = false;
