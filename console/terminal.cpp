@@ -168,7 +168,7 @@ void TerminalPresenter::finish(const Screen& screen) {
     bool redraw = false;  // the screen is not drawn again, nor the program stopped, now
     auto take_ending_signals = [&] {
         while (int signo = signals::take())
-            if (signo == SIGHUP || signals::ends_program(signo)) t.take_signal(signo, redraw);
+            if (signals::ends_program(signo)) t.take_signal(signo, redraw);
     };
     take_ending_signals();
 
