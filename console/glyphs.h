@@ -31,8 +31,9 @@ struct ShownGlyph {
 struct Glyph {
     std::array<ShownGlyph, 2> cells{};
     std::uint8_t width = 1;
-    // In the terminal's character set; line drawing as - | +. A few bytes at most: a
-    // character that takes more is taken for one the character set lacks.
+    // In the terminal's character set; line drawing as - | +, shading and the full block as #.
+    // A few bytes at most: a character that takes more is taken for one the character set
+    // lacks.
     std::uint8_t text_size = 0;
     char text_bytes[6] = {};
     std::string_view text() const { return {text_bytes, text_size}; }
