@@ -25,9 +25,7 @@ bool save_failed = false;
 void show_save_failure() {
     clrscr();
     cprintf("\r\n\r\n\r\n\r\n\r\n\r\n\r\n Datei \"");
-    char name[settings::settings_name.size() + 1] = {};
-    std::memcpy(name, settings::settings_name.data(), settings::settings_name.size());
-    cputs(name);
+    cputs(settings::settings_name);
     cprintf("\" läßt sich nicht speichern!"_cp);
     delay(5000);
 }

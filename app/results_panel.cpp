@@ -45,7 +45,7 @@ void draw_results(const Parameters& values) {
     for (const PanelRow& row : rows) {
         for (const PanelPiece& piece : row) {
             if (piece.colour != colour) textcolor(colour = piece.colour);
-            cputs(piece.text.c_str());
+            cputs(piece.text);
         }
         cprintf("\r\n");
     }

@@ -8,10 +8,6 @@ namespace {
 Screen the_screen;
 Presenter* the_presenter = nullptr;
 
-void put_text(const char* s) {
-    for (; *s; ++s) the_screen.put(static_cast<unsigned char>(*s));
-}
-
 }  // namespace
 
 Screen& screen() { return the_screen; }
@@ -35,7 +31,7 @@ void print_formatted(const char* format, std::initializer_list<PrintArg> args) {
             if (const PrintArg* arg = take(false)) the_screen.put(static_cast<unsigned char>(arg->code()));
             p += 1;
         } else if (*p == '%' && p[1] == '.' && p[2] == '3' && p[3] == 'L' && p[4] == 'f') {
-            if (const PrintArg* arg = take(true)) put_text(extended::fixed3(arg->value()).c_str());
+            if (const PrintArg* arg = take(true)) cputs(extended::fixed3(arg->value()));
             p += 4;
         } else if (*p == '%' && p[1] == '%') {
             the_screen.put('%');
@@ -46,7 +42,9 @@ void print_formatted(const char* format, std::initializer_list<PrintArg> args) {
     }
 }
 
-void cputs(const char* text) { put_text(text); }
+void cputs(std::string_view text) {
+    for (const char c : text) the_screen.put(static_cast<unsigned char>(c));
+}
 
 int read_key() { return the_presenter ? the_presenter->read_key(the_screen) : 27; }
 

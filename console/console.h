@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string_view>
 
 #include "extended/extended.h"
 
@@ -46,7 +47,7 @@ void cprintf(const char* format, const Args&... args) {
     print_formatted(format, {PrintArg(args)...});
 }
 // Writes the text as it is, with no conversions: for text that is not a format.
-void cputs(const char* text);
+void cputs(std::string_view text);
 // Waits for a key and gives its code 0-255; an extended key gives 0, then its PC scan code
 // (scan_codes.h) on the next call. The PC console calls this getch, which curses.h takes.
 int read_key();

@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "cp437.h"
 #include "terminal_impl.h"
+#include "window_size.h"
 
 namespace console {
 namespace {
@@ -16,18 +16,7 @@ namespace {
 constexpr short ansi_of_pc[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                  COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-// Beyond any real terminal, well within what ncurses handles at once.
-constexpr int max_rows = 500;
-constexpr int max_cols = 1000;
-
 }  // namespace
-
-void usable_size(int& rows, int& cols) {
-    if (rows > max_rows || cols > max_cols) {
-        rows = Screen::rows;
-        cols = Screen::cols;
-    }
-}
 
 void TerminalPresenter::Impl::set_up_colours() {
     if (!has_colors()) return;

@@ -151,12 +151,16 @@ GlyphTable GlyphTable::for_current_locale() {
     // Without that promise only UTF-8 is known for sure.
     const char* set = nl_langinfo(CODESET);
     if (std::strcmp(set, "UTF-8") != 0 && std::strcmp(set, "utf8") != 0) return GlyphTable();
+    return utf8();
+#endif
+}
+
+GlyphTable GlyphTable::utf8() {
     return GlyphTable([](char32_t u) -> std::optional<std::string> {
         std::string s;
         append_utf8_code(s, u);
         return s;
     });
-#endif
 }
 
 std::string_view GlyphTable::text(const ShownCell& c) const {

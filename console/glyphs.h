@@ -24,7 +24,6 @@ struct ShownGlyph {
     };
     Kind kind = character;
     char32_t code = U' ';
-    bool operator==(const ShownGlyph&) const = default;
 };
 
 // How one code page 437 byte is shown: one terminal cell, or two for an ASCII stand-in of two
@@ -32,8 +31,9 @@ struct ShownGlyph {
 struct Glyph {
     std::array<ShownGlyph, 2> cells{};
     std::uint8_t width = 1;
-    // In the terminal's character set; line drawing as - | +. A few bytes at most: a
-    // character that takes more is taken for one the character set lacks.
+    // In the terminal's character set; line drawing as - | +, shading and the full block as #.
+    // A few bytes at most: a character that takes more is taken for one the character set
+    // lacks.
     std::uint8_t text_size = 0;
     char text_bytes[6] = {};
     std::string_view text() const { return {text_bytes, text_size}; }
@@ -44,7 +44,6 @@ struct ShownCell {
     std::uint8_t byte = ' ';  // the screen cell's code page 437 byte
     std::uint8_t part = 0;    // 0, or 1 for the second letter of a two-letter stand-in
     std::uint8_t attr = 0x07;
-    bool operator==(const ShownCell&) const = default;
 };
 
 class GlyphTable {
@@ -58,6 +57,8 @@ public:
     explicit GlyphTable(const Encoder& encode);
     // For the character set of the current LC_CTYPE, as setlocale left it.
     static GlyphTable for_current_locale();
+    // For a terminal whose character set is UTF-8, which has every glyph.
+    static GlyphTable utf8();
 
     const Glyph& operator[](std::uint8_t byte) const { return glyphs_[byte]; }
     const ShownGlyph& shown(const ShownCell& c) const { return glyphs_[c.byte].cells[c.part]; }

@@ -1,5 +1,5 @@
-// The terminal presenter's input loop: keys from standard input, signals from their pipe, and
-// the screen shown whenever the program is about to wait.
+// The terminal presenter's input loop: keys from standard input, signals from their wake-up
+// descriptor, and the screen shown whenever the program is about to wait.
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>

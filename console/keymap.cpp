@@ -51,9 +51,11 @@ unsigned char mods_of_param(int m) {
     return static_cast<unsigned char>((bits & 7) | ((bits & 8) ? mod_alt : 0));
 }
 
+}  // namespace
+
 // Room for `more` entries beyond the built-in ones, taken at once: the table never grows
 // through a trail of smaller copies.
-SequenceTable make_builtin(std::size_t more) {
+SequenceTable builtin_sequences_with_room(std::size_t more) {
     constexpr std::size_t builtin_room = 1024;  // some 900 are built in
     SequenceTable t;
     t.reserve_more(builtin_room + more);
@@ -131,6 +133,8 @@ SequenceTable make_builtin(std::size_t more) {
     return t;
 }
 
+namespace {
+
 // Scan codes of the extended keys: alone, with Shift, with Ctrl, with Alt.
 struct Codes {
     unsigned char plain, shift, ctrl, alt;
@@ -188,11 +192,9 @@ static_assert(alt_codes['d'] == kbAltD);
 
 }  // namespace
 
-SequenceTable builtin_sequences_with_room(std::size_t more) { return make_builtin(more); }
-
 const std::shared_ptr<const SequenceTable>& builtin_sequences() {
     static const std::shared_ptr<const SequenceTable> table =
-        std::make_shared<const SequenceTable>(make_builtin(0));
+        std::make_shared<const SequenceTable>(builtin_sequences_with_room(0));
     return table;
 }
 

@@ -30,11 +30,10 @@ constexpr unsigned long restorer_flag = 0x04000000;  // SA_RESTORER, the same on
 // The way back from a handler as the C library set it up for one of the program's own (the
 // write timer's SIGALRM, installed before any reserved signal).
 bool library_return_path(KernelAction& out) {
-    struct sigaction lib = {};
-    if (sigaction(SIGALRM, nullptr, &lib) != 0 || lib.sa_handler == SIG_DFL || lib.sa_handler == SIG_IGN)
-        return false;
     KernelAction k{};
     if (syscall(SYS_rt_sigaction, SIGALRM, nullptr, &k, sizeof k.mask) != 0) return false;
+    const auto handler = reinterpret_cast<void (*)(int)>(k.handler);
+    if (handler == SIG_DFL || handler == SIG_IGN) return false;
     out = k;
     return true;
 }

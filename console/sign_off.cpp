@@ -1,6 +1,5 @@
 #include "sign_off.h"
 
-#include "cp437.h"
 #include "glyphs.h"
 
 namespace console {

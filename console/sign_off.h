@@ -12,7 +12,7 @@ namespace console {
 // The screen's last lines, from the first row that holds anything down to the cursor row, each
 // without its trailing blanks and ended by '\n'; the cursor row only when it holds something.
 // In the terminal's character set, each row laid out as the screen showed it; line drawing
-// the terminal's character set lacks as - | +.
+// the terminal's character set lacks as - | +, shading and the full block as #.
 std::string sign_off_text(const Screen& screen, const GlyphTable& glyphs);
 
 // Room for the longest sign-off: every row, each cell's text at its longest, and the line ends.

@@ -229,7 +229,7 @@ bool sent_by_another_process(const siginfo_t& info, pid_t self) {
 
 int install() {
     if (installed) return pipe_fds[0];
-    bool have_pipe = make_wake_up();
+    bool have_wake_up = make_wake_up();
     alarm_ignored = false;
     for (int signo = 1; signo < max_signal; ++signo) {
         Role role = role_of(signo);
@@ -250,7 +250,7 @@ int install() {
         sa.sa_flags = SA_SIGINFO;
         switch (role) {
             case Role::notice:
-                if (!have_pipe) {
+                if (!have_wake_up) {
                     if (signo == SIGCONT) continue;
                     // Resizes go unseen, and a stop from outside is refused rather than leave the
                     // terminal raw; ignored, they also keep ncurses from catching them itself.

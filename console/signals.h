@@ -25,19 +25,21 @@ bool sent_by_another_process(const siginfo_t& info, pid_t self);
 // SIGHUP, SIGINT, SIGQUIT, SIGUSR1 … the real-time signals, and the crash signals when another
 // process sends them), ignores SIGPIPE and SIGXFSZ so that a failed write reports its error,
 // and sends the crash signals of a real fault to the emergency restore. A signal ignored when
-// the program started stays ignored. Returns the pipe's read end, or -1 where no pipe could be
-// made: then the signals that end the program give the terminal back and end it at once.
+// the program started stays ignored. Returns the wake-up descriptor to read, or -1 where none
+// could be made: then the signals that end the program give the terminal back and end it at
+// once.
 int install();
 
-// Puts every handler back as it was before install() and closes the pipe.
+// Puts every handler back as it was before install() and closes the wake-up descriptor.
 void uninstall();
 
-// The next signal caught and not yet taken, 0 for none. Empties the pipe.
+// The next signal caught and not yet taken, 0 for none. Empties the wake-up descriptor.
 int take();
 
 // Holds back the signals that end the program, so that they cannot cut short what has to be
 // finished (giving the terminal back); they take their course once `before` is set again. The
-// crash signals are not held back: a fault must still give the terminal back.
+// crash signals are not held back: a fault must still give the terminal back; nor is SIGALRM,
+// the write timer's signal, which bounds the last writes.
 void hold_ending_signals(sigset_t& before);
 
 // Bounds a write to a descriptor that may block: from start_write_timer() to

@@ -14,7 +14,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "posix/eintr.h"
 #include "sign_off.h"
 #include "signals.h"
 #include "terminal_impl.h"
@@ -72,7 +71,7 @@ SCREEN* new_screen(FILE* out) {
 
 TerminalPresenter::Impl::Impl() {
     std::setlocale(LC_ALL, "");
-    utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     glyphs = GlyphTable::for_current_locale();
     tcgetattr(STDIN_FILENO, &shell_modes);
     // Before anything changes the terminal: every way out from here on gives it back, and
@@ -169,7 +168,7 @@ void TerminalPresenter::finish(const Screen& screen) {
     bool redraw = false;  // the screen is not drawn again, nor the program stopped, now
     auto take_ending_signals = [&] {
         while (int signo = signals::take())
-            if (signo == SIGHUP || signals::ends_program(signo)) t.take_signal(signo, redraw);
+            if (signals::ends_program(signo)) t.take_signal(signo, redraw);
     };
     take_ending_signals();
 

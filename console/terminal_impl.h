@@ -16,11 +16,6 @@
 
 namespace console {
 
-// The size ncurses is told of a terminal of rows x cols: its own, unless that is absurd (no
-// terminal shows thousands of rows, and ncurses would take gigabytes for them); then the
-// 80x25 region the program draws in, which is all it uses anyway.
-void usable_size(int& rows, int& cols);
-
 struct TerminalPresenter::Impl {
     SCREEN* term = nullptr;
     TerminalOutput out;
@@ -28,7 +23,6 @@ struct TerminalPresenter::Impl {
     termios program_modes{};  // as ncurses set it up for the program
 
     // Display.
-    bool utf8 = false;
     GlyphTable glyphs;  // what the locale's character set can show
     bool colour = false;
     bool sixteen = false;

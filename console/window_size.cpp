@@ -2,7 +2,7 @@
 
 #include <sys/ioctl.h>
 
-#include "terminal_impl.h"
+#include "screen.h"
 
 namespace console {
 namespace {
@@ -18,7 +18,18 @@ int whole_number(const char* s) {
     return static_cast<int>(value);
 }
 
+// Beyond any real terminal, well within what ncurses handles at once.
+constexpr int max_rows = 500;
+constexpr int max_cols = 1000;
+
 }  // namespace
+
+void usable_size(int& rows, int& cols) {
+    if (rows > max_rows || cols > max_cols) {
+        rows = Screen::rows;
+        cols = Screen::cols;
+    }
+}
 
 WindowSize start_size(const winsize* reported, const char* lines, const char* columns) {
     // The terminal knows best: LINES and COLUMNS are often left over from another window.

@@ -1,5 +1,5 @@
-// System calls that a caught signal may interrupt, and whole writes made of them. Header only, for every library that makes
-// such calls (the console, the settings file, the program's last line on standard error).
+// System calls that a caught signal may interrupt, and whole writes made of them. Header only,
+// for every part of the program that reads or writes a descriptor.
 #pragma once
 
 #include <unistd.h>

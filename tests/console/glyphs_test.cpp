@@ -8,32 +8,22 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "support/screen_text.h"
 
 using console::GlyphTable;
 using console::Screen;
 using console::ShownGlyph;
+using support::print;
 
 namespace {
 
-// A terminal with the whole of Unicode in UTF-8, and one with ISO 8859-1 (the first 256 code
-// points, one byte each); GlyphTable() is one with ASCII alone.
-GlyphTable utf8_terminal() {
-    return GlyphTable([](char32_t u) -> std::optional<std::string> {
-        std::string s;
-        console::append_utf8_code(s, u);
-        return s;
-    });
-}
-
+// A terminal with ISO 8859-1 (the first 256 code points, one byte each); GlyphTable::utf8() is
+// one with the whole of Unicode in UTF-8, GlyphTable() one with ASCII alone.
 GlyphTable latin1_terminal() {
     return GlyphTable([](char32_t u) -> std::optional<std::string> {
         if (u > 0xFF) return std::nullopt;
         return std::string(1, static_cast<char>(u));
     });
-}
-
-void print(Screen& s, const char* cp437) {
-    for (const char* p = cp437; *p; ++p) s.put(static_cast<unsigned char>(*p));
 }
 
 // Row 1 of a screen showing `cp437` from its first cell, as text, trailing blanks removed.
@@ -122,7 +112,7 @@ TEST(Glyphs, ALatin1TerminalShowsTheUmlautsItHas) {
 }
 
 TEST(Glyphs, AUtf8TerminalShowsEveryGlyph) {
-    const GlyphTable utf8 = utf8_terminal();
+    const GlyphTable utf8 = GlyphTable::utf8();
     EXPECT_TRUE(utf8.one_cell_each());
     for (int b = 0; b < 256; ++b) {
         SCOPED_TRACE(b);
@@ -201,7 +191,7 @@ TEST(RowLayout, EveryTerminalCellKeepsItsScreenCellsColours) {
 TEST(RowLayout, WhereEveryGlyphFitsItsCellTheRowIsTheScreensOwn) {
     Screen s;
     print(s, "            Güte: 3.750 ─│\x18"_cp);
-    for (const GlyphTable& glyphs : {utf8_terminal(), latin1_terminal()}) {
+    for (const GlyphTable& glyphs : {GlyphTable::utf8(), latin1_terminal()}) {
         const console::ShownRow row = console::lay_out_row(s, 1, glyphs);
         for (int col = 1; col <= Screen::cols; ++col) {
             EXPECT_EQ(row[col - 1].byte, s.at(col, 1).ch) << col;

@@ -10,10 +10,7 @@ using console::Screen;
 
 namespace {
 
-void print(Screen& s, const std::string& text) {
-    for (unsigned char c : text) s.put(c);
-}
-
+using support::print;
 using support::row_text;
 
 }  // namespace

@@ -5,23 +5,17 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "support/screen_text.h"
 
 using console::GlyphTable;
 using console::Screen;
 using console::sign_off_text;
+using support::print;
 
 namespace {
 
-const GlyphTable utf8([](char32_t u) -> std::optional<std::string> {
-    std::string s;
-    console::append_utf8_code(s, u);
-    return s;
-});
+const GlyphTable utf8 = GlyphTable::utf8();
 const GlyphTable ascii;
-
-void print(Screen& s, const char* cp437) {
-    for (const char* p = cp437; *p; ++p) s.put(static_cast<unsigned char>(*p));
-}
 
 }  // namespace
 

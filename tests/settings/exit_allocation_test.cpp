@@ -169,11 +169,7 @@ TEST(Exit, TheSignOffIsWrittenWithoutAllocating) {
     console::attach(nullptr);
 
     const console::GlyphTable ascii;
-    const console::GlyphTable utf8([](char32_t u) -> std::optional<std::string> {
-        std::string s;
-        console::append_utf8_code(s, u);
-        return s;
-    });
+    const console::GlyphTable utf8 = console::GlyphTable::utf8();
     for (const console::GlyphTable* glyphs : {&ascii, &utf8}) {
         static char text[console::sign_off_capacity];
         std::size_t size = 0;
