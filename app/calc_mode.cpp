@@ -201,13 +201,7 @@ std::string response_svg(const Parameters& v, calc::Series series) {
 std::string write_whole_file(const std::string& path, const std::string& text) {
     const int fd = posix::retry_on_eintr([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
     if (fd < 0) return std::strerror(errno);
-    int error = 0;
-    {
-        calc::Output file(fd);
-        file.text() = text;
-        file.flush();
-        error = file.error();
-    }
+    int error = posix::write_all(fd, text.data(), text.size());
     if (::close(fd) != 0 && error == 0) error = errno;
     return error ? std::strerror(error) : "";
 }
