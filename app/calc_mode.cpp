@@ -323,7 +323,7 @@ int run_calc(const CommandLine& c, int in_fd, calc::Output& out, calc::Output& e
             if (c.plot == "-") {
                 out.text() += svg;
             } else if (std::string failure = write_whole_file(c.plot, svg); !failure.empty()) {
-                err.text() += "quorvel: " + std::string(app::quoted(c.plot)) + ": " + failure + "\n";
+                err.text() += "quorvel: " + app::quoted(c.plot) + ": " + failure + "\n";
                 return failure_status;
             }
         }
