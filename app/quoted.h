@@ -37,8 +37,8 @@ inline std::size_t utf8_sequence(std::string_view s) {
 // which a UTF-8 terminal obeys just as it obeys their 8-bit bytes.
 inline std::size_t printable_sequence(std::string_view s) {
     const std::size_t length = utf8_sequence(s);
-    if (length == 2 && static_cast<unsigned char>(s[0]) == 0xC2 && static_cast<unsigned char>(s[1]) < 0xA0) return 0;
-    return length;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    return length == 2 && byte(0) == 0xC2 && byte(1) < 0xA0 ? 0 : length;
 }
 
 }  // namespace quoting
