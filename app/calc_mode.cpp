@@ -52,15 +52,17 @@ std::optional<Parameters> read_values(const Asked& asked, std::string& message) 
     return Parameters{values[0], values[1], values[2]};
 }
 
-// A design: the calculation and the nearest standard parts to it.
+// A design: the calculation, what its exact parts do, and the nearest standard parts to it.
 struct Design {
     filter::Results results;
+    calc::BandFilter exact;  // from the parts themselves, as for the standard ones
     calc::StandardParts parts;
 };
 
 Design design_of(const Parameters& v, calc::Series series) {
     const filter::Results z = filter::compute(v.fu, v.fo, v.r);
-    return {z, calc::standard_parts(z.C1, z.C2, z.F.to_double(), z.Q.to_double(), v.r.to_double(), series)};
+    return {z, calc::band_filter_of_parts(v.r.to_double(), farads(z.C1), farads(z.C2)),
+            calc::standard_parts(z.C1, z.C2, z.F.to_double(), z.Q.to_double(), v.r.to_double(), series)};
 }
 
 // Computes designs and writes each in the format asked for.
@@ -75,8 +77,7 @@ public:
         const Design d = design_of(v, series_);
         const filter::Results& z = d.results;
         const calc::StandardParts& parts = d.parts;
-        // What the exact parts do, from the parts themselves, as for the standard ones.
-        const calc::BandFilter exact = calc::band_filter_of_parts(v.r.to_double(), farads(z.C1), farads(z.C2));
+        const calc::BandFilter& exact = d.exact;
         std::string& text = out_.text();
         switch (format_) {
             case Format::text:
@@ -127,22 +128,10 @@ private:
         r.set(Field::c2_farad, farads(z.C2));
         set_band(Field::edge_lower, exact);
         r.set(Field::series, calc::series_name(series_));
-        r.set(Field::part_c1, calc::format_capacitance(p.c1));
-        r.set(Field::part_c1_farad, p.c1.value());
-        r.set(Field::part_c1_deviation, calc::deviation_text(p.c1_deviation));
-        r.set(Field::part_c1_deviation_pct, p.c1_deviation);
-        r.set(Field::part_c2, calc::format_capacitance(p.c2));
-        r.set(Field::part_c2_farad, p.c2.value());
-        r.set(Field::part_c2_deviation, calc::deviation_text(p.c2_deviation));
-        r.set(Field::part_c2_deviation_pct, p.c2_deviation);
-        r.set(Field::part_centre, calc::frequency_text(p.f));
-        r.set(Field::part_centre_hz, p.f);
-        r.set(Field::part_centre_deviation, calc::deviation_text(p.f_deviation));
-        r.set(Field::part_centre_deviation_pct, p.f_deviation);
-        r.set(Field::part_q, calc::four_digits(p.q));
-        r.set(Field::part_q_value, p.q);
-        r.set(Field::part_q_deviation, calc::deviation_text(p.q_deviation));
-        r.set(Field::part_q_deviation_pct, p.q_deviation);
+        set_estimate(Field::part_c1, calc::format_capacitance(p.c1), p.c1.value(), p.c1_deviation);
+        set_estimate(Field::part_c2, calc::format_capacitance(p.c2), p.c2.value(), p.c2_deviation);
+        set_estimate(Field::part_centre, calc::frequency_text(p.f), p.f, p.f_deviation);
+        set_estimate(Field::part_q, calc::four_digits(p.q), p.q, p.q_deviation);
         set_band(Field::part_edge_lower, calc::BandFilter{p.f, p.q});
     }
 
@@ -151,16 +140,21 @@ private:
     void set_band(calc::Field first, const calc::BandFilter& filter) {
         const calc::BandEdges edges = calc::band_edges(filter);
         const double gain = calc::centre_gain(filter), db = calc::decibels(gain);
+        set_from(first, calc::frequency_text(edges.lower), edges.lower, calc::frequency_text(edges.upper), edges.upper,
+                 calc::four_digits(gain), gain, calc::four_digits(db), db);
+    }
+
+    // The four fields of a standard part or what the standard parts give, from `first` on: the
+    // figure as text and as number, its deviation from the exact design as text and as number.
+    void set_estimate(calc::Field first, const std::string& text, double value, double deviation) {
+        set_from(first, text, value, calc::deviation_text(deviation), deviation);
+    }
+
+    // Each of `values` into the next field, from `first` on.
+    template <typename... Values>
+    void set_from(calc::Field first, const Values&... values) {
         std::size_t i = static_cast<std::size_t>(first);
-        auto next = [&] { return static_cast<calc::Field>(i++); };
-        record_.set(next(), calc::frequency_text(edges.lower));
-        record_.set(next(), edges.lower);
-        record_.set(next(), calc::frequency_text(edges.upper));
-        record_.set(next(), edges.upper);
-        record_.set(next(), calc::four_digits(gain));
-        record_.set(next(), gain);
-        record_.set(next(), calc::four_digits(db));
-        record_.set(next(), db);
+        (record_.set(static_cast<calc::Field>(i++), values), ...);
     }
 
     Format format_;
@@ -186,7 +180,7 @@ std::string response_svg(const Parameters& v, calc::Series series) {
     calc::ResponsePlot plot;
     plot.fu_hz = v.fu.to_double();
     plot.fo_hz = v.fo.to_double();
-    plot.exact = calc::band_filter_of_parts(v.r.to_double(), farads(z.C1), farads(z.C2));
+    plot.exact = d.exact;
     plot.standard = calc::BandFilter{parts.f, parts.q};
     plot.title = "Bandfilter FU " + extended::fixed3(v.fu / thousand) + " kHz, FO " +
                  extended::fixed3(v.fo / thousand) + " kHz, R " + extended::fixed3(v.r / thousand) + " k\u03A9";
@@ -201,13 +195,7 @@ std::string response_svg(const Parameters& v, calc::Series series) {
 std::string write_whole_file(const std::string& path, const std::string& text) {
     const int fd = posix::retry_on_eintr([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
     if (fd < 0) return std::strerror(errno);
-    int error = 0;
-    {
-        calc::Output file(fd);
-        file.text() = text;
-        file.flush();
-        error = file.error();
-    }
+    int error = posix::write_all(fd, text.data(), text.size());
     if (::close(fd) != 0 && error == 0) error = errno;
     return error ? std::strerror(error) : "";
 }
@@ -335,7 +323,7 @@ int run_calc(const CommandLine& c, int in_fd, calc::Output& out, calc::Output& e
             if (c.plot == "-") {
                 out.text() += svg;
             } else if (std::string failure = write_whole_file(c.plot, svg); !failure.empty()) {
-                err.text() += "quorvel: " + std::string(app::quoted(c.plot)) + ": " + failure + "\n";
+                err.text() += "quorvel: " + app::quoted(c.plot) + ": " + failure + "\n";
                 return failure_status;
             }
         }

@@ -1,6 +1,8 @@
 // `quorvel --calc FU FO R` and `quorvel --calc -`: the results panel and the nearest standard
 // parts for one design or for each line of standard input, as the screen's rows, JSON Lines or
-// CSV, for scripts, or the design as a SPICE deck (--spice). No terminal is touched and no settings file read or written.
+// CSV, for scripts, or the design as a SPICE deck (--spice); --plot draws one design's response
+// as an SVG picture, into a file as well as the text or deck, or alone on standard output
+// (--plot -). No terminal is touched and no settings file read or written.
 #pragma once
 
 #include <string>

@@ -21,4 +21,10 @@ inline std::string bound_text(float bound) {
     return digits;
 }
 
+// The range from the lowest value to `highest` as texts write it: "10 bis 500000 Hz", `unit`
+// with its leading space.
+inline std::string range_text(float highest, const char* unit) {
+    return bound_text(lowest_value) + " bis " + bound_text(highest) + unit;
+}
+
 }  // namespace app

@@ -106,9 +106,8 @@ constexpr const char* usage_after_bounds =
     "  128+n  durch das Signal n beendet\n";
 
 const std::string& usage_text() {
-    static const std::string text = std::string(usage_before_bounds) + bound_text(lowest_value) + " bis " +
-                                    bound_text(highest_frequency) + " Hz,\n  " + bound_text(lowest_value) +
-                                    " bis " + bound_text(highest_resistance) + " Ohm" + usage_after_bounds;
+    static const std::string text = std::string(usage_before_bounds) + range_text(highest_frequency, " Hz") + ",\n  " +
+                                    range_text(highest_resistance, " Ohm") + usage_after_bounds;
     return text;
 }
 

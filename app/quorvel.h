@@ -13,13 +13,16 @@
 // filter/ computes the results and settings/ keeps the values in their file.
 //
 // main.cpp reads the command line (options.h: -h/--help, -V/--version, -c/--calc with
-// --series and --spice, the usage errors) and answers every request but the screens there;
-// only without an option does it check for a terminal and run the screens on it. --calc
-// (calc_mode.h) prints the results panel's rows and the nearest standard parts as text, or
-// the design as a SPICE deck, with no terminal and no settings file; its pieces lie in
+// --series, --format, --spice and --plot, the usage errors) and answers every request but the
+// screens there; only without an option does it check for a terminal and run the screens on
+// it. --calc (calc_mode.h) prints the results panel's rows and the nearest standard parts as
+// text, as JSON Lines or CSV (--format), or the design as a SPICE deck, and draws its response
+// as an SVG picture (--plot), with no terminal and no settings file; its pieces lie in
 // app/calc/: the typed values (value_argument), their exact conversion to the extended real
 // (extended/decimal.h), the E series (standard_parts), the response of the filter the parts
-// make (band_response) and the deck (spice_deck).
+// make (band_response), the deck (spice_deck), the named fields of JSON and CSV
+// (record_format), standard input's lines and the buffered output (streams) and the picture
+// (response_plot).
 #pragma once
 
 #include <string>

@@ -11,11 +11,9 @@ namespace app {
 
 namespace quoting {
 
-// The length of the UTF-8 sequence of a printable character at the start of `s`, or 0 for a
-// byte that begins no valid sequence (a stray continuation, an overlong form, a surrogate,
-// beyond U+10FFFF, cut short) and for the C1 control characters U+0080 to U+009F, which a
-// UTF-8 terminal obeys just as it obeys their 8-bit bytes.
-inline std::size_t printable_sequence(std::string_view s) {
+// The length of the valid UTF-8 sequence at the start of `s`, or 0 for a byte that begins
+// none (a stray continuation, an overlong form, a surrogate, beyond U+10FFFF, cut short).
+inline std::size_t utf8_sequence(std::string_view s) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     const auto continuation = [&](std::size_t i) { return i < s.size() && (byte(i) & 0xC0) == 0x80; };
     const unsigned char b = byte(0);
@@ -28,12 +26,19 @@ inline std::size_t printable_sequence(std::string_view s) {
     for (std::size_t i = 1; i < length; ++i)
         if (!continuation(i)) return 0;
     const unsigned char second = byte(1);
-    if (b == 0xC2 && second < 0xA0) return 0;  // C1 controls
     if (b == 0xE0 && second < 0xA0) return 0;  // overlong
     if (b == 0xED && second > 0x9F) return 0;  // surrogates
     if (b == 0xF0 && second < 0x90) return 0;  // overlong
     if (b == 0xF4 && second > 0x8F) return 0;  // beyond U+10FFFF
     return length;
+}
+
+// The same for a printable character: 0 also for the C1 control characters U+0080 to U+009F,
+// which a UTF-8 terminal obeys just as it obeys their 8-bit bytes.
+inline std::size_t printable_sequence(std::string_view s) {
+    const std::size_t length = utf8_sequence(s);
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    return length == 2 && byte(0) == 0xC2 && byte(1) < 0xA0 ? 0 : length;
 }
 
 }  // namespace quoting

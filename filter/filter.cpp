@@ -18,8 +18,7 @@ constexpr Real million = Real::from_float(1000000.0f);
 // rounding of every figure on screen.
 Results compute(Real fu, Real fo, Real r) {
     Results out;
-    // Not pi to full precision: the figures on screen follow from this double's value.
-    const Real pi = Real::from_double(3.141592653589);
+    const Real pi = Real::from_double(calc_pi);
     // The absolute value is taken in 64 bits, so that the indefinite stays non-negative.
     std::int64_t b = extended::trunc32(fo - fu);
     out.B = Real::from_int(b < 0 ? -b : b);

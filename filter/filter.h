@@ -8,6 +8,11 @@ namespace filter {
 
 using extended::Real;
 
+// The calculation's π. Not π to full precision: the figures on screen follow from this
+// double's value, and whatever checks them by the same formulas takes it from here, so that
+// parts equal to the wanted values give no deviation.
+inline constexpr double calc_pi = 3.141592653589;
+
 struct Results {
     Real B;   // bandwidth, Hz, a whole number and at least 1
     Real F;   // centre frequency, Hz

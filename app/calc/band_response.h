@@ -4,10 +4,11 @@
 // Estimates in double precision, for the text output, the deck and any plot of the response.
 #pragma once
 
+#include "filter/filter.h"
+
 namespace calc {
 
-// The calculation's own π, so that parts equal to the wanted values give no deviation.
-inline constexpr double calc_pi = 3.141592653589;
+using filter::calc_pi;
 
 struct BandFilter {
     double f0 = 0;  // centre (resonance) frequency, Hz

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "app/quoted.h"
+
 namespace calc {
 
 namespace {
@@ -31,34 +33,6 @@ constexpr std::array<std::string_view, field_count> names = {
 // clang-format on
 static_assert(!names[field_count - 1].empty(), "a name for every field");
 
-// The length of the UTF-8 sequence that starts s[i], or 0 when none does (a stray
-// continuation byte, an overlong form, a surrogate, beyond U+10FFFF, or cut short).
-std::size_t utf8_length(std::string_view s, std::size_t i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t n;
-    unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
-    if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        if (c == 0xE0) low = 0xA0;
-        if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        if (c == 0xF0) low = 0x90;
-        if (c == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + n > s.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k) {
-        const unsigned char b = static_cast<unsigned char>(s[i + k]);
-        if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return 0;
-    }
-    return n;
-}
-
 void append_csv_field(std::string& out, std::string_view s) {
     if (s.find_first_of(",\"\r\n") == std::string_view::npos) {
         out += s;
@@ -72,10 +46,8 @@ void append_csv_field(std::string& out, std::string_view s) {
     out += '"';
 }
 
-}  // namespace
-
-std::string_view field_name(Field f) { return names[static_cast<std::size_t>(f)]; }
-
+// The shortest decimal text that reads back as the same double ("9400", "1.1467391304347826e-11");
+// "null" for a value that is not finite, which JSON has no number for.
 void append_number(std::string& out, double x) {
     if (!std::isfinite(x)) {
         out += "null";
@@ -88,6 +60,8 @@ void append_number(std::string& out, double x) {
     out.append(buffer, static_cast<std::size_t>(builder.position()));
 }
 
+// s as a JSON string, quotes included: control characters, '"' and '\' escaped, bytes that are
+// no UTF-8 replaced by U+FFFD so that the line stays valid JSON.
 void append_json_string(std::string& out, std::string_view s) {
     static constexpr char hex[] = "0123456789abcdef";
     out += '"';
@@ -102,7 +76,7 @@ void append_json_string(std::string& out, std::string_view s) {
             out += hex[c >> 4];
             out += hex[c & 0xF];
             ++i;
-        } else if (std::size_t n = utf8_length(s, i)) {
+        } else if (std::size_t n = app::quoting::utf8_sequence(s.substr(i))) {
             out.append(s.data() + i, n);
             i += n;
         } else {
@@ -112,6 +86,8 @@ void append_json_string(std::string& out, std::string_view s) {
     }
     out += '"';
 }
+
+}  // namespace
 
 void append_json(std::string& out, const Record& record) {
     out += '{';

@@ -37,9 +37,6 @@ enum class Field : std::size_t {
 
 inline constexpr std::size_t field_count = static_cast<std::size_t>(Field::count);
 
-// The name of each field, as JSON key and CSV column.
-std::string_view field_name(Field f);
-
 // A field's value: a text, a number, or nothing (JSON null, an empty CSV field).
 struct FieldValue {
     enum class Kind : unsigned char {
@@ -80,13 +77,5 @@ void append_json(std::string& out, const Record& record);
 // '.' is the decimal sign).
 void append_csv_header(std::string& out);
 void append_csv(std::string& out, const Record& record);
-
-// The shortest decimal text that reads back as the same double ("9400", "1.1467391304347826e-11");
-// "null" for a value that is not finite, which JSON has no number for.
-void append_number(std::string& out, double x);
-
-// s as a JSON string, quotes included: control characters, '"' and '\' escaped, bytes that are
-// no UTF-8 replaced by U+FFFD so that the line stays valid JSON.
-void append_json_string(std::string& out, std::string_view s);
 
 }  // namespace calc

@@ -4,12 +4,24 @@
 #include <cmath>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 namespace calc {
 
 namespace {
 
+// Where things lie in the picture, in its own pixels.
+struct PlotFrame {
+    static constexpr int width = 820, height = 560;
+    static constexpr int left = 80, right = 790, top = 50, bottom = 420;  // the plot area
+};
 using F = PlotFrame;
+
+// The curves' colours, distinct from everything else drawn.
+constexpr const char* exact_colour = "#1c64d4";
+constexpr const char* standard_colour = "#e8590c";
+constexpr const char* cutoff_colour = "#9c36b5";
+constexpr const char* level_colour = "#2f9e44";
 
 // Points on each curve: at this many the polyline's corners are below a pixel.
 constexpr int curve_points = 600;
@@ -68,6 +80,12 @@ std::string line(double x1, double y1, double x2, double y2, const char* colour,
            number(y2) + "\" stroke=\"" + colour + "\" stroke-width=\"" + number(width) + "\"" + extra + "/>\n";
 }
 
+// The plot area as a rectangle's attributes.
+std::string plot_area_attributes() {
+    return "x=\"" + std::to_string(F::left) + "\" y=\"" + std::to_string(F::top) + "\" width=\"" +
+           std::to_string(F::right - F::left) + "\" height=\"" + std::to_string(F::bottom - F::top) + "\"";
+}
+
 std::string text(double x, double y, std::string_view content, const char* anchor, const char* extra = "") {
     return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" text-anchor=\"" + anchor + "\"" + extra + ">" +
            escaped(content) + "</text>\n";
@@ -82,10 +100,14 @@ std::string response_svg(const ResponsePlot& p) {
     // The dB range: from above both peaks down to the lower curve's least within the range, but
     // not more than 80 dB below the peak, in whole steps of 10 dB.
     const double peak = std::max(decibels(centre_gain(p.exact)), decibels(centre_gain(p.standard)));
+    // Each curve's points, worked out once for the range and for the curves drawn.
+    std::vector<double> frequencies, exact_db, standard_db;
     double least = peak;
     for (int i = 0; i <= curve_points; ++i) {
-        const double f = f_low * std::pow(ratio, double(i) / curve_points);
-        least = std::min({least, decibels(gain_at(p.exact, f)), decibels(gain_at(p.standard, f))});
+        frequencies.push_back(f_low * std::pow(ratio, double(i) / curve_points));
+        exact_db.push_back(decibels(gain_at(p.exact, frequencies.back())));
+        standard_db.push_back(decibels(gain_at(p.standard, frequencies.back())));
+        least = std::min({least, exact_db.back(), standard_db.back()});
     }
     const double db_high = 10 * std::ceil((peak + 2) / 10);
     const double db_low = std::max(10 * std::floor(least / 10), db_high - 90);
@@ -98,9 +120,7 @@ std::string response_svg(const ResponsePlot& p) {
            "\" height=\"" + std::to_string(F::height) + "\" viewBox=\"0 0 " + std::to_string(F::width) + " " +
            std::to_string(F::height) + "\" font-family=\"sans-serif\" font-size=\"13\">\n";
     svg += "<title>" + escaped(p.title) + "</title>\n";
-    svg += "<defs><clipPath id=\"plot-area\"><rect x=\"" + std::to_string(F::left) + "\" y=\"" +
-           std::to_string(F::top) + "\" width=\"" + std::to_string(F::right - F::left) + "\" height=\"" +
-           std::to_string(F::bottom - F::top) + "\"/></clipPath></defs>\n";
+    svg += "<defs><clipPath id=\"plot-area\"><rect " + plot_area_attributes() + "/></clipPath></defs>\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
     svg += text(F::width / 2.0, 30, p.title, "middle", " font-size=\"16\"");
 
@@ -125,9 +145,7 @@ std::string response_svg(const ResponsePlot& p) {
         svg += text(F::left - 10, y + 4, label, "end");
     }
     svg += "</g>\n";
-    svg += "<rect x=\"" + std::to_string(F::left) + "\" y=\"" + std::to_string(F::top) + "\" width=\"" +
-           std::to_string(F::right - F::left) + "\" height=\"" + std::to_string(F::bottom - F::top) +
-           "\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/>\n";
+    svg += "<rect " + plot_area_attributes() + " fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/>\n";
     svg += text((F::left + F::right) / 2.0, F::bottom + 44, "Frequenz (Hz, logarithmisch)", "middle");
     svg += text(18, (F::top + F::bottom) / 2.0, "Betrag (dB)", "middle",
                 (" transform=\"rotate(-90 18 " + number((F::top + F::bottom) / 2.0) + ")\"").c_str());
@@ -147,25 +165,23 @@ std::string response_svg(const ResponsePlot& p) {
     // The two curves.
     svg += "<g id=\"curves\" clip-path=\"url(#plot-area)\" fill=\"none\" stroke-linejoin=\"round\">\n";
     struct Curve {
-        const BandFilter& filter;
+        const std::vector<double>& db;
         const char* colour;
         const char* id;
         double width;
     };
     // The standard one narrower and on top, so that both show where they lie together.
-    for (const Curve& c : {Curve{p.exact, exact_colour, "exact", 4.5}, Curve{p.standard, standard_colour, "standard", 2}}) {
-        const BandFilter& filter = c.filter;
+    for (const Curve& c : {Curve{exact_db, exact_colour, "exact", 4.5}, Curve{standard_db, standard_colour, "standard", 2}}) {
         svg += "<polyline id=\"";
         svg += c.id;
         svg += "\" stroke-width=\"" + number(c.width) + "\" stroke=\"";
         svg += c.colour;
         svg += "\" points=\"";
-        for (int i = 0; i <= curve_points; ++i) {
-            const double f = f_low * std::pow(ratio, double(i) / curve_points);
+        for (std::size_t i = 0; i < frequencies.size(); ++i) {
             // Far below the range a point stays just under the lower edge, so the clip cuts it.
-            const double db = std::max(decibels(gain_at(filter, f)), db_low - 10);
+            const double db = std::max(c.db[i], db_low - 10);
             if (i) svg += ' ';
-            svg += number(axes.x(f)) + "," + number(axes.y(db));
+            svg += number(axes.x(frequencies[i])) + "," + number(axes.y(db));
         }
         svg += "\"/>\n";
     }

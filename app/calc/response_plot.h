@@ -21,16 +21,4 @@ struct ResponsePlot {
 // The SVG text, UTF-8.
 std::string response_svg(const ResponsePlot& plot);
 
-// Where things lie in the picture, in its own pixels, for whoever checks it.
-struct PlotFrame {
-    static constexpr int width = 820, height = 560;
-    static constexpr int left = 80, right = 790, top = 50, bottom = 420;  // the plot area
-};
-
-// The curves' colours, distinct from everything else drawn.
-inline constexpr const char* exact_colour = "#1c64d4";
-inline constexpr const char* standard_colour = "#e8590c";
-inline constexpr const char* cutoff_colour = "#9c36b5";
-inline constexpr const char* level_colour = "#2f9e44";
-
 }  // namespace calc

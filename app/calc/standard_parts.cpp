@@ -1,14 +1,10 @@
 #include "standard_parts.h"
 
-#include "band_response.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <limits>
 
 #include <double-conversion/double-conversion.h>
 
@@ -311,13 +307,9 @@ FourDigits round_to_four(double x) {
     return r;
 }
 
-}  // namespace
-
-std::string four_digits(double x) {
-    if (x == 0 || !std::isfinite(x)) return x == 0 ? "0" : "?";
-    // Rounded to four significant digits first, so that 9.9996 becomes 10.00, not 9.9996
-    // printed with too few places.
-    const FourDigits r = round_to_four(x);
+// The rounded figure written out: all four digits, the point where it falls, zeros before or
+// after them as its place asks.
+std::string written(const FourDigits& r) {
     std::string text = r.negative ? "-" : "";
     if (r.point >= 4) {
         text.append(r.digits, 4);
@@ -334,10 +326,20 @@ std::string four_digits(double x) {
     return text;
 }
 
+}  // namespace
+
+std::string four_digits(double x) {
+    if (x == 0 || !std::isfinite(x)) return x == 0 ? "0" : "?";
+    // Rounded to four significant digits first, so that 9.9996 becomes 10.00, not 9.9996
+    // printed with too few places.
+    return written(round_to_four(x));
+}
+
 std::string frequency_text(double hz) {
+    if (!(hz > 0 && std::isfinite(hz))) return four_digits(hz) + " Hz";
     // The unit by the rounded figure, so that 999.96 Hz reads 1.000 kHz, not 1000 Hz.
-    const bool kilohertz = hz > 0 && std::isfinite(hz) && round_to_four(hz).point >= 4;
-    return kilohertz ? four_digits(hz / 1000) + " kHz" : four_digits(hz) + " Hz";
+    const FourDigits r = round_to_four(hz);
+    return r.point >= 4 ? four_digits(hz / 1000) + " kHz" : written(r) + " Hz";
 }
 
 std::vector<std::string> standard_parts_rows(const StandardParts& p, Series s) {

@@ -120,17 +120,14 @@ std::optional<extended::Real> parse_argument(std::string_view name, std::string_
     if (v) {
         const bool frequency = quantity == Quantity::frequency;
         // Each bound is a whole number, which the extended real holds exactly.
-        const extended::Real lowest = extended::Real::from_float(app::lowest_value);
-        const extended::Real highest =
-            extended::Real::from_float(frequency ? app::highest_frequency : app::highest_resistance);
-        const std::string low = app::bound_text(app::lowest_value);
-        const std::string high = app::bound_text(frequency ? app::highest_frequency : app::highest_resistance);
+        const float highest = frequency ? app::highest_frequency : app::highest_resistance;
         const char* unit = frequency ? " Hz" : " Ohm";
         if (v->negative()) {
-            error = "negative Werte sind nicht erlaubt (" + low + " bis " + high + unit + ")";
+            error = "negative Werte sind nicht erlaubt (" + app::range_text(highest, unit) + ")";
             v.reset();
-        } else if (*v < lowest || highest < *v) {
-            error = "muss zwischen " + low + " und " + high + unit + " liegen";
+        } else if (*v < extended::Real::from_float(app::lowest_value) || extended::Real::from_float(highest) < *v) {
+            error = "muss zwischen " + app::bound_text(app::lowest_value) + " und " + app::bound_text(highest) + unit +
+                    " liegen";
             v.reset();
         }
     }

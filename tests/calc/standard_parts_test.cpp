@@ -146,7 +146,7 @@ TEST(StandardParts, TheDefaultsWorkedOutByHand) {
     // (+2.03 %), Q = √(18 nF/68 pF)/2 = √264.71/2 = 8.1349 (+3.85 %). Its band: 1/(2Q) =
     // 0.061464, √(1 + 0.061464²) = 1.001887, so 9590.4·0.940423 = 9019.1 Hz to
     // 9590.4·1.063351 = 10198 Hz; the gain 2Q² = 132.35, 20·log10(132.35) = 42.43 dB.
-    const double pi = 3.141592653589;
+    const double pi = calc::calc_pi;
     double c1 = 1200 / (4 * pi * 9400.0 * 9400.0 * 15000);
     double q = 9400 / 1200.0;
     calc::StandardParts p =
@@ -197,7 +197,7 @@ TEST(StandardParts, FrequencyUnitByTheRoundedFigure) {
 
 TEST(StandardParts, PartsEqualToTheWantedValuesDeviateByNothing) {
     // C1 = 10 nF and C2 = 1 µF: C = 100 nF, Q = √100/2 = 5; with R = 1 kΩ, F = 1/(2π·1e-4).
-    const double pi = 3.141592653589;
+    const double pi = calc::calc_pi;
     double f = 1 / (2 * pi * 1000 * 100e-9);
     for (Series s : all_series) {
         calc::StandardParts p = calc::standard_parts(nanofarads(10e-9), nanofarads(1e-6), f, 5, 1000, s);
