@@ -97,9 +97,7 @@ TEST_P(SavedBytes, FileHoldsExactlyTheseBytes) {
     };
     g = tmux_.wait_for(fields_shown);
     ASSERT_TRUE(fields_shown(g)) << g.dump();
-    ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
-    ASSERT_TRUE(tmux_.wait_for_exit()) << "the program did not end:\n"
-                                       << tmux_.grid().dump();
+    ASSERT_NO_FATAL_FAILURE(leave());
 
     EXPECT_EQ(spaced_hex(support::read_file(file)), spaced_hex(support::settings_file(c.saved)));
 }

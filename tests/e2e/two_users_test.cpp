@@ -42,6 +42,12 @@ protected:
         ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);  // the users must reach what lies below
     }
 
+    // ESC, the program ends, and no failure message was shown.
+    void leave_and_see_the_save_succeed() {
+        ASSERT_NO_FATAL_FAILURE(leave());
+        EXPECT_EQ(tmux_.grid().find("speichern"), 0) << tmux_.grid().dump();
+    }
+
     // ESC on the start screen, and the failure message on the cleared screen.
     void leave_and_see_the_save_fail() {
         ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
@@ -99,9 +105,7 @@ TEST_P(LinkBesideTheProgram, LeavesTheTargetAloneAndSavesInTheUsersOwnFile) {
 
     ASSERT_NO_FATAL_FAILURE(start_command(as(a.runs_it, "./quorvel"), shared, "/usr/bin:/bin",
                                           {"HOME=" + home.string()}));
-    ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
-    ASSERT_TRUE(tmux_.wait_for_exit()) << tmux_.grid().dump();
-    EXPECT_EQ(tmux_.grid().find("speichern"), 0) << tmux_.grid().dump();
+    ASSERT_NO_FATAL_FAILURE(leave_and_see_the_save_succeed());
 
     EXPECT_EQ(fs::file_size(home / ".config" / "quorvel" / "quorvel.rem"), 146u);
     EXPECT_EQ(fs::read_symlink(shared / "quorvel.rem"), target);
@@ -150,9 +154,7 @@ TEST_F(TwoUsers, AnotherUsersFileInAStickyDirectoryIsNeitherLoadedNorReplaced) {
                                           {"HOME=" + home.string()}));
     ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
     ASSERT_NO_FATAL_FAILURE(expect_main_screen(default_figures));
-    ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
-    ASSERT_TRUE(tmux_.wait_for_exit()) << tmux_.grid().dump();
-    EXPECT_EQ(tmux_.grid().find("speichern"), 0) << tmux_.grid().dump();
+    ASSERT_NO_FATAL_FAILURE(leave_and_see_the_save_succeed());
     EXPECT_EQ(support::read_file(planted), planted_bytes);
     EXPECT_EQ(fs::file_size(home / ".config" / "quorvel" / "quorvel.rem"), 146u);
     EXPECT_EQ(names_in(shared), (std::set<std::string>{"quorvel", "quorvel.rem"}));
@@ -168,9 +170,7 @@ TEST_F(TwoUsers, OwnLinkInOwnDirectoryIsFollowed) {
     ASSERT_EQ(::lchown((home / "quorvel.rem").c_str(), user, user), 0);
 
     ASSERT_NO_FATAL_FAILURE(start_command(as(user, "./quorvel"), home, "/usr/bin:/bin"));
-    ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
-    ASSERT_TRUE(tmux_.wait_for_exit()) << tmux_.grid().dump();
-    EXPECT_EQ(tmux_.grid().find("speichern"), 0) << tmux_.grid().dump();
+    ASSERT_NO_FATAL_FAILURE(leave_and_see_the_save_succeed());
     EXPECT_TRUE(fs::is_symlink(home / "quorvel.rem"));
     EXPECT_EQ(fs::file_size(home / "keep" / "values.rem"), 146u);
 }
