@@ -3,9 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <cstring>
@@ -18,16 +16,7 @@
 #include "support/temp_dir.h"
 #include "support/literal.h"
 
-// Built with AddressSanitizer, which reserves terabytes of address space and probes memory
-// through a pipe of its own.
-#if defined(__SANITIZE_ADDRESS__)
-#define QUORVEL_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUORVEL_SANITIZED 1
-#endif
-#endif
-
+using support::address_sanitizer;
 using support::under_user_mode_emulation;
 
 using support::PtyOptions;
@@ -67,6 +56,17 @@ protected:
     support::TempDir tmp{"quorvel-life"};
     const std::string dir = tmp.path().string();
 };
+
+// How the program ended: by `sig`, or with exit status 0 (as ESC ends it) when `sig` is 0.
+inline void expect_ended_by(const PtyProgram& p, int sig) {
+    if (sig) {
+        ASSERT_TRUE(WIFSIGNALED(p.status)) << "exit status " << p.status;
+        EXPECT_EQ(WTERMSIG(p.status), sig) << strsignal(WTERMSIG(p.status));
+    } else {
+        ASSERT_TRUE(WIFEXITED(p.status)) << "ended by signal " << WTERMSIG(p.status);
+        EXPECT_EQ(WEXITSTATUS(p.status), 0);
+    }
+}
 
 // What every main screen shows, whatever the values.
 inline constexpr const char* main_screen_text = "Programm beenden!";

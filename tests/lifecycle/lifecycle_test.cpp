@@ -32,13 +32,7 @@ TEST_F(Lifecycle, EscSignalsAndAClosedTerminalAllSaveAndRestore) {
         else
             p.send("\x1b");
         ASSERT_TRUE(p.wait_exit());
-        if (w.signal) {
-            ASSERT_TRUE(WIFSIGNALED(p.status));
-            EXPECT_EQ(WTERMSIG(p.status), w.signal);
-        } else {
-            ASSERT_TRUE(WIFEXITED(p.status));
-            EXPECT_EQ(WEXITSTATUS(p.status), 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(expect_ended_by(p, w.signal));
         EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
         std::string out = p.take_output();
         EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos) << "left the alternate screen";
@@ -66,8 +60,7 @@ TEST_F(Lifecycle, AFatalSignalRestoresTheTerminalFirst) {
         p.take_output();
         kill(p.pid, sig);
         ASSERT_TRUE(p.wait_exit());
-        ASSERT_TRUE(WIFSIGNALED(p.status));
-        EXPECT_EQ(WTERMSIG(p.status), sig);
+        ASSERT_NO_FATAL_FAILURE(expect_ended_by(p, sig));
         EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
         std::string out = p.take_output();
         EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos);

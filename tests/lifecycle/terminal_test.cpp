@@ -81,13 +81,7 @@ TEST_P(StalledTerminal, HoldsUpNeitherKeysNorTheEnd) {
             p.send("\x1b");
         ASSERT_TRUE(p.wait_exit(2000, false)) << "waits on the terminal";
         EXPECT_LT(Clock::now() - asked, std::chrono::seconds(2));
-        if (e.signal) {
-            ASSERT_TRUE(WIFSIGNALED(p.status)) << "exit status " << p.status;
-            EXPECT_EQ(WTERMSIG(p.status), e.signal);
-        } else {
-            ASSERT_TRUE(WIFEXITED(p.status)) << "ended by signal " << WTERMSIG(p.status);
-            EXPECT_EQ(WEXITSTATUS(p.status), 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(expect_ended_by(p, e.signal));
         EXPECT_EQ(saved_fu(), 10002.0_ext);
         EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
         // Had the terminal room left, the lines the program leaves behind would have reached it.
@@ -121,13 +115,10 @@ struct Wiring {
 
 void PrintTo(const Wiring& w, std::ostream* os) { *os << w.name; }
 
-class TwoEnds : public testing::TestWithParam<Wiring> {};
+class TwoEnds : public Lifecycle, public testing::WithParamInterface<Wiring> {};
 
 TEST_P(TwoEnds, InputAndOutputMustLeadToOneTerminal) {
     const Wiring& w = GetParam();
-    support::TempDir tmp{"quorvel-ends"};
-    const std::string dir = tmp.path().string();
-    std::filesystem::copy_file(QUORVEL_BINARY, dir + "/quorvel");
     winsize ws{};
     ws.ws_row = 25;
     ws.ws_col = 80;
@@ -285,10 +276,8 @@ TEST_F(Lifecycle, SizesFromTheEnvironmentAreHeldToTheSameBounds) {
         o.rows = c.rows;
         o.cols = c.cols;
         o.env = {std::string("LINES=") + c.lines, std::string("COLUMNS=") + c.columns};
-#ifndef QUORVEL_SANITIZED
         // Should the bounds fail, the program runs out of memory here, not the machine.
-        o.limits = {{RLIMIT_DATA, rlim_t{1} << 30}};
-#endif
+        if (!address_sanitizer) o.limits = {{RLIMIT_DATA, rlim_t{1} << 30}};
         PtyProgram p(dir + "/quorvel", dir, o);
         start_and_change(p);  // the start screen and the main screen, not the notice
         p.send("\x1b");
