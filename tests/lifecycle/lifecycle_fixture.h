@@ -13,6 +13,7 @@
 #include "extended/extended.h"
 #include "support/emulation.h"
 #include "support/process.h"
+#include "support/screens.h"
 #include "support/temp_dir.h"
 #include "support/literal.h"
 
@@ -31,7 +32,7 @@ protected:
     // Starts the program, opens the main screen and raises the lower cut-off by 1 Hz. The
     // main screen has come once `drawn` is seen (the default: the last figure the default
     // values give).
-    void start_and_change(PtyProgram& p, const char* drawn = "17683.883pf") {
+    void start_and_change(PtyProgram& p, const std::string& drawn = std::string(support::default_figures.panel[6]) + "pf") {
         ASSERT_TRUE(p.wait_for("-Weiter im Programm"));
         p.send(" ");
         // The whole main screen is drawn once its output stops.
