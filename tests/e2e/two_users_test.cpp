@@ -13,14 +13,16 @@
 
 #include "quorvel_e2e.h"
 #include "support/owned_dir.h"
+#include "support/users.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t attacker = 61001, user = 61002, root = 0;
-constexpr gid_t project = 62000;  // a group the user shares with the attacker
+using support::attacker;
+constexpr uid_t user = support::victim, root = 0;
+using support::project;  // a group the user shares with the attacker
 constexpr gid_t own_group = static_cast<gid_t>(-1);
 
 using support::make_owned_dir;
@@ -28,8 +30,9 @@ using support::make_owned_dir;
 // The program as `uid` (root: as it is), a member of the project group besides its own.
 std::vector<std::string> as(uid_t uid, const std::string& program) {
     if (uid == root) return {program};
-    const std::string id = std::to_string(uid);
-    return {"setpriv", "--reuid=" + id, "--regid=" + id, "--groups=" + std::to_string(project), program};
+    std::vector<std::string> words = support::setpriv_as(uid, {project});
+    words.push_back(program);
+    return words;
 }
 
 using support::names_in;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "lifecycle_fixture.h"
+#include "support/users.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void PrintTo(const Start& s, std::ostream* os) { *os << s.name; }
 class StalledTerminal : public Lifecycle, public testing::WithParamInterface<Start> {};
 
 // A user no system account has, who owns the program's directory when it runs as them.
-constexpr uid_t other_user = 61002;
+constexpr uid_t other_user = support::victim;
 
 TEST_P(StalledTerminal, HoldsUpNeitherKeysNorTheEnd) {
     const Start& start = GetParam();
@@ -54,8 +55,7 @@ TEST_P(StalledTerminal, HoldsUpNeitherKeysNorTheEnd) {
     if (start.descriptors) o.limits.push_back({RLIMIT_NOFILE, start.descriptors});
     if (start.other_user) {
         ASSERT_EQ(chown(dir.c_str(), other_user, other_user), 0);
-        const std::string id = std::to_string(other_user);
-        o.run_through = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"};
+        o.run_through = support::setpriv_as(other_user);
     }
     for (const End& e : ends) {
         SCOPED_TRACE(e.name);
