@@ -3,7 +3,6 @@
 // needed, no settings file read or written.
 #include <array>
 #include <optional>
-#include <sstream>
 
 #include "support/bytes.h"
 #include "app/calc/value_argument.h"

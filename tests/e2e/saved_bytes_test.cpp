@@ -2,9 +2,7 @@
 // 64-bit significand rounded to nearest, ties to even, gets right. The expected bytes are written
 // out here, worked out by hand, so the same file is required of every machine the tests run on
 // (x86-64 natively, aarch64 under emulation), whatever its own long double is.
-#include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 

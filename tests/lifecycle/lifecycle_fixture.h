@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -67,6 +68,11 @@ inline void expect_ended_by(const PtyProgram& p, int sig) {
         ASSERT_TRUE(WIFEXITED(p.status)) << "ended by signal " << WTERMSIG(p.status);
         EXPECT_EQ(WEXITSTATUS(p.status), 0);
     }
+}
+
+// The processor time a program took, user and system.
+inline double cpu_seconds(const rusage& u) {
+    return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
 }
 
 // What every main screen shows, whatever the values.

@@ -4,12 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "lifecycle_fixture.h"
@@ -46,9 +41,7 @@ TEST_F(Lifecycle, TheTerminalClosingUnderTheProgramEndsItSaved) {
     start_and_change(p);
     p.close_terminal();
     ASSERT_TRUE(p.wait_exit()) << "the program must not outlive its terminal";
-    double cpu = p.usage.ru_utime.tv_sec + p.usage.ru_utime.tv_usec / 1e6 + p.usage.ru_stime.tv_sec +
-                 p.usage.ru_stime.tv_usec / 1e6;
-    EXPECT_LT(cpu, 1.0) << "a program spinning on a dead terminal burns its CPU time";
+    EXPECT_LT(cpu_seconds(p.usage), 1.0) << "a program spinning on a dead terminal burns its CPU time";
     EXPECT_EQ(saved_fu(), 10001.0_ext);
 }
 

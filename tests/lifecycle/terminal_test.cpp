@@ -17,15 +17,7 @@
 #include "lifecycle_fixture.h"
 #include "support/users.h"
 
-namespace {
-
 using Clock = std::chrono::steady_clock;
-
-double cpu_seconds(const rusage& u) {
-    return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
-}
-
-}  // namespace
 
 // How the program is started on a terminal that will stop reading: by the terminal's owner,
 // or as another user (setpriv, as su and sudo -u leave it: the terminal is not that user's to
