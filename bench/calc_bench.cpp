@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace {
 
 struct Run {
@@ -73,15 +75,6 @@ void write_designs(const std::string& path, long lines) {
     }
 }
 
-std::string read_file(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    std::string text;
-    char buf[65536];
-    for (std::size_t n; f && (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-    if (f) std::fclose(f);
-    return text;
-}
-
 // The CSV fields of a row (no field here holds a quote or a line break).
 std::vector<std::string> fields(const std::string& row) {
     std::vector<std::string> out;
@@ -127,14 +120,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: calc_bench --quorvel PATH --reference PATH [--lines N >= 1000] [--runs R]\n");
         return 2;
     }
-    char dir_template[] = "/tmp/quorvel-calc-bench-XXXXXX";
-    const char* dir = mkdtemp(dir_template);
-    if (!dir) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const std::string big = std::string(dir) + "/designs", small = std::string(dir) + "/designs-1000",
-                      out = std::string(dir) + "/out", null = "/dev/null";
+    const support::TempDir dir{"quorvel-calc-bench"};  // removed with the designs at the end
+    const std::string big = (dir / "designs").string(), small = (dir / "designs-1000").string(),
+                      out = (dir / "out").string(), null = "/dev/null";
     write_designs(big, lines);
     write_designs(small, 1000);  // the first thousand of the same
 
@@ -156,9 +144,9 @@ int main(int argc, char** argv) {
     // Both compute the same: the first thousand rows side by side, the texts exactly, the
     // numbers by value (%.17g against the shortest form).
     run(q, small, out);
-    const std::string ours = read_file(out);
+    const std::string ours = support::read_file(out);
     run(ref, small, out);
-    const std::string theirs = read_file(out);
+    const std::string theirs = support::read_file(out);
     std::istringstream a(ours), b(theirs);
     std::string ra, rb, header;
     std::getline(a, header);
@@ -186,11 +174,6 @@ int main(int argc, char** argv) {
         }
         agreeing += same;
     }
-    std::remove(big.c_str());
-    std::remove(small.c_str());
-    std::remove(out.c_str());
-    rmdir(dir);
-
     const double mq = median(tq), mr = median(tr);
     std::printf("designs: %ld lines of whole Hz and ohms within the key bounds, log-uniform; %d runs each, alternating\n",
                 lines, runs);

@@ -131,10 +131,7 @@ void write_digests() {
 
 // How near to a tie the least decimal of any figure lies, in thousandths.
 bool near_a_tie(const Values& v) {
-    const x87::Results z = x87::compute(v.fu, v.fo, v.r);
-    const long double figures[] = {z.F / 1000.0f, z.B / 1000.0f, z.Q, z.C1, z.C1 * 1000.0f,
-                                   z.C2, z.C2 * 1000.0f};
-    for (long double f : figures) {
+    for (long double f : x87::panel_values(x87::compute(v.fu, v.fo, v.r))) {
         const long double scaled = std::fabs(f) * 1000.0f;
         const long double frac = scaled - std::floor(scaled);
         if (std::fabs(frac - 0.5L) < 1e-6L) return true;

@@ -3,7 +3,6 @@
 // needed, no settings file read or written.
 #include <array>
 #include <optional>
-#include <sstream>
 
 #include "support/bytes.h"
 #include "app/calc/value_argument.h"
@@ -79,8 +78,8 @@ TEST_P(CalcAgainstScreen, SixRowsAsTheScreenShowsThem) {
     ASSERT_EQ(calc({"--calc", v.fu, v.fo, v.r}).out, r.out);
     EXPECT_EQ(support::read_file(dir_ / "quorvel.rem"), file) << "--calc touched the settings file";
 
-    start_program(terminal);
-    wait_for_start_screen();
+    ASSERT_NO_FATAL_FAILURE(start_program(terminal));
+    ASSERT_NO_FATAL_FAILURE(wait_for_start_screen());
     ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
     Grid g = tmux_.wait_for([](const Grid& g) { return g.text(23).find("C2:") != std::string::npos; });
     for (int row = 18; row <= 23; ++row) {

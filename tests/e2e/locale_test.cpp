@@ -3,7 +3,6 @@
 // under Latin-1 the umlauts themselves.
 #include <sys/resource.h>
 
-#include <cctype>
 #include <ostream>
 #include <string>
 
@@ -59,7 +58,7 @@ ScreenPicture ascii_main_screen(bool lines) {
     set_row_text(s, 11, "             ──┴──                 Mit > und < veraendern!");
     set_row_text(s, 14, "           ────┴────               Mit Bild^ und Bildv veraendern!");
     // The label keeps its colon in the column of the others.
-    set_row_text(s, 21, "           Guete: 7.833");
+    set_row_text(s, 21, "           Guete: " + std::string(default_figures.panel[2]));
     if (!lines)
         for (support::RowPicture& r : s)
             for (support::Piece& piece : r.pieces) piece.text = with_ascii_lines(piece.text);
@@ -81,13 +80,9 @@ struct AsciiCase {
     bool own_entry;  // the terminal's entry is compiled for the test
 };
 
-void PrintTo(const AsciiCase& c, std::ostream* os) { *os << "TERM=" << c.profile.term; }
+void PrintTo(const AsciiCase& c, std::ostream* os) { PrintTo(c.profile, os); }
 
-std::string ascii_case_name(const testing::TestParamInfo<AsciiCase>& info) {
-    std::string name;
-    for (const char* c = info.param.profile.term; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return name;
-}
+std::string ascii_case_name(const testing::TestParamInfo<AsciiCase>& info) { return test_name_of(info.param.profile); }
 
 class AsciiLocale : public QuorvelTest, public testing::WithParamInterface<AsciiCase> {};
 
@@ -147,7 +142,7 @@ TEST_F(QuorvelTest, ALatin1LocaleShowsTheUmlautsItHas) {
     EXPECT_TRUE(p.wait_for("Durchla\xDFverst\xE4rkung"));
     p.send(" ");
     ASSERT_TRUE(p.wait_for("Mit ^ und v ver\xE4ndern!")) << p.take_output();
-    EXPECT_TRUE(p.wait_for("G\xFCte: 7.833"));
+    EXPECT_TRUE(p.wait_for("G\xFCte: " + std::string(default_figures.panel[2])));
     p.send("\x1b");
     EXPECT_TRUE(p.wait_for("\" l\xE4\xDFt sich nicht speichern!", 8000));
     ASSERT_TRUE(p.wait_exit(10000));

@@ -11,12 +11,13 @@
 
 namespace e2e {
 
-std::string profile_name(const testing::TestParamInfo<Profile>& info) {
+std::string test_name_of(const Profile& p) {
     std::string name;
-    for (const char* c = info.param.term; *c; ++c)
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    for (const char* c = p.term; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
     return name;
 }
+
+std::string profile_name(const testing::TestParamInfo<Profile>& info) { return test_name_of(info.param); }
 
 void PrintTo(const Profile& p, std::ostream* os) { *os << "TERM=" << p.term; }
 

@@ -24,6 +24,8 @@ inline constexpr Profile xterm{"xterm", false};
 inline constexpr Profile tmux_256color{"tmux-256color", true};
 inline constexpr Profile screen{"screen", false};
 
+// A profile's terminal name as a test name may spell it (letters and digits, '_' for the rest).
+std::string test_name_of(const Profile& p);
 std::string profile_name(const testing::TestParamInfo<Profile>& info);
 void PrintTo(const Profile& p, std::ostream* os);
 

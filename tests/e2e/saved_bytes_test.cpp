@@ -2,9 +2,7 @@
 // 64-bit significand rounded to nearest, ties to even, gets right. The expected bytes are written
 // out here, worked out by hand, so the same file is required of every machine the tests run on
 // (x86-64 natively, aarch64 under emulation), whatever its own long double is.
-#include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -97,9 +95,7 @@ TEST_P(SavedBytes, FileHoldsExactlyTheseBytes) {
     };
     g = tmux_.wait_for(fields_shown);
     ASSERT_TRUE(fields_shown(g)) << g.dump();
-    ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
-    ASSERT_TRUE(tmux_.wait_for_exit()) << "the program did not end:\n"
-                                       << tmux_.grid().dump();
+    ASSERT_NO_FATAL_FAILURE(leave());
 
     EXPECT_EQ(spaced_hex(support::read_file(file)), spaced_hex(support::settings_file(c.saved)));
 }

@@ -1,8 +1,6 @@
 // The settings file in use: a value changed, the program left and started again, the value
 // back; started through PATH, the file lies beside the program that PATH leads to.
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "quorvel_e2e.h"

@@ -13,14 +13,16 @@
 
 #include "quorvel_e2e.h"
 #include "support/owned_dir.h"
+#include "support/users.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t attacker = 61001, user = 61002, root = 0;
-constexpr gid_t project = 62000;  // a group the user shares with the attacker
+using support::attacker;
+constexpr uid_t user = support::victim, root = 0;
+using support::project;  // a group the user shares with the attacker
 constexpr gid_t own_group = static_cast<gid_t>(-1);
 
 using support::make_owned_dir;
@@ -28,8 +30,9 @@ using support::make_owned_dir;
 // The program as `uid` (root: as it is), a member of the project group besides its own.
 std::vector<std::string> as(uid_t uid, const std::string& program) {
     if (uid == root) return {program};
-    const std::string id = std::to_string(uid);
-    return {"setpriv", "--reuid=" + id, "--regid=" + id, "--groups=" + std::to_string(project), program};
+    std::vector<std::string> words = support::setpriv_as(uid, {project});
+    words.push_back(program);
+    return words;
 }
 
 using support::names_in;
@@ -40,6 +43,12 @@ protected:
         if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
         QuorvelTest::SetUp();
         ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);  // the users must reach what lies below
+    }
+
+    // ESC, the program ends, and no failure message was shown.
+    void leave_and_see_the_save_succeed() {
+        ASSERT_NO_FATAL_FAILURE(leave());
+        EXPECT_EQ(tmux_.grid().find("speichern"), 0) << tmux_.grid().dump();
     }
 
     // ESC on the start screen, and the failure message on the cleared screen.
@@ -99,9 +108,7 @@ TEST_P(LinkBesideTheProgram, LeavesTheTargetAloneAndSavesInTheUsersOwnFile) {
 
     ASSERT_NO_FATAL_FAILURE(start_command(as(a.runs_it, "./quorvel"), shared, "/usr/bin:/bin",
                                           {"HOME=" + home.string()}));
-    ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
-    ASSERT_TRUE(tmux_.wait_for_exit()) << tmux_.grid().dump();
-    EXPECT_EQ(tmux_.grid().find("speichern"), 0) << tmux_.grid().dump();
+    ASSERT_NO_FATAL_FAILURE(leave_and_see_the_save_succeed());
 
     EXPECT_EQ(fs::file_size(home / ".config" / "quorvel" / "quorvel.rem"), 146u);
     EXPECT_EQ(fs::read_symlink(shared / "quorvel.rem"), target);
@@ -150,9 +157,7 @@ TEST_F(TwoUsers, AnotherUsersFileInAStickyDirectoryIsNeitherLoadedNorReplaced) {
                                           {"HOME=" + home.string()}));
     ASSERT_TRUE(tmux_.send_keys({"Space"})) << tmux_.last_error();
     ASSERT_NO_FATAL_FAILURE(expect_main_screen(default_figures));
-    ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
-    ASSERT_TRUE(tmux_.wait_for_exit()) << tmux_.grid().dump();
-    EXPECT_EQ(tmux_.grid().find("speichern"), 0) << tmux_.grid().dump();
+    ASSERT_NO_FATAL_FAILURE(leave_and_see_the_save_succeed());
     EXPECT_EQ(support::read_file(planted), planted_bytes);
     EXPECT_EQ(fs::file_size(home / ".config" / "quorvel" / "quorvel.rem"), 146u);
     EXPECT_EQ(names_in(shared), (std::set<std::string>{"quorvel", "quorvel.rem"}));
@@ -168,9 +173,7 @@ TEST_F(TwoUsers, OwnLinkInOwnDirectoryIsFollowed) {
     ASSERT_EQ(::lchown((home / "quorvel.rem").c_str(), user, user), 0);
 
     ASSERT_NO_FATAL_FAILURE(start_command(as(user, "./quorvel"), home, "/usr/bin:/bin"));
-    ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
-    ASSERT_TRUE(tmux_.wait_for_exit()) << tmux_.grid().dump();
-    EXPECT_EQ(tmux_.grid().find("speichern"), 0) << tmux_.grid().dump();
+    ASSERT_NO_FATAL_FAILURE(leave_and_see_the_save_succeed());
     EXPECT_TRUE(fs::is_symlink(home / "quorvel.rem"));
     EXPECT_EQ(fs::file_size(home / "keep" / "values.rem"), 146u);
 }

@@ -92,6 +92,8 @@ class Formats(unittest.TestCase):
         for fmt in ("text", "json", "csv"):
             status, out, err = run(["--calc", "-", "--format", fmt], BANK)
             cls.outputs[fmt] = (status, out, err)
+        # Each JSON line a JSON text on its own: no other line needed.
+        cls.objects = [json.loads(line) for line in cls.outputs["json"][1].splitlines()]
 
     def test_the_wrong_line_is_named_and_the_others_computed(self):
         for fmt, (status, out, err) in self.outputs.items():
@@ -99,10 +101,8 @@ class Formats(unittest.TestCase):
             self.assertEqual(err, 'quorvel: Zeile 6: FU "nonsense": keine Zahl\n', fmt)
 
     def test_every_json_line_parses_with_the_fields_in_order(self):
-        lines = self.outputs["json"][1].splitlines()
-        self.assertEqual(len(lines), len(GOOD_LINES))
-        for line, number in zip(lines, GOOD_LINES):
-            obj = json.loads(line)  # a JSON text on its own: no other line needed
+        self.assertEqual(len(self.objects), len(GOOD_LINES))
+        for obj, number in zip(self.objects, GOOD_LINES):
             self.assertEqual(list(obj), self.names)
             self.assertEqual(obj["line"], number)
             for name, kind in self.fields:
@@ -117,9 +117,8 @@ class Formats(unittest.TestCase):
     def test_csv_has_one_header_and_the_same_fields_as_json(self):
         rows = list(csv.reader(io.StringIO(self.outputs["csv"][1], newline="")))
         self.assertEqual(rows[0], self.names)
-        objects = [json.loads(l) for l in self.outputs["json"][1].splitlines()]
-        self.assertEqual(len(rows) - 1, len(objects))
-        for row, obj in zip(rows[1:], objects):
+        self.assertEqual(len(rows) - 1, len(self.objects))
+        for row, obj in zip(rows[1:], self.objects):
             self.assertEqual(len(row), len(self.names))
             for (name, kind), value in zip(self.fields, row):
                 if kind == "text":
@@ -133,15 +132,13 @@ class Formats(unittest.TestCase):
 
     def test_figures_equal_the_text_output(self):
         shown = designs_of_text(self.outputs["text"][1])
-        objects = [json.loads(l) for l in self.outputs["json"][1].splitlines()]
-        self.assertEqual(len(shown), len(objects))
-        for figures, obj in zip(shown, objects):
+        self.assertEqual(len(shown), len(self.objects))
+        for figures, obj in zip(shown, self.objects):
             for name, text in figures.items():
                 self.assertEqual(obj[name], text, name)
 
     def test_numbers_agree_with_their_figures(self):
-        for line in self.outputs["json"][1].splitlines():
-            o = json.loads(line)
+        for o in self.objects:
             self.assertAlmostEqual(float(o["centre_khz"]), o["centre_hz"] / 1000, delta=0.00051)
             self.assertAlmostEqual(float(o["bandwidth_khz"]), o["bandwidth_hz"] / 1000, delta=0.00051)
             self.assertAlmostEqual(float(o["q"]), o["q_value"], delta=0.00051)
@@ -166,8 +163,7 @@ class Formats(unittest.TestCase):
     def test_jq_reads_it_too(self):
         out = subprocess.run(["jq", "-e", "-r", "[.line, .part_c2, .series] | @tsv"],
                              input=self.outputs["json"][1].encode(), capture_output=True, check=True).stdout.decode()
-        objects = [json.loads(l) for l in self.outputs["json"][1].splitlines()]
-        self.assertEqual(out.splitlines(), ["%d\t%s\t%s" % (o["line"], o["part_c2"], o["series"]) for o in objects])
+        self.assertEqual(out.splitlines(), ["%d\t%s\t%s" % (o["line"], o["part_c2"], o["series"]) for o in self.objects])
 
     def test_the_manual_pages_list_these_fields(self):
         for page in (MANUAL_EN, MANUAL_DE):

@@ -98,7 +98,16 @@ def lines(sums, length):
 
 
 class Plot(unittest.TestCase):
+    # Each design's figures, SVG and picture, made on the first test that asks for them.
+    drawn = {}
+
     def draw(self, fu, fo, r):
+        design = (fu, fo, r)
+        if design not in Plot.drawn:
+            Plot.drawn[design] = self.draw_afresh(fu, fo, r)
+        return Plot.drawn[design]
+
+    def draw_afresh(self, fu, fo, r):
         with tempfile.TemporaryDirectory() as tmp:
             svg_path, png_path = os.path.join(tmp, "plot.svg"), os.path.join(tmp, "plot.png")
             p = subprocess.run([QUORVEL, "--calc", fu, fo, r, "--format", "json", "--plot", svg_path],

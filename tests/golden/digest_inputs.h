@@ -2,7 +2,8 @@
 // (whole numbers within the key bounds) with a parameter key or none, the same on every
 // machine, and the digest each block's figures and saved bytes fold into. Integer code only,
 // so that nothing here depends on the machine's floating point; shared by tools/make_golden
-// (the x87 writes the digests) and golden_test (every machine recomputes them).
+// (the x87 writes the digests) and the digest test, digest_test.cpp (every machine recomputes
+// them).
 #pragma once
 
 #include <cstddef>

@@ -36,7 +36,6 @@ std::vector<std::uint64_t> read_digests() {
 
 std::uint64_t block_digest(int block) {
     using extended::Real;
-    const Real thousand = Real::from_float(1000.0f);
     digest::Digest d;
     for (int i = 0; i < digest::inputs_per_block; ++i) {
         const digest::Input in = digest::input(block, i);
@@ -51,7 +50,9 @@ std::uint64_t block_digest(int block) {
             d.add(b.data(), b.size());
         }
         // The seven figures as the results panel formats them.
-        for (const Real& x : {z.F / thousand, z.B / thousand, z.Q, z.C1, z.C1 * thousand, z.C2, z.C2 * thousand})
+        const app::PanelFigures shown = app::panel_figures(z);
+        for (const Real& x : {shown.centre_khz, shown.bandwidth_khz, shown.q, shown.c1_nf, shown.c1_pf,
+                              shown.c2_nf, shown.c2_pf})
             d.add(extended::fixed3(x));
     }
     return d.value();

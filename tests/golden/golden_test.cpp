@@ -15,6 +15,7 @@
 #include "console/cp437.h"
 #include "console/presenter.h"
 #include "settings/layout.h"
+#include "support/bytes.h"
 #include "support/screen_text.h"
 
 using support::row_text;
@@ -33,9 +34,11 @@ struct Case {
 };
 
 Bytes parse_bytes(const std::string& hex) {
-    Bytes b{};
     if (hex.size() != 20) throw std::runtime_error("not 10 bytes: " + hex);
-    for (int i = 0; i < 10; ++i) b[i] = static_cast<unsigned char>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+    const std::string bytes = support::from_spaced_hex(hex);
+    if (bytes.size() != 10) throw std::runtime_error("not 10 bytes: " + hex);
+    Bytes b{};
+    std::memcpy(b.data(), bytes.data(), b.size());
     return b;
 }
 

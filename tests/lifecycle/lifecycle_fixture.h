@@ -3,9 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <cstring>
@@ -15,19 +14,11 @@
 #include "extended/extended.h"
 #include "support/emulation.h"
 #include "support/process.h"
+#include "support/screens.h"
 #include "support/temp_dir.h"
 #include "support/literal.h"
 
-// Built with AddressSanitizer, which reserves terabytes of address space and probes memory
-// through a pipe of its own.
-#if defined(__SANITIZE_ADDRESS__)
-#define QUORVEL_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUORVEL_SANITIZED 1
-#endif
-#endif
-
+using support::address_sanitizer;
 using support::under_user_mode_emulation;
 
 using support::PtyOptions;
@@ -42,7 +33,7 @@ protected:
     // Starts the program, opens the main screen and raises the lower cut-off by 1 Hz. The
     // main screen has come once `drawn` is seen (the default: the last figure the default
     // values give).
-    void start_and_change(PtyProgram& p, const char* drawn = "17683.883pf") {
+    void start_and_change(PtyProgram& p, const std::string& drawn = std::string(support::default_figures.panel[6]) + "pf") {
         ASSERT_TRUE(p.wait_for("-Weiter im Programm"));
         p.send(" ");
         // The whole main screen is drawn once its output stops.
@@ -67,6 +58,22 @@ protected:
     support::TempDir tmp{"quorvel-life"};
     const std::string dir = tmp.path().string();
 };
+
+// How the program ended: by `sig`, or with exit status 0 (as ESC ends it) when `sig` is 0.
+inline void expect_ended_by(const PtyProgram& p, int sig) {
+    if (sig) {
+        ASSERT_TRUE(WIFSIGNALED(p.status)) << "exit status " << p.status;
+        EXPECT_EQ(WTERMSIG(p.status), sig) << strsignal(WTERMSIG(p.status));
+    } else {
+        ASSERT_TRUE(WIFEXITED(p.status)) << "ended by signal " << WTERMSIG(p.status);
+        EXPECT_EQ(WEXITSTATUS(p.status), 0);
+    }
+}
+
+// The processor time a program took, user and system.
+inline double cpu_seconds(const rusage& u) {
+    return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+}
 
 // What every main screen shows, whatever the values.
 inline constexpr const char* main_screen_text = "Programm beenden!";

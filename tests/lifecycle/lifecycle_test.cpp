@@ -4,12 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "lifecycle_fixture.h"
@@ -32,13 +27,7 @@ TEST_F(Lifecycle, EscSignalsAndAClosedTerminalAllSaveAndRestore) {
         else
             p.send("\x1b");
         ASSERT_TRUE(p.wait_exit());
-        if (w.signal) {
-            ASSERT_TRUE(WIFSIGNALED(p.status));
-            EXPECT_EQ(WTERMSIG(p.status), w.signal);
-        } else {
-            ASSERT_TRUE(WIFEXITED(p.status));
-            EXPECT_EQ(WEXITSTATUS(p.status), 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(expect_ended_by(p, w.signal));
         EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
         std::string out = p.take_output();
         EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos) << "left the alternate screen";
@@ -52,9 +41,7 @@ TEST_F(Lifecycle, TheTerminalClosingUnderTheProgramEndsItSaved) {
     start_and_change(p);
     p.close_terminal();
     ASSERT_TRUE(p.wait_exit()) << "the program must not outlive its terminal";
-    double cpu = p.usage.ru_utime.tv_sec + p.usage.ru_utime.tv_usec / 1e6 + p.usage.ru_stime.tv_sec +
-                 p.usage.ru_stime.tv_usec / 1e6;
-    EXPECT_LT(cpu, 1.0) << "a program spinning on a dead terminal burns its CPU time";
+    EXPECT_LT(cpu_seconds(p.usage), 1.0) << "a program spinning on a dead terminal burns its CPU time";
     EXPECT_EQ(saved_fu(), 10001.0_ext);
 }
 
@@ -66,8 +53,7 @@ TEST_F(Lifecycle, AFatalSignalRestoresTheTerminalFirst) {
         p.take_output();
         kill(p.pid, sig);
         ASSERT_TRUE(p.wait_exit());
-        ASSERT_TRUE(WIFSIGNALED(p.status));
-        EXPECT_EQ(WTERMSIG(p.status), sig);
+        ASSERT_NO_FATAL_FAILURE(expect_ended_by(p, sig));
         EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
         std::string out = p.take_output();
         EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos);

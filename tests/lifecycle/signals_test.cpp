@@ -42,11 +42,6 @@ std::vector<int> library_signals() {
     return out;
 }
 
-void expect_ended_by(PtyProgram& p, int sig) {
-    ASSERT_TRUE(WIFSIGNALED(p.status)) << "exit status " << p.status;
-    EXPECT_EQ(WTERMSIG(p.status), sig) << strsignal(WTERMSIG(p.status));
-}
-
 void expect_terminal_back(PtyProgram& p) {
     EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
     std::string out = p.take_output();
@@ -238,9 +233,7 @@ TEST_F(FailedSave, ATerminatingSignalEndsTheMessagePauseAtOnce) {
 }
 
 TEST_F(Lifecycle, WithTooFewDescriptorsTheTerminalIsLeftAsItWas) {
-#ifdef QUORVEL_SANITIZED
-    GTEST_SKIP() << "the sanitizers probe memory through a pipe of their own";
-#endif
+    if (address_sanitizer) GTEST_SKIP() << "the sanitizers probe memory through a pipe of their own";
     // 0-2 and the descriptor ncurses writes to, then one for waking the key loop on a signal,
     // one to read the terminal description (and later the settings), two for the pipe ncurses'
     // output takes. Without the terminal description the program refuses; without the pipe

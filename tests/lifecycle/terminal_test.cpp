@@ -15,16 +15,9 @@
 #include <string>
 
 #include "lifecycle_fixture.h"
-
-namespace {
+#include "support/users.h"
 
 using Clock = std::chrono::steady_clock;
-
-double cpu_seconds(const rusage& u) {
-    return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
-}
-
-}  // namespace
 
 // How the program is started on a terminal that will stop reading: by the terminal's owner,
 // or as another user (setpriv, as su and sudo -u leave it: the terminal is not that user's to
@@ -40,7 +33,7 @@ void PrintTo(const Start& s, std::ostream* os) { *os << s.name; }
 class StalledTerminal : public Lifecycle, public testing::WithParamInterface<Start> {};
 
 // A user no system account has, who owns the program's directory when it runs as them.
-constexpr uid_t other_user = 61002;
+constexpr uid_t other_user = support::victim;
 
 TEST_P(StalledTerminal, HoldsUpNeitherKeysNorTheEnd) {
     const Start& start = GetParam();
@@ -54,8 +47,7 @@ TEST_P(StalledTerminal, HoldsUpNeitherKeysNorTheEnd) {
     if (start.descriptors) o.limits.push_back({RLIMIT_NOFILE, start.descriptors});
     if (start.other_user) {
         ASSERT_EQ(chown(dir.c_str(), other_user, other_user), 0);
-        const std::string id = std::to_string(other_user);
-        o.run_through = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"};
+        o.run_through = support::setpriv_as(other_user);
     }
     for (const End& e : ends) {
         SCOPED_TRACE(e.name);
@@ -81,13 +73,7 @@ TEST_P(StalledTerminal, HoldsUpNeitherKeysNorTheEnd) {
             p.send("\x1b");
         ASSERT_TRUE(p.wait_exit(2000, false)) << "waits on the terminal";
         EXPECT_LT(Clock::now() - asked, std::chrono::seconds(2));
-        if (e.signal) {
-            ASSERT_TRUE(WIFSIGNALED(p.status)) << "exit status " << p.status;
-            EXPECT_EQ(WTERMSIG(p.status), e.signal);
-        } else {
-            ASSERT_TRUE(WIFEXITED(p.status)) << "ended by signal " << WTERMSIG(p.status);
-            EXPECT_EQ(WEXITSTATUS(p.status), 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(expect_ended_by(p, e.signal));
         EXPECT_EQ(saved_fu(), 10002.0_ext);
         EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
         // Had the terminal room left, the lines the program leaves behind would have reached it.
@@ -121,13 +107,10 @@ struct Wiring {
 
 void PrintTo(const Wiring& w, std::ostream* os) { *os << w.name; }
 
-class TwoEnds : public testing::TestWithParam<Wiring> {};
+class TwoEnds : public Lifecycle, public testing::WithParamInterface<Wiring> {};
 
 TEST_P(TwoEnds, InputAndOutputMustLeadToOneTerminal) {
     const Wiring& w = GetParam();
-    support::TempDir tmp{"quorvel-ends"};
-    const std::string dir = tmp.path().string();
-    std::filesystem::copy_file(QUORVEL_BINARY, dir + "/quorvel");
     winsize ws{};
     ws.ws_row = 25;
     ws.ws_col = 80;
@@ -285,10 +268,8 @@ TEST_F(Lifecycle, SizesFromTheEnvironmentAreHeldToTheSameBounds) {
         o.rows = c.rows;
         o.cols = c.cols;
         o.env = {std::string("LINES=") + c.lines, std::string("COLUMNS=") + c.columns};
-#ifndef QUORVEL_SANITIZED
         // Should the bounds fail, the program runs out of memory here, not the machine.
-        o.limits = {{RLIMIT_DATA, rlim_t{1} << 30}};
-#endif
+        if (!address_sanitizer) o.limits = {{RLIMIT_DATA, rlim_t{1} << 30}};
         PtyProgram p(dir + "/quorvel", dir, o);
         start_and_change(p);  // the start screen and the main screen, not the notice
         p.send("\x1b");

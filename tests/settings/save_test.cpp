@@ -169,17 +169,7 @@ TEST_F(Save, ShortWriteFailsAndKeepsTheOldFile) {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool address_sanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool address_sanitizer = true;
-#else
-constexpr bool address_sanitizer = false;
-#endif
-#else
-constexpr bool address_sanitizer = false;
-#endif
+using support::address_sanitizer;
 
 void* volatile kept_blocks = nullptr;
 

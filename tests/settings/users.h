@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/users.h"
+
 // Users that no system account has; each is its own group.
-inline constexpr uid_t attacker = 61001;
-inline constexpr uid_t victim = 61002;
+using support::attacker;
+using support::victim;
 inline constexpr uid_t root = 0;
 
 inline bool can_switch_users() { return ::geteuid() == 0; }

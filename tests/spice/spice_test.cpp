@@ -3,8 +3,6 @@
 // for; both filters must do what the text output says.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -23,16 +21,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::optional<std::string> program_on_path(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        const fs::path p = fs::path(dir.empty() ? "." : dir) / name;
-        if (::access(p.c_str(), X_OK) == 0) return p.string();
-    }
-    return std::nullopt;
-}
 
 // An AC analysis as ngspice writes it to an ASCII raw file: per point the frequency and one
 // complex value per node.
@@ -183,7 +171,7 @@ protected:
 };
 
 TEST_P(Simulated, TheExactPartsMakeTheBandAskedForAndBothFiltersDoWhatTheTextSays) {
-    const std::optional<std::string> ngspice = program_on_path("ngspice");
+    const std::optional<std::string> ngspice = support::program_on_path("ngspice");
     if (!ngspice) GTEST_SKIP() << "ngspice is not installed (Debian: apt-get install ngspice)";
     const Design& d = GetParam();
 

@@ -1,5 +1,5 @@
-// Whether the tests run under qemu's user-mode emulation (the aarch64 tests on an x86 machine),
-// where a few things of the real kernel do not hold.
+// What does not hold here: a few things of the real kernel under qemu's user-mode emulation
+// (the aarch64 tests on an x86 machine), and a few of a plain build under AddressSanitizer.
 #pragma once
 
 #include <pthread.h>
@@ -26,5 +26,19 @@ inline bool can_send_to_self(int sig) {
 
 // qemu keeps the two highest real-time signals for itself and refuses to send them (EINVAL).
 inline bool under_user_mode_emulation() { return !can_send_to_self(SIGRTMAX); }
+
+// Built with AddressSanitizer (GCC says so with a macro, Clang with __has_feature), which
+// reserves terabytes of address space and probes memory through a pipe of its own.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool address_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool address_sanitizer = true;
+#else
+inline constexpr bool address_sanitizer = false;
+#endif
+#else
+inline constexpr bool address_sanitizer = false;
+#endif
 
 }  // namespace support

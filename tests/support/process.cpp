@@ -27,21 +27,25 @@ namespace support {
 bool ProcessResult::exited() const { return status >= 0 && WIFEXITED(status); }
 int ProcessResult::exit_code() const { return exited() ? WEXITSTATUS(status) : -1; }
 
-namespace {
-
-std::string find_in_path(const std::string& name) {
-    if (name.find('/') != std::string::npos) return name;
+std::optional<std::string> program_on_path(const std::string& name) {
     const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    const std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
     std::size_t start = 0;
     for (;;) {
         std::size_t end = dirs.find(':', start);
         const std::string dir = dirs.substr(start, end == std::string::npos ? end : end - start);
         const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
         if (access(candidate.c_str(), X_OK) == 0) return candidate;
-        if (end == std::string::npos) return name;  // execve fails and says so
+        if (end == std::string::npos) return std::nullopt;
         start = end + 1;
     }
+}
+
+namespace {
+
+std::string find_in_path(const std::string& name) {
+    if (name.find('/') != std::string::npos) return name;
+    return program_on_path(name).value_or(name);  // execve fails and says so
 }
 
 std::vector<char*> c_strings(const std::vector<std::string>& v) {

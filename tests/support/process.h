@@ -36,6 +36,10 @@ struct ProcessResult {
     int exit_code() const;  // -1 unless it exited
 };
 
+// Where `name` is along PATH (an empty entry is the current directory); nothing when no entry
+// holds an executable of that name.
+std::optional<std::string> program_on_path(const std::string& name);
+
 // Runs argv (argv[0] looked up along PATH when it has no '/') and waits for it.
 ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& options);
 

@@ -1,6 +1,6 @@
 // The program's screen model against a picture of what it should show: every cell's code page
-// 437 byte and attribute byte. Header only, as it needs GoogleTest and the console's screen
-// model, which the benchmarks do without.
+// 437 byte and attribute byte. Header only, as it needs GoogleTest, which test_support does not
+// link: the benchmarks use that library without it.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -124,11 +125,18 @@ inline Results compute(long double FU, long double FO, long double R) {
     return z;
 }
 
-// The seven figures of the results panel, in the order it shows them.
+// The seven figures of the results panel, in the order it shows them, before the three
+// decimals.
+inline std::array<long double, 7> panel_values(const Results& z) {
+    return {z.F / 1000.0f, z.B / 1000.0f, z.Q, z.C1, z.C1 * 1000.0f, z.C2, z.C2 * 1000.0f};
+}
+
+// The seven figures of the results panel as it shows them.
 inline std::array<std::string, 7> panel_figures(long double FU, long double FO, long double R) {
-    const Results z = compute(FU, FO, R);
-    return {fixed3(z.F / 1000.0f), fixed3(z.B / 1000.0f), fixed3(z.Q), fixed3(z.C1),
-            fixed3(z.C1 * 1000.0f), fixed3(z.C2), fixed3(z.C2 * 1000.0f)};
+    const std::array<long double, 7> values = panel_values(compute(FU, FO, R));
+    std::array<std::string, 7> figures;
+    for (std::size_t i = 0; i < values.size(); ++i) figures[i] = fixed3(values[i]);
+    return figures;
 }
 
 }  // namespace x87
