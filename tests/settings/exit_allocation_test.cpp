@@ -158,10 +158,7 @@ TEST(Exit, TheSaveAndTheLineAboutItAllocateNothing) {
 // After the save, the lines left in the shell: laid out and written into memory set aside
 // beforehand, under an ASCII terminal's stand-ins as under UTF-8.
 TEST(Exit, TheSignOffIsWrittenWithoutAllocating) {
-    support::TempDir tmp;
-    support::ScopedPlace place;
-    support::place_program(tmp / "quorvel");
-    place.go(tmp.path(), (tmp / "empty").string());
+    const support::ProgramDir program;
     console::HeadlessPresenter presenter;
     presenter.record_screens = false;
     console::attach(&presenter);
