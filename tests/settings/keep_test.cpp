@@ -9,7 +9,6 @@
 #include <cstring>
 #include <initializer_list>
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 #include "fixture.h"
 #include "settings/file.h"
