@@ -3,6 +3,7 @@
 #include "extended/decimal.h"
 
 #include "extended/extended.h"
+#include "support/x87.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 #include <string>
 
@@ -98,21 +98,12 @@ TEST(NearestExtended, AMillionDigits) {
     EXPECT_EQ(read("999." + std::string(1000000, '9')), read("1000"));
 }
 
-#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
+#ifdef QUORVEL_HAVE_X87
 
 namespace {
 
 Fields host(const std::string& s) {
-    long double x = std::strtold(s.c_str(), nullptr);
-    unsigned char b[sizeof x];
-    std::memcpy(b, &x, sizeof x);
-    Fields p;
-    std::memcpy(&p.significand, b, 8);
-    std::uint16_t se;
-    std::memcpy(&se, b + 8, 2);
-    p.negative = (se >> 15) != 0;
-    p.biased_exponent = se & 0x7FFF;
-    return p;
+    return fields_of(x87::from_hardware(std::strtold(s.c_str(), nullptr)));
 }
 
 void expect_as_strtold(const std::string& s) {

@@ -47,8 +47,8 @@ TEST(ValueArgument, Accepted) {
         {".5k", hz, "5", 2},
         {"12.", hz, "12", 0},
         {"1010.9", hz, "10109", -1},
-        {"0.0000101M", hz, "101", -1},
-        {"0.1MHz", hz, "1", 5},  // exactly 10.1 Hz, not 0.0000101 read first and scaled
+        {"0.0000101M", hz, "101", -1},  // exactly 10.1 Hz, not 0.0000101 read first and scaled
+        {"0.1MHz", hz, "1", 5},
         // just inside the bounds
         {"10", hz, "10", 0},
         {"500000", hz, "500000", 0},

@@ -310,8 +310,6 @@ TEST(ExtendedFixed3, ClearsTheLowestFourSignificandBitsBeforeRounding) {
 }
 
 #ifdef __SIZEOF_INT128__
-#include <random>
-
 #include "extended/wide.h"
 
 // The 32-bit-halves product is what i386 runs; here it is checked against the compiler's own.

@@ -1,8 +1,5 @@
 // What the settings file adds to the extended real's own bytes (tests/extended has those): which
 // encodings a load accepts, and which values the screen can show.
-#include <cmath>
-#include <cstring>
-#include <limits>
 
 #include <gtest/gtest.h>
 

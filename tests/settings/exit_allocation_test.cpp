@@ -79,7 +79,7 @@ long allocations_in(Body body) {
 
 struct ExitCase {
     const char* what;
-    void (*set_up)(const fs::path& tmp, const fs::path& prog);
+    void (*set_up)(const fs::path& prog);
     bool saved;
 };
 
@@ -91,24 +91,24 @@ void stale_temporary(const fs::path& dir) {
 }
 
 const ExitCase exit_cases[] = {
-    {"a first save beside the program", [](const fs::path&, const fs::path&) {}, true},
+    {"a first save beside the program", [](const fs::path&) {}, true},
     {"over an old file with an attribute, a stale temporary beside it",
-     [](const fs::path&, const fs::path& prog) {
+     [](const fs::path& prog) {
          support::write_file(prog / "quorvel.rem", std::string(146, 'x'));
          ::setxattr((prog / "quorvel.rem").c_str(), "user.note", "kept", 4, 0);
          stale_temporary(prog);
      },
      true},
     {"the per-user file, its directories made",
-     [](const fs::path&, const fs::path& prog) { fs::permissions(prog, fs::perms::all); }, true},
+     [](const fs::path& prog) { fs::permissions(prog, fs::perms::all); }, true},
     {"a failed save: the old file read-only",
-     [](const fs::path&, const fs::path& prog) {
+     [](const fs::path& prog) {
          support::write_file(prog / "quorvel.rem", std::string(146, 'x'));
          fs::permissions(prog / "quorvel.rem", fs::perms::owner_read);
      },
      false},
     {"a failed save: no home for the per-user file",
-     [](const fs::path&, const fs::path& prog) {
+     [](const fs::path& prog) {
          fs::permissions(prog, fs::perms::all);
          ::unsetenv("HOME");
      },
@@ -124,7 +124,7 @@ TEST(Exit, TheSaveAndTheLineAboutItAllocateNothing) {
         fs::create_directory(home);
         ::setenv("HOME", home.c_str(), 1);
         ::unsetenv("XDG_CONFIG_HOME");
-        ASSERT_NO_FATAL_FAILURE(c.set_up(tmp.path(), prog));
+        ASSERT_NO_FATAL_FAILURE(c.set_up(prog));
 
         // The program's own way out, on a presenter that records nothing.
         console::HeadlessPresenter presenter;
@@ -158,10 +158,7 @@ TEST(Exit, TheSaveAndTheLineAboutItAllocateNothing) {
 // After the save, the lines left in the shell: laid out and written into memory set aside
 // beforehand, under an ASCII terminal's stand-ins as under UTF-8.
 TEST(Exit, TheSignOffIsWrittenWithoutAllocating) {
-    support::TempDir tmp;
-    support::ScopedPlace place;
-    support::place_program(tmp / "quorvel");
-    place.go(tmp.path(), (tmp / "empty").string());
+    const support::ProgramDir program;
     console::HeadlessPresenter presenter;
     presenter.record_screens = false;
     console::attach(&presenter);

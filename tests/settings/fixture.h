@@ -4,8 +4,6 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,8 +23,7 @@ inline Bytes read_bytes(const fs::path& p) {
 }
 
 inline void write_bytes(const fs::path& p, const Bytes& b) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    support::write_file(p, std::string(b.begin(), b.end()));
 }
 
 // The whole settings file the program writes for these values, to lay down before a load or a

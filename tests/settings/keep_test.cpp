@@ -9,7 +9,6 @@
 #include <cstring>
 #include <initializer_list>
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 #include "fixture.h"
 #include "settings/file.h"
@@ -193,9 +192,8 @@ TEST(Keep, UnderALowLimitOnOpenFilesAllIsKeptOrTheSaveFails) {
             EXPECT_EQ(after.st_ino, before.st_ino);
             EXPECT_EQ(read_bytes(file), old_bytes);
         }
-        std::size_t entries = 0;
-        for (const auto& e : fs::directory_iterator(tmp.path())) entries += e.path() == file ? 0 : 1;
-        EXPECT_EQ(entries, 0u) << "a temporary left behind";
+        EXPECT_EQ(support::names_in(tmp.path()), std::set<std::string>{"quorvel.rem"})
+            << "a temporary left behind";
     }
     EXPECT_EQ(outcomes, (std::set<std::string>{"failed", "saved"})) << "the limits did not reach both";
 }

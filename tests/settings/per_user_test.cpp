@@ -248,12 +248,6 @@ struct TrapCase {
     bool saved;
 };
 
-void own_dir(const fs::path& p, uid_t uid, mode_t mode) {
-    fs::create_directories(p);
-    ASSERT_EQ(::chown(p.c_str(), uid, uid), 0) << p;
-    ASSERT_EQ(::chmod(p.c_str(), mode), 0) << p;
-}
-
 void own_link(const fs::path& target, const fs::path& link, uid_t uid) {
     fs::create_symlink(target, link);
     ASSERT_EQ(::lchown(link.c_str(), uid, uid), 0) << link;
@@ -262,41 +256,45 @@ void own_link(const fs::path& target, const fs::path& link, uid_t uid) {
 const TrapCase trap_cases[] = {
     {"quorvel/ made by another user", nullptr,
      [](const fs::path&, const fs::path& h) {
-         own_dir(h / ".config", victim, 0755);
-         own_dir(h / ".config" / "quorvel", attacker, 0755);
+         make_owned_dir(h / ".config", victim, 0755);
+         make_owned_dir(h / ".config" / "quorvel", attacker, 0755);
      },
      false},
     {"my own quorvel/ that everyone may write", nullptr,
-     [](const fs::path&, const fs::path& h) { own_dir(h / ".config" / "quorvel", victim, 0777); },
+     [](const fs::path&, const fs::path& h) {
+         make_owned_dir(h / ".config" / "quorvel", victim, 0777);
+     },
      false},
     {"~/.config that everyone may write", nullptr,
-     [](const fs::path&, const fs::path& h) { own_dir(h / ".config", victim, 0777); }, false},
+     [](const fs::path&, const fs::path& h) { make_owned_dir(h / ".config", victim, 0777); },
+     false},
     {"~/.config another user's link", nullptr,
      [](const fs::path& t, const fs::path& h) {
-         own_dir(t / "elsewhere", attacker, 0755);
+         make_owned_dir(t / "elsewhere", attacker, 0755);
          own_link(t / "elsewhere", h / ".config", attacker);
      },
      false},
     {"XDG_CONFIG_HOME shared, quorvel/ made by another user with a link in it", "@/shared",
      [](const fs::path& t, const fs::path& h) {
-         own_dir(t / "shared", root, 01777);
-         own_dir(t / "shared" / "quorvel", attacker, 0777);
+         make_owned_dir(t / "shared", root, 01777);
+         make_owned_dir(t / "shared" / "quorvel", attacker, 0777);
          own_link(h / "profile", t / "shared" / "quorvel" / "quorvel.rem", attacker);
      },
      false},
     {"XDG_CONFIG_HOME below the home, a level everyone may write", "@/home/open/cfg",
-     [](const fs::path&, const fs::path& h) { own_dir(h / "open", victim, 0777); }, false},
+     [](const fs::path&, const fs::path& h) { make_owned_dir(h / "open", victim, 0777); }, false},
     // What still works: directories the user makes or keeps private, links of the user's own.
     {"XDG_CONFIG_HOME shared, quorvel/ not there yet", "@/shared",
-     [](const fs::path& t, const fs::path&) { own_dir(t / "shared", root, 01777); }, true},
+     [](const fs::path& t, const fs::path&) { make_owned_dir(t / "shared", root, 01777); }, true},
     {"~/.config my own link to my own directory", nullptr,
      [](const fs::path& t, const fs::path& h) {
-         own_dir(t / "dotfiles", victim, 0700);
+         make_owned_dir(t / "dotfiles", victim, 0700);
          own_link(t / "dotfiles", h / ".config", victim);
      },
      true},
     {"~/.config that only I may write", nullptr,
-     [](const fs::path&, const fs::path& h) { own_dir(h / ".config", victim, 0755); }, true},
+     [](const fs::path&, const fs::path& h) { make_owned_dir(h / ".config", victim, 0755); },
+     true},
 };
 
 TEST_F(PerUserPlace, DirectoriesSomeoneElseCanChangeAreRefused) {

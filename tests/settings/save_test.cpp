@@ -14,7 +14,6 @@
 #include "settings/extended.h"
 #include "support/emulation.h"
 #include "settings/file.h"
-#include "settings/layout.h"
 #include "settings/settings.h"
 #include "support/bytes.h"
 #include "support/literal.h"
@@ -223,8 +222,7 @@ TEST_F(Save, SucceedsWhenNoMemoryIsLeft) {
             return one_more_byte() ? 4 : (saved ? child_saved : child_ok);
         });
         EXPECT_EQ(code, child_saved) << "3: no limit, 4: memory came back, 0: the save failed";
-        auto f = settings::file_image(10.5_ext, 20.5_ext, 30.5_ext);
-        EXPECT_EQ(read_bytes(file), Bytes(f.begin(), f.end()));
+        EXPECT_EQ(read_bytes(file), image(10.5_ext, 20.5_ext, 30.5_ext));
     }
     fs::permissions(prog, fs::perms(0755));
 }
