@@ -13,7 +13,7 @@
 #include "fixture.h"
 #include "settings/file.h"
 #include "users.h"
-#include "support/bytes.h"
+#include "support/process.h"
 #include "support/literal.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "settings/file.h"
 #include "settings/settings.h"
 #include "support/bytes.h"
+#include "support/process.h"
 #include "support/literal.h"
 
 namespace {

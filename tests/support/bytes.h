@@ -1,8 +1,7 @@
 // Bytes and text as the tests write them down: bytes as spaced hex ("0C 40"), the settings file
-// spelled out byte for byte, text split into lines, and a body run in a child process.
+// spelled out byte for byte, and text split into lines.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,9 +20,5 @@ std::string settings_file(const std::string& values_hex);
 
 // The lines of `text`, without their '\n'; a last line without one counts too.
 std::vector<std::string> lines_of(const std::string& text);
-
-// Runs `body` in a forked child and gives its exit code, or 128 + the signal that ended it;
-// what the child does to its process (limits, signals, another user) stays there.
-int exit_code_in_child(const std::function<int()>& body);
 
 }  // namespace support

@@ -46,6 +46,10 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
 // The environment of this process, without the given variables (names, no '=').
 std::vector<std::string> environment_without(const std::vector<std::string>& names);
 
+// Runs `body` in a forked child and gives its exit code, or 128 + the signal that ended it;
+// what the child does to its process (limits, signals, another user) stays there.
+int exit_code_in_child(const std::function<int()>& body);
+
 // ---- a program on a pseudo-terminal ----
 
 // How the program is started on its pty, beyond the defaults.
