@@ -47,20 +47,19 @@ void per_user_place(const char* config_home, const char* home, Place& place) {
     place.path.clear();
     place.per_user = true;
     std::string_view h = home && absolute(home) ? without_trailing_slashes(home) : std::string_view();
-    std::string_view base;
+    bool made = false;  // the directory above quorvel/, whole
     if (config_home && absolute(config_home)) {
-        base = without_trailing_slashes(config_home);
+        const std::string_view base = without_trailing_slashes(config_home);
         const bool below_home = !h.empty() && base.size() > h.size() &&
                                 base.substr(0, h.size()) == h && (h == "/" || base[h.size()] == '/');
         place.checked_from = below_home ? h.size() : base.size();
-        if (!place.path.assign(base)) return;
+        made = place.path.assign(base);
     } else if (!h.empty()) {
         place.checked_from = h.size();
-        if (!place.path.assign(h) || !place.path.join(".config")) return;
-    } else {
-        return;
+        made = place.path.assign(h) && place.path.join(".config");
     }
-    if (!place.path.join(program_name) || !place.path.join(settings_name)) place.path.clear();
+    // A path too long to hold at any step is no path at all, never a part of one.
+    if (!made || !place.path.join(program_name) || !place.path.join(settings_name)) place.path.clear();
 }
 
 // The running executable, asked of the system in its own way. Where there is none (OpenBSD,

@@ -12,6 +12,7 @@
 #include "fixture.h"
 #include "settings/file.h"
 #include "settings/layout.h"
+#include "settings/path_text.h"
 #include "settings/search.h"
 #include "users.h"
 #include "support/literal.h"
@@ -41,6 +42,16 @@ TEST(PerUser, PathFromTheEnvironment) {
     for (const PathCase& c : cases)
         EXPECT_EQ(per_user_path(c.config_home, c.home), fs::path(c.want))
             << (c.config_home ? c.config_home : "(unset)") << " " << (c.home ? c.home : "(unset)");
+}
+
+// A home or config directory too long for the whole path gives no path, at whichever step the
+// room runs out: never the home itself, nor a file named like one of the directories on the way.
+TEST(PerUser, NoPathWhereThereIsNoRoomForIt) {
+    for (std::size_t length = settings::path_capacity - 12; length < settings::path_capacity + 2; ++length) {
+        const std::string dir = "/" + std::string(length - 1, 'h');
+        EXPECT_EQ(per_user_path(nullptr, dir.c_str()), fs::path()) << "HOME of " << length;
+        EXPECT_EQ(per_user_path(dir.c_str(), "/home/u"), fs::path()) << "XDG_CONFIG_HOME of " << length;
+    }
 }
 
 // The environment a child sets up for itself: HOME and XDG_CONFIG_HOME as the case wants, the
