@@ -52,29 +52,35 @@ std::optional<Parameters> read_values(const Asked& asked, std::string& message) 
     return Parameters{values[0], values[1], values[2]};
 }
 
-// A design: the calculation, what its exact parts do, and the nearest standard parts to it.
+// A design: the calculation, what its exact parts do, and the standard set for it.
 struct Design {
     filter::Results results;
     calc::BandFilter exact;  // from the parts themselves, as for the standard ones
     calc::StandardParts parts;
 };
 
-Design design_of(const Parameters& v, calc::Series series) {
+Design design_of(const Parameters& v, const calc::PartsChoice& choice) {
     const filter::Results z = filter::compute(v.fu, v.fo, v.r);
-    return {z, calc::band_filter_of_parts(v.r.to_double(), farads(z.C1), farads(z.C2)),
-            calc::standard_parts(z.C1, z.C2, z.F.to_double(), z.Q.to_double(), v.r.to_double(), series)};
+    calc::ExactDesign exact;
+    exact.c1_farads = farads(z.C1);
+    exact.c2_farads = farads(z.C2);
+    exact.f_hz = z.F.to_double();
+    exact.q = z.Q.to_double();
+    exact.r = v.r;
+    return {z, calc::band_filter_of_parts(v.r.to_double(), exact.c1_farads, exact.c2_farads),
+            calc::standard_parts(exact, choice)};
 }
 
 // Computes designs and writes each in the format asked for.
 class DesignWriter {
 public:
-    DesignWriter(Format format, calc::Series series, calc::Output& out)
-        : format_(format), series_(series), out_(out) {
+    DesignWriter(Format format, const calc::PartsChoice& choice, calc::Output& out)
+        : format_(format), choice_(choice), out_(out) {
         if (format_ == Format::csv) calc::append_csv_header(out_.text());
     }
 
     void write(const Asked& asked, const Parameters& v) {
-        const Design d = design_of(v, series_);
+        const Design d = design_of(v, choice_);
         const filter::Results& z = d.results;
         const calc::StandardParts& parts = d.parts;
         const calc::BandFilter& exact = d.exact;
@@ -85,7 +91,7 @@ public:
                 for (const std::string& row : results_panel_rows(d.results)) text += row + "\n";
                 for (const std::string& row : calc::band_rows(exact)) text += row + "\n";
                 text += '\n';
-                for (const std::string& row : calc::standard_parts_rows(parts, series_)) text += row + "\n";
+                for (const std::string& row : calc::standard_parts_rows(parts, choice_)) text += row + "\n";
                 break;
             case Format::json:
                 fill_record(asked, v, z, exact, parts);
@@ -127,12 +133,18 @@ private:
         r.set(Field::c2_pf, extended::fixed3(shown.c2_pf));
         r.set(Field::c2_farad, farads(z.C2));
         set_band(Field::edge_lower, exact);
-        r.set(Field::series, calc::series_name(series_));
-        set_estimate(Field::part_c1, calc::format_capacitance(p.c1), p.c1.value(), p.c1_deviation);
-        set_estimate(Field::part_c2, calc::format_capacitance(p.c2), p.c2.value(), p.c2_deviation);
+        r.set(Field::series, calc::series_name(choice_.capacitors));
+        set_estimate(Field::part_c1, calc::format_capacitance(p.set.c1), p.set.c1.value(), p.c1_deviation);
+        set_estimate(Field::part_c2, calc::format_capacitance(p.set.c2), p.set.c2.value(), p.c2_deviation);
         set_estimate(Field::part_centre, calc::frequency_text(p.f), p.f, p.f_deviation);
         set_estimate(Field::part_q, calc::four_digits(p.q), p.q, p.q_deviation);
         set_band(Field::part_edge_lower, calc::BandFilter{p.f, p.q});
+        set_estimate(Field::part_r, calc::standard_r_text(p, choice_), p.set.r_ohms, p.r_deviation);
+        if (p.set.r && choice_.resistors) {
+            r.set(Field::part_r_series, calc::series_name(*choice_.resistors));
+        } else {
+            r.clear(Field::part_r_series);
+        }
     }
 
     // The eight band fields from `first` on: each edge and the gain, plain and in dB, as text
@@ -158,22 +170,22 @@ private:
     }
 
     Format format_;
-    calc::Series series_;
+    calc::PartsChoice choice_;
     calc::Output& out_;
     calc::Record record_;
     long long designs_ = 0;
 };
 
-std::string spice_deck(const Parameters& v, calc::Series series) {
-    const Design d = design_of(v, series);
+std::string spice_deck(const Parameters& v, const calc::PartsChoice& choice) {
+    const Design d = design_of(v, choice);
     const filter::Results& z = d.results;
     const calc::StandardParts& parts = d.parts;
-    return calc::spice_deck({v.fu.to_double(), v.fo.to_double(), v.r.to_double(), farads(z.C1), farads(z.C2), parts, series});
+    return calc::spice_deck({v.fu.to_double(), v.fo.to_double(), v.r.to_double(), farads(z.C1), farads(z.C2), parts, choice.capacitors});
 }
 
-std::string response_svg(const Parameters& v, calc::Series series) {
+std::string response_svg(const Parameters& v, const calc::PartsChoice& choice) {
     constexpr extended::Real thousand = extended::Real::from_float(1000.0f);
-    const Design d = design_of(v, series);
+    const Design d = design_of(v, choice);
     const filter::Results& z = d.results;
     const calc::StandardParts& parts = d.parts;
     const PanelFigures shown = panel_figures(z);
@@ -186,8 +198,9 @@ std::string response_svg(const Parameters& v, calc::Series series) {
                  extended::fixed3(v.fo / thousand) + " kHz, R " + extended::fixed3(v.r / thousand) + " k\u03A9";
     plot.exact_label = "exakte Teile: C1 " + extended::fixed3(shown.c1_nf) + " nF, C2 " +
                        extended::fixed3(shown.c2_nf) + " nF";
-    plot.standard_label = "Normwerte " + std::string(calc::series_name(series)) + ": C1 " +
-                          calc::format_capacitance(parts.c1) + ", C2 " + calc::format_capacitance(parts.c2);
+    plot.standard_label = "Normwerte " + std::string(calc::series_name(choice.capacitors)) + ": C1 " +
+                          calc::format_capacitance(parts.set.c1) + ", C2 " + calc::format_capacitance(parts.set.c2) +
+                          ", R " + calc::standard_r_text(parts, choice);
     return calc::response_svg(plot);
 }
 
@@ -303,11 +316,14 @@ int run_calc(const CommandLine& c, int in_fd, calc::Output& out, calc::Output& e
         err.text() += usage_error("--spice schreibt kein JSON und kein CSV");
         return usage_status;
     }
-    // The parser let only a known series through.
-    const calc::Series series = calc::series_named(c.series.empty() ? "E12" : c.series).value_or(calc::Series::E12);
+    // The parser let only known series through.
+    calc::PartsChoice choice;
+    choice.capacitors = calc::series_named(c.series.empty() ? "E12" : c.series).value_or(calc::Series::E12);
+    choice.resistors = c.keep_r ? std::nullopt
+                                : calc::series_named(c.r_series.empty() ? "E96" : c.r_series);
     int status = 0;
     if (from_input) {
-        DesignWriter writer(c.format, series, out);
+        DesignWriter writer(c.format, choice, out);
         status = run_lines(writer, in_fd, out, err);
     } else {
         Asked asked;
@@ -319,7 +335,7 @@ int run_calc(const CommandLine& c, int in_fd, calc::Output& out, calc::Output& e
             return usage_status;
         }
         if (!c.plot.empty()) {
-            const std::string svg = response_svg(*values, series);
+            const std::string svg = response_svg(*values, choice);
             if (c.plot == "-") {
                 out.text() += svg;
             } else if (std::string failure = write_whole_file(c.plot, svg); !failure.empty()) {
@@ -330,9 +346,9 @@ int run_calc(const CommandLine& c, int in_fd, calc::Output& out, calc::Output& e
         if (c.plot == "-") {
             // The picture alone.
         } else if (c.spice) {
-            out.text() += spice_deck(*values, series);
+            out.text() += spice_deck(*values, choice);
         } else {
-            DesignWriter writer(c.format, series, out);
+            DesignWriter writer(c.format, choice, out);
             writer.write(asked, *values);
         }
     }

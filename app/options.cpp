@@ -17,9 +17,10 @@ namespace {
 // The help, in two pieces around the bounds of the values, which come from the keys' own.
 constexpr const char* usage_before_bounds =
     "Aufruf: quorvel [OPTION]\n"
-    "        quorvel -c FU FO R [--series REIHE] [--format FORMAT] [--spice]\n"
-    "                           [--plot DATEI.svg]\n"
-    "        quorvel -c - [--series REIHE] [--format FORMAT] < ENTWÜRFE\n"
+    "        quorvel -c FU FO R [--series REIHE] [--r-series REIHE | --keep-r]\n"
+    "                           [--format FORMAT] [--spice] [--plot DATEI.svg]\n"
+    "        quorvel -c - [--series REIHE] [--r-series REIHE | --keep-r]\n"
+    "                     [--format FORMAT] < ENTWÜRFE\n"
     "\n"
     "NF-Bandfilter-Berechnung für ein passives Bandfilter als überbrücktes T-Glied:\n"
     "zwei gleiche Widerstände R in Reihe, C1 über beiden, C2 von ihrem\n"
@@ -32,8 +33,12 @@ constexpr const char* usage_before_bounds =
     "  -c, --calc FU FO R\n"
     "                 ohne Bildschirm rechnen: die sechs Zeilen der Ergebnisse, wie\n"
     "                 das Bild sie zeigt, -3-dB-Grenzen und Verstärkung, dann die\n"
-    "                 nächsten Normwerte für C1 und C2 und was sie ergeben\n"
+    "                 Normwerte für C1, C2 und R, zusammen gewählt, und was sie\n"
+    "                 ergeben\n"
     "  --series REIHE Normreihe der Kondensatoren: E6, E12 (Vorgabe), E24, E48, E96\n"
+    "  --r-series REIHE\n"
+    "                 Normreihe von R: E96 (Vorgabe) oder E24\n"
+    "  --keep-r       R bleibt wie angegeben, nur C1 und C2 sind Normwerte\n"
     "  --format FORMAT\n"
     "                 so schreibt die Rechnung jeden Entwurf: text (Vorgabe), json\n"
     "                 (ein JSON-Objekt je Zeile) oder csv (Kopfzeile, dann eine\n"
@@ -50,10 +55,14 @@ constexpr const char* usage_before_bounds =
     "  15kOhm; keine Exponenten (1e3). Grenzen wie bei den Tasten: ";
 constexpr const char* usage_after_bounds =
     ". Jeder Wert wird exakt auf die nächste 80-Bit-Zahl gerundet.\n"
-    "  Normwert ist der auf logarithmischer Skala nächste Wert der Reihe. Die\n"
-    "  Mittenfrequenz und Güte, die die Normwerte mit demselben R ergeben, sind\n"
-    "  Schätzungen: doppelte Genauigkeit, vier gültige Ziffern; die Abweichungen in\n"
-    "  Prozent auf zwei Nachkommastellen.\n"
+    "  Die Normwerte sind ein Satz: C1 und C2 aus der Reihe (je zwischen einem\n"
+    "  Zehntel und dem Zehnfachen des exakten Werts), R für beide Widerstände aus\n"
+    "  der Reihe von R zwischen der Hälfte und dem Doppelten des angegebenen; von\n"
+    "  allen Sätzen der, dessen schlechtere -3-dB-Grenze relativ am nächsten an der\n"
+    "  der exakten Teile liegt (bei Gleichstand: R am nächsten am angegebenen, dann\n"
+    "  das kleinere R, dann das größere C2). Mittenfrequenz, Güte und Grenzen der\n"
+    "  Normwerte sind Schätzungen: doppelte Genauigkeit, vier gültige Ziffern; die\n"
+    "  Abweichungen in Prozent auf zwei Nachkommastellen.\n"
     "  Mit - statt FU FO R: ein Entwurf je Zeile der Standardeingabe, die drei Werte\n"
     "  durch Leerzeichen oder Tabulator getrennt; leere Zeilen und Zeilen mit # am\n"
     "  Anfang zählen nicht. Eine falsche Zeile meldet sich mit ihrer Nummer auf der\n"
@@ -99,7 +108,8 @@ constexpr const char* usage_after_bounds =
     "         ist unbekannt oder kann den Cursor nicht setzen, oder diese Hilfe,\n"
     "         die Version bzw. die Ergebnisse von --calc ließen sich nicht ausgeben\n"
     "  2      falscher Aufruf: unbekannte Option, überzähliges Argument oder ein\n"
-    "         falscher Wert für --calc (auch ein negativer), --series oder --format,\n"
+    "         falscher Wert für --calc (auch ein negativer), --series, --r-series\n"
+    "         oder --format, --keep-r mit --r-series,\n"
     "         oder eine falsche Zeile für --calc -\n"
     "  3      die Werte ließen sich nicht speichern (die Zeile auf der\n"
     "         Standardfehlerausgabe nennt Datei und Grund)\n"
@@ -119,6 +129,8 @@ constexpr int series_code = 256;  // long only
 constexpr int spice_code = 257;   // long only
 constexpr int format_code = 258;  // long only
 constexpr int plot_code = 259;    // long only
+constexpr int r_series_code = 260;  // long only
+constexpr int keep_r_code = 261;    // long only
 // '-': every other word comes back in its place (as code 1), so that the operands keep their
 // order and a negative number can be told from an option; ':' makes a missing value of
 // --series its own case.
@@ -133,6 +145,8 @@ const option long_options[] = {
     {"spice", no_argument, nullptr, spice_code},
     {"format", required_argument, nullptr, format_code},
     {"plot", required_argument, nullptr, plot_code},
+    {"r-series", required_argument, nullptr, r_series_code},
+    {"keep-r", no_argument, nullptr, keep_r_code},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -212,6 +226,18 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 c.series = optarg;
                 calc_option = "--series";
                 break;
+            case r_series_code: {
+                const std::optional<calc::Series> s = calc::series_named(optarg);
+                if (s != calc::Series::E24 && s != calc::Series::E96)
+                    return usage_error(c, "--r-series " + quoted(optarg) + ": erlaubt sind E24, E96");
+                c.r_series = optarg;
+                calc_option = "--r-series";
+                break;
+            }
+            case keep_r_code:
+                c.keep_r = true;
+                calc_option = "--keep-r";
+                break;
             case spice_code:
                 c.spice = true;
                 calc_option = "--spice";
@@ -242,6 +268,8 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
         }
     }
     for (int i = optind; i < argc; ++i) c.operands.emplace_back(argv[i]);
+    if (c.keep_r && !c.r_series.empty())
+        return usage_error(c, "--keep-r behält R, --r-series wählt es: nur eine der beiden");
     if (c.request == Request::screens && calc_option)
         return usage_error(c, std::string("die Option \"") + calc_option + "\" gilt nur mit --calc");
     if (c.request == Request::screens && !c.operands.empty())

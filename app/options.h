@@ -31,6 +31,11 @@ struct CommandLine {
     // --series: the E series of the standard parts for calc, as given and known to be one;
     // empty for the default.
     std::string series;
+    // --r-series: the E series of R for calc, as given and known to be E24 or E96; empty for
+    // the default.
+    std::string r_series;
+    // --keep-r: calc keeps R as asked and chooses only the capacitors.
+    bool keep_r = false;
     // --format: how calc writes each design.
     Format format = Format::text;
     // --plot: where calc draws the response of its one design, "-" for standard output (in

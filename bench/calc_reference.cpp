@@ -1,12 +1,16 @@
 // The yardstick for `quorvel --calc - --format csv`: the same calculation and the same CSV,
 // done the plain way, with the hardware's long double and printf, as a small program would do
 // it. Not the program's figures (printf's %.3Lf rounds differently, long double is the x87's
-// type only on x86, %.17g is no shortest form): only its work, for timing beside it.
+// type only on x86, %.17g is no shortest form): only its work, for timing beside it. The
+// standard set is chosen by the program's own search, which works in doubles: that work is the
+// same on both sides.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "app/calc/standard_set.h"
 
 namespace {
 
@@ -60,39 +64,19 @@ std::string deviation(double d) {
     return buf;
 }
 
-// The E12 value nearest x farads on a log scale: x nearer b than a when x² > a·b.
-void nearest(long double x, int& digits, int& exponent10) {
-    int decade = static_cast<int>(std::floor(std::log10(static_cast<double>(x)))) - 1;
-    long double unit = std::pow(10.0L, decade);
-    long double m = x / unit;  // about 10 to 100
-    if (m < 10) {
-        --decade;
-        unit /= 10;
-        m *= 10;
-    }
-    int i = 0;
-    while (i + 1 < 12 && e12[i + 1] <= m) ++i;
-    long double a = e12[i] * unit, b = i + 1 < 12 ? e12[i + 1] * unit : 100 * unit;
-    if (x * x > a * b) {
-        if (i + 1 < 12) {
-            digits = e12[i + 1];
-            exponent10 = decade;
-        } else {
-            digits = 10;
-            exponent10 = decade + 1;
-        }
-    } else {
-        digits = e12[i];
-        exponent10 = decade;
-    }
-}
-
-std::string capacitance(int digits, int exponent10) {
-    const double farads = digits * std::pow(10.0, exponent10);
+std::string capacitance(double farads) {
     char buf[64];
     if (farads < 1e-9) std::snprintf(buf, sizeof buf, "%g pF", farads * 1e12);
     else if (farads < 1e-6) std::snprintf(buf, sizeof buf, "%g nF", farads * 1e9);
     else std::snprintf(buf, sizeof buf, "%g \u00B5F", farads * 1e6);
+    return buf;
+}
+
+std::string resistance(double ohms) {
+    char buf[64];
+    if (ohms < 1e3) std::snprintf(buf, sizeof buf, "%g \u03A9 (E96)", ohms);
+    else if (ohms < 1e6) std::snprintf(buf, sizeof buf, "%g k\u03A9 (E96)", ohms / 1e3);
+    else std::snprintf(buf, sizeof buf, "%g M\u03A9 (E96)", ohms / 1e6);
     return buf;
 }
 
@@ -132,7 +116,8 @@ int main() {
         "part_c2_deviation_pct,part_centre,part_centre_hz,part_centre_deviation,"
         "part_centre_deviation_pct,part_q,part_q_value,part_q_deviation,part_q_deviation_pct,"
         "part_edge_lower,part_edge_lower_hz,part_edge_upper,part_edge_upper_hz,part_gain,"
-        "part_gain_value,part_gain_db,part_gain_db_value\n",
+        "part_gain_value,part_gain_db,part_gain_db_value,part_r,part_r_ohm,part_r_deviation,"
+        "part_r_deviation_pct,part_r_series\n",
         stdout);
     char* line = nullptr;
     std::size_t capacity = 0;
@@ -168,19 +153,24 @@ int main() {
         long long b = static_cast<long long>(fo - fu);
         long double B = static_cast<long double>(b < 0 ? -b : b);
         if (B == 0) B = 1;
-        const long double F = (fu + fo) / 2, Q = F / B;
+        const long double F = std::sqrt(fu * fo), Q = F / B;
         long double C = 1 / ((2 * static_cast<long double>(pi) * F) * r);
         C = C * 1000000;
         const long double C1 = C / (2 * Q) * 1000, C2 = (2 * C) * Q * 1000;
         const double c1 = static_cast<double>(C1) * 1e-9, c2 = static_cast<double>(C2) * 1e-9;
         double f0, q0;
         const Band exact = band(static_cast<double>(r), c1, c2, f0, q0);
-        int d1, e1, d2, e2;
-        nearest(C1 * 1e-9L, d1, e1);
-        nearest(C2 * 1e-9L, d2, e2);
-        const double p1 = d1 * std::pow(10.0, e1), p2 = d2 * std::pow(10.0, e2);
+        calc::SetRequest request;
+        request.target = {exact.lower, exact.upper};
+        request.c1_farads = c1;
+        request.c2_farads = c2;
+        request.r_asked = extended::Real::from_double(static_cast<double>(r));
+        request.resistors = calc::Series::E96;
+        const calc::StandardSet set = calc::choose_standard_set(request);
+        const double p1 = set.c1.value(), p2 = set.c2.value(), pr = set.r_ohms;
         double pf, pq;
-        const Band parts = band(static_cast<double>(r), p1, p2, pf, pq);
+        const Band parts = band(pr, p1, p2, pf, pq);
+        const double dev_r = (pr / static_cast<double>(r) - 1) * 100;
         const double dev_c1 = (p1 / c1 - 1) * 100, dev_c2 = (p2 / c2 - 1) * 100;
         const double dev_f = (pf / static_cast<double>(F) - 1) * 100, dev_q = (pq / static_cast<double>(Q) - 1) * 100;
 
@@ -197,12 +187,13 @@ int main() {
                     frequency(exact.upper).c_str(), exact.upper, four_digits(exact.gain).c_str(), exact.gain,
                     four_digits(exact.db).c_str(), exact.db);
         std::printf("%s,%.17g,%s,%.17g,%s,%.17g,%s,%.17g,%s,%.17g,%s,%.17g,%s,%.17g,%s,%.17g,",
-                    capacitance(d1, e1).c_str(), p1, deviation(dev_c1).c_str(), dev_c1, capacitance(d2, e2).c_str(),
+                    capacitance(p1).c_str(), p1, deviation(dev_c1).c_str(), dev_c1, capacitance(p2).c_str(),
                     p2, deviation(dev_c2).c_str(), dev_c2, frequency(pf).c_str(), pf, deviation(dev_f).c_str(),
                     dev_f, four_digits(pq).c_str(), pq, deviation(dev_q).c_str(), dev_q);
-        std::printf("%s,%.17g,%s,%.17g,%s,%.17g,%s,%.17g\n", frequency(parts.lower).c_str(), parts.lower,
+        std::printf("%s,%.17g,%s,%.17g,%s,%.17g,%s,%.17g,", frequency(parts.lower).c_str(), parts.lower,
                     frequency(parts.upper).c_str(), parts.upper, four_digits(parts.gain).c_str(), parts.gain,
                     four_digits(parts.db).c_str(), parts.db);
+        std::printf("%s,%.17g,%s,%.17g,E96\n", resistance(pr).c_str(), pr, deviation(dev_r).c_str(), dev_r);
     }
     std::free(line);
     return status;

@@ -27,7 +27,9 @@ double gain_at(const BandFilter& filter, double f_hz) {
     const double x = f_hz / filter.f0;
     const double damping = x / filter.q;
     const double detuning = 1.0 - x * x;
-    return centre_gain(filter) * damping / std::hypot(detuning, damping);
+    // Not std::hypot, whose last digit differs between C libraries; neither term can overflow
+    // within the key bounds.
+    return centre_gain(filter) * damping / std::sqrt(detuning * detuning + damping * damping);
 }
 
 double decibels(double gain) { return 20.0 * std::log10(gain); }

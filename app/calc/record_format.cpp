@@ -29,6 +29,7 @@ constexpr std::array<std::string_view, field_count> names = {
     "part_q", "part_q_value", "part_q_deviation", "part_q_deviation_pct",
     "part_edge_lower", "part_edge_lower_hz", "part_edge_upper", "part_edge_upper_hz",
     "part_gain", "part_gain_value", "part_gain_db", "part_gain_db_value",
+    "part_r", "part_r_ohm", "part_r_deviation", "part_r_deviation_pct", "part_r_series",
 };
 // clang-format on
 static_assert(!names[field_count - 1].empty(), "a name for every field");

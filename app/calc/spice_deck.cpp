@@ -10,6 +10,9 @@ namespace calc {
 
 namespace {
 
+// ln 10, written out: a C library's log may differ in the last digit.
+constexpr double ln_10 = 2.302585092994045684;
+
 std::string number(double x, int digits) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%.*g", digits, x);
@@ -52,7 +55,7 @@ std::string spice_deck(const SpiceDesign& d) {
     // is ln 10 wide; at most 100000 a decade, which resolves a Q of some 400.
     const double q = std::max(wanted.q, made.q);
     const long points =
-        std::clamp(static_cast<long>(std::ceil(100 * q * std::log(10.0))), 200L, 100000L);
+        std::clamp(static_cast<long>(std::ceil(100 * q * ln_10)), 200L, 100000L);
 
     const std::string series(series_name(d.series));
     std::string deck;
@@ -66,15 +69,16 @@ std::string spice_deck(const SpiceDesign& d) {
     deck += line("* exact parts (output out): C1 " + exact(d.c1_farads) + " F, C2 " +
                  exact(d.c2_farads) + " F; centre " + number(wanted.f0, 6) + " Hz, Q " +
                  number(wanted.q, 6));
-    deck += line("* standard parts " + series + " (output out_norm): C1 " + farads(d.standard.c1) +
-                 " F, C2 " + farads(d.standard.c2) + " F; centre " + number(made.f0, 6) +
+    deck += line("* standard parts " + series + " (output out_norm): C1 " + farads(d.standard.set.c1) +
+                 " F, C2 " + farads(d.standard.set.c2) + " F, R " + exact(d.standard.set.r_ohms) +
+                 " Ohm; centre " + number(made.f0, 6) +
                  " Hz, Q " + number(made.q, 6));
     deck += line("* amplifiers: ideal, open-loop gain " + number(spice_amplifier_gain, 7));
     deck += line("VIN in 0 AC 1");
     deck += line("* exact parts");
     deck += filter_copy("", 1, 1, d.r_ohms, exact(d.c1_farads), exact(d.c2_farads));
     deck += line("* standard parts " + series);
-    deck += filter_copy("_norm", 3, 2, d.r_ohms, farads(d.standard.c1), farads(d.standard.c2));
+    deck += filter_copy("_norm", 3, 2, d.standard.set.r_ohms, farads(d.standard.set.c1), farads(d.standard.set.c2));
     deck += line(".ac dec " + std::to_string(points) + " " + number(start, 6) + " " + number(stop, 6));
     deck += line(".end");
     return deck;

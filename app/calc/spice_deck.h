@@ -12,7 +12,7 @@ namespace calc {
 struct SpiceDesign {
     double fu_hz = 0, fo_hz = 0, r_ohms = 0;  // the values asked for
     double c1_farads = 0, c2_farads = 0;      // the exact parts
-    StandardParts standard;                   // the nearest parts of the series
+    StandardParts standard;                   // the standard set
     Series series = Series::E12;
 };
 

@@ -1,74 +1,65 @@
-// Capacitors one can buy: the nearest values of an E series (IEC 60063) to the two capacitors
-// of the calculation, and what the filter does with them. Estimates, in double precision.
+// The standard set for a design: the parts of an E series chosen together (standard_set.h),
+// what the filter does with them, and the rows that show them. Estimates, in double precision.
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "band_response.h"
 #include "extended/extended.h"
+#include "series.h"
+#include "standard_set.h"
 
 namespace calc {
-
-enum class Series {
-    E6,
-    E12,
-    E24,
-    E48,
-    E96
-};
-
-// "E12" or "e12" and so on; nullopt for anything else.
-std::optional<Series> series_named(std::string_view name);
-std::string_view series_name(Series s);
-
-// One decade of the series in ascending order: two digits (10 to 82) for E6 to E24, three
-// (100 to 976) for E48 and E96.
-std::span<const int> series_values(Series s);
-
-// A standard value, digits × 10^exponent10 farads (or whatever unit the caller measures in).
-struct StandardValue {
-    int digits = 0;
-    int exponent10 = 0;
-    double value() const;
-    bool operator==(const StandardValue&) const = default;
-};
-
-// The series value nearest on a logarithmic scale to x > 0, a value in units of 10^unit_exponent10
-// farads (-9: nanofarads). Decided exactly from x's own bits: x lies nearer b than a exactly
-// when x² > a·b, else a. No two neighbours of a series make a·b a square, so no x lies exactly
-// on the boundary. The result is in farads.
-StandardValue nearest_standard(extended::Real x, int unit_exponent10, Series s);
 
 // A capacitance in farads written exactly in pF below 1 nF, in nF below 1 µF, else in µF,
 // without trailing zeros: "12 pF", "4.7 nF", "1 µF", "0.000000051 pF".
 std::string format_capacitance(const StandardValue& farads);
 
-// What the calculation wanted and what the nearest parts give with the same R. The relations
-// of the calculation hold for the parts too: C1·C2 = C² and C2 / C1 = 4·Q², with C =
-// 1 / (2π·F·R) the common capacitance, so F = 1 / (2π·R·√(C1·C2)) and Q = √(C2 / C1) / 2.
-struct StandardParts {
-    StandardValue c1, c2;  // farads
-    double f = 0, q = 0;   // Hz and the quality factor the parts give
-    // Deviations from the wanted figures, in per cent.
-    double c1_deviation = 0, c2_deviation = 0, f_deviation = 0, q_deviation = 0;
+// A resistance in ohms written exactly in Ω below 1 kΩ, in kΩ below 1 MΩ, else in MΩ:
+// "10 Ω", "22.6 kΩ", "1.5 MΩ".
+std::string format_resistance(const StandardValue& ohms);
+
+// A resistance with four significant digits, in the unit format_resistance would take:
+// "15.00 kΩ".
+std::string resistance_text(double ohms);
+
+// What the calculation wanted.
+struct ExactDesign {
+    double c1_farads = 0, c2_farads = 0;
+    double f_hz = 0, q = 0;  // the centre frequency and Q of the calculation
+    extended::Real r;        // R asked, ohms
 };
 
-// The parts for the calculated C1 and C2 in nanofarads, as the results panel shows them; the
-// estimates compare with the calculated F (Hz) and Q.
-StandardParts standard_parts(extended::Real c1_nf, extended::Real c2_nf, double f_hz, double q,
-                             double r_ohms, Series s);
+// Which parts are standard: the capacitors' series, and R's (nullopt: R stays as asked).
+struct PartsChoice {
+    Series capacitors = Series::E12;
+    std::optional<Series> resistors = Series::E96;
+};
+
+// The set and what it gives. The relations of the calculation hold for the parts too: C1·C2 =
+// C² and C2 / C1 = 4·Q², with C = 1 / (2π·F·R) the common capacitance, so F = 1 / (2π·R·√(C1·C2))
+// and Q = √(C2 / C1) / 2.
+struct StandardParts {
+    StandardSet set;
+    double f = 0, q = 0;  // Hz and the quality factor the parts give
+    // Deviations from the wanted figures, in per cent.
+    double c1_deviation = 0, c2_deviation = 0, r_deviation = 0, f_deviation = 0, q_deviation = 0;
+};
+
+StandardParts standard_parts(const ExactDesign& exact, const PartsChoice& choice);
+
+// The text of the set's R: its value and series, or the R asked.
+std::string standard_r_text(const StandardParts& parts, const PartsChoice& choice);
 
 // A deviation in per cent as the rows show it: two decimals and a sign, "+4.61 %".
 std::string deviation_text(double per_cent);
 
 // The parts as text rows, UTF-8, labels aligned with the results panel's: a heading with the
-// series, then C1, C2, centre frequency and Q, each with its deviation, then the band_rows of
-// the filter the parts make.
-std::vector<std::string> standard_parts_rows(const StandardParts& parts, Series s);
+// capacitors' series, then C1, C2 and R, centre frequency and Q, each with its deviation,
+// then the band_rows of the filter the parts make.
+std::vector<std::string> standard_parts_rows(const StandardParts& parts, const PartsChoice& choice);
 
 // What a filter does, as two rows aligned like the others: its -3 dB edges and its gain at the
 // centre, "           -3 dB: 8.819 kHz bis 10.02 kHz" and "     Verstärkung: 122.7 (41.78 dB)".

@@ -10,7 +10,8 @@ namespace {
 
 using support::lines_of;
 
-// The defaults: C1 = 72.0484124454 pF and C2 = 17.6838825658 nF exactly, 68 pF and 18 nF in E12.
+// C1 = 72.0484124454 pF and C2 = 17.6838825658 nF with R 15 kΩ (the defaults' parts with the
+// centre at 9400 Hz); the set of E12 capacitors and E96 R is 47 pF, 12 nF and 22.6 kΩ.
 calc::SpiceDesign defaults() {
     calc::SpiceDesign d;
     d.fu_hz = 10000;
@@ -18,9 +19,13 @@ calc::SpiceDesign defaults() {
     d.r_ohms = 15000;
     d.c1_farads = 7.20484124454212e-11;
     d.c2_farads = 1.76838825657706e-08;
-    d.standard = calc::standard_parts(extended::Real::from_double(d.c1_farads * 1e9),
-                                      extended::Real::from_double(d.c2_farads * 1e9), 9400, 9400 / 1200.0,
-                                      15000, calc::Series::E12);
+    calc::ExactDesign exact;
+    exact.c1_farads = d.c1_farads;
+    exact.c2_farads = d.c2_farads;
+    exact.f_hz = 9400;
+    exact.q = 9400 / 1200.0;
+    exact.r = extended::Real::from_double(15000);
+    d.standard = calc::standard_parts(exact, {calc::Series::E12, calc::Series::E96});
     return d;
 }
 
@@ -46,14 +51,15 @@ TEST(SpiceDeck, TheCircuitTwiceAroundTheAmplifier) {
         "C1 out n 7.20484124454e-11",
         "C2 j in 1.76838825658e-08",
         "E1 out 0 0 n 1000000",
-        "R3 out_norm j_norm 15000",
-        "R4 j_norm n_norm 15000",
-        "C3 out_norm n_norm 68e-12",
-        "C4 j_norm in 18e-9",
+        "R3 out_norm j_norm 22600",
+        "R4 j_norm n_norm 22600",
+        "C3 out_norm n_norm 47e-12",
+        "C4 j_norm in 12e-9",
         "E2 out_norm 0 0 n_norm 1000000",
-        // From a decade below 8819 Hz to a decade above 10198 Hz (the standard parts' upper
-        // edge), 100 points across the width of the narrower band, Q 8.135: 100·8.135·ln 10.
-        ".ac dec 1874 881.913 101980",
+        // From a decade below 8808.7 Hz (the standard set's lower edge) to a decade above
+        // 10019 Hz (the exact parts' upper one), 100 points across the width of the narrower
+        // band, Q 7.989: 100·7.989·ln 10.
+        ".ac dec 1840 880.867 100191",
     };
     EXPECT_EQ(elements, want);
     // The values asked for are named in a comment.
@@ -75,8 +81,9 @@ TEST(SpiceDeck, PointsFollowTheNarrowerBandWithinLimits) {
         const double cap = 1 / (2 * calc::calc_pi * 1000 * 1000);
         d.c1_farads = cap / (2 * c.q);
         d.c2_farads = 2 * cap * c.q;
-        d.standard.c1 = {10, -9};
-        d.standard.c2 = {10, -9};  // Q 0.5
+        d.standard.set.c1 = {10, -9};
+        d.standard.set.c2 = {10, -9};  // Q 0.5
+        d.standard.set.r_ohms = 1000;
         d.standard.f = 1 / (2 * calc::calc_pi * 1000 * 10e-9);
         d.standard.q = 0.5;
         const std::string deck = calc::spice_deck(d);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -13,12 +14,18 @@ namespace {
 
 constexpr Series all_series[] = {Series::E6, Series::E12, Series::E24, Series::E48, Series::E96};
 
-// The nearest value to x in units of 10^unit farads, x taken exactly as the double it is.
-StandardValue nearest(double x, int unit, Series s) {
-    return calc::nearest_standard(extended::Real::from_double(x), unit, s);
+// A design asked by its exact parts, its centre and Q, and R.
+calc::ExactDesign exact_design(double c1, double c2, double f, double q, double r) {
+    calc::ExactDesign d;
+    d.c1_farads = c1;
+    d.c2_farads = c2;
+    d.f_hz = f;
+    d.q = q;
+    d.r = extended::Real::from_double(r);
+    return d;
 }
 
-extended::Real nanofarads(double farads) { return extended::Real::from_double(farads * 1e9); }
+const calc::PartsChoice e12_e96{Series::E12, Series::E96};
 
 }  // namespace
 
@@ -60,49 +67,6 @@ TEST(StandardParts, SeriesNames) {
     }
 }
 
-TEST(StandardParts, NearestAtDecadeEdges) {
-    // Per series the nearest value, as a multiple of a decade, to 0.95, 1.05, 9.9, 10 and
-    // 10.1 of it. Nearest in log10: between a and b the boundary is √(a·b), so 0.95 goes to
-    // 0.91 in E24 (√0.91 = 0.9539) and 10.1 to 10.2 in E96 (√102 = 10.0995).
-    struct Case {
-        Series series;
-        double at[5];
-    };
-    const double points[5] = {0.95, 1.05, 9.9, 10, 10.1};
-    const Case cases[] = {
-        {Series::E6, {1.0, 1.0, 10, 10, 10}},
-        {Series::E12, {1.0, 1.0, 10, 10, 10}},
-        {Series::E24, {0.91, 1.1, 10, 10, 10}},
-        {Series::E48, {0.953, 1.05, 10, 10, 10}},
-        {Series::E96, {0.953, 1.05, 10, 10, 10.2}},
-    };
-    // The same in the pF, nF and µF decades, and across the unit edges.
-    for (int unit : {-12, -11, -10, -9, -8, -7, -6, -3}) {
-        const double decade = std::pow(10.0, unit);
-        for (const Case& c : cases) {
-            for (int i = 0; i < 5; ++i) {
-                double got = nearest(points[i], unit, c.series).value();
-                EXPECT_NEAR(got / decade, c.at[i], 1e-9)
-                    << calc::series_name(c.series) << " at " << points[i] << " x " << decade;
-            }
-        }
-    }
-}
-
-TEST(StandardParts, NearestIsOnALogScale) {
-    // Between 1.0 and 1.5 (E6) the boundary is √1.5 = 1.2247, not the midpoint 1.25.
-    EXPECT_EQ(nearest(1.23, -9, Series::E6), (StandardValue{15, -10}));
-    EXPECT_EQ(nearest(1.22, -9, Series::E6), (StandardValue{10, -10}));
-    // Every series value itself is its own nearest.
-    for (Series s : all_series) {
-        for (int v : calc::series_values(s)) {
-            int exponent10 = v >= 100 ? -11 : -10;
-            StandardValue want{v, exponent10};
-            EXPECT_EQ(nearest(want.value() * 1e9, -9, s), want) << v;
-        }
-    }
-}
-
 TEST(StandardParts, CapacitanceText) {
     // clang-format off
     const std::pair<StandardValue, const char*> cases[] = {
@@ -139,36 +103,37 @@ TEST(StandardParts, FourSignificantDigits) {
 }
 
 TEST(StandardParts, TheDefaultsWorkedOutByHand) {
-    // FU 10000, FO 8800, R 15000: B = 1200 Hz, F = 9400 Hz, Q = 9400/1200 = 7.8333,
-    // C1 = B/(4πF²R) = 72.048 pF, C2 = 1/(πRB) = 17.684 nF. In E12, 72.048 lies below
-    // √(68·82) = 74.67, so 68 pF (−5.62 %); 17.684 above √(15·18) = 16.43, so 18 nF (+1.79 %).
-    // Then √(C1·C2) = √(68 pF · 18 nF) = 1.1063 nF, F = 1/(2π·15000·1.1063 nF) = 9590.4 Hz
-    // (+2.03 %), Q = √(18 nF/68 pF)/2 = √264.71/2 = 8.1349 (+3.85 %). Its band: 1/(2Q) =
-    // 0.061464, √(1 + 0.061464²) = 1.001887, so 9590.4·0.940423 = 9019.1 Hz to
-    // 9590.4·1.063351 = 10198 Hz; the gain 2Q² = 132.35, 20·log10(132.35) = 42.43 dB.
+    // FU 10000, FO 8800, R 15000: B = 1200 Hz, F = √(10000·8800) = 9380.83 Hz, Q = F/B =
+    // 7.81736, C1 = B/(4πF²R) = 72.343 pF, C2 = 1/(πRB) = 17.684 nF. The set chosen from E12
+    // and E96 is 47 pF, 12 nF and 22.6 kΩ: √(C1·C2) = 751.00 pF, F = 1/(2π·22600·751.00 pF) =
+    // 9377.18 Hz (-0.04 %), Q = √(12 nF/47 pF)/2 = 7.98935 (+2.20 %). Its band: 1/(2Q) =
+    // 0.062583, √(1 + 0.062583²) = 1.001956, so 8808.7 Hz to 9982.4 Hz; the gain 2Q² =
+    // 127.66, 20·log10(127.66) = 42.12 dB.
     const double pi = calc::calc_pi;
-    double c1 = 1200 / (4 * pi * 9400.0 * 9400.0 * 15000);
-    double q = 9400 / 1200.0;
-    calc::StandardParts p =
-        calc::standard_parts(nanofarads(c1), nanofarads(1.0 / (pi * 15000 * 1200)), 9400, q, 15000, Series::E12);
-    EXPECT_EQ(p.c1, (StandardValue{68, -12}));
-    EXPECT_EQ(p.c2, (StandardValue{18, -9}));
-    EXPECT_NEAR(p.f, 9590.43, 0.01);
-    EXPECT_NEAR(p.q, 8.13489, 1e-5);
-    EXPECT_NEAR(p.c1_deviation, -5.619, 0.001);
-    EXPECT_NEAR(p.c2_deviation, 1.788, 0.001);
-    EXPECT_NEAR(p.f_deviation, 2.026, 0.001);
-    EXPECT_NEAR(p.q_deviation, 3.850, 0.001);
+    const double f = std::sqrt(10000.0 * 8800.0), q = f / 1200;
+    const calc::StandardParts p =
+        calc::standard_parts(exact_design(1200 / (4 * pi * f * f * 15000), 1 / (pi * 15000 * 1200), f, q, 15000), e12_e96);
+    EXPECT_EQ(p.set.c1, (StandardValue{47, -12}));
+    EXPECT_EQ(p.set.c2, (StandardValue{12, -9}));
+    EXPECT_EQ(p.set.r, (StandardValue{226, 2}));
+    EXPECT_NEAR(p.f, 9377.18, 0.01);
+    EXPECT_NEAR(p.q, 7.98935, 1e-5);
+    EXPECT_NEAR(p.c1_deviation, -35.032, 0.001);
+    EXPECT_NEAR(p.c2_deviation, -32.142, 0.001);
+    EXPECT_NEAR(p.r_deviation, 50.667, 0.001);
+    EXPECT_NEAR(p.f_deviation, -0.039, 0.001);
+    EXPECT_NEAR(p.q_deviation, 2.200, 0.001);
     const std::vector<std::string> rows = {
         "   Normwerte E12:",
-        "              C1: 68 pF              -5.62 %",
-        "              C2: 18 nF              +1.79 %",
-        "  Frequenz-Mitte: 9.590 kHz          +2.03 %",
-        "            G\u00FCte: 8.135              +3.85 %",
-        "           -3 dB: 9.019 kHz bis 10.20 kHz",
-        "     Verst\u00E4rkung: 132.4 (42.43 dB)",
+        "              C1: 47 pF             -35.03 %",
+        "              C2: 12 nF             -32.14 %",
+        "               R: 22.6 k\u03A9 (E96)     +50.67 %",
+        "  Frequenz-Mitte: 9.377 kHz          -0.04 %",
+        "            G\u00FCte: 7.989              +2.20 %",
+        "           -3 dB: 8.809 kHz bis 9.982 kHz",
+        "     Verst\u00E4rkung: 127.7 (42.12 dB)",
     };
-    EXPECT_EQ(calc::standard_parts_rows(p, Series::E12), rows);
+    EXPECT_EQ(calc::standard_parts_rows(p, e12_e96), rows);
 }
 
 TEST(StandardParts, BandRows) {
@@ -196,43 +161,32 @@ TEST(StandardParts, FrequencyUnitByTheRoundedFigure) {
 }
 
 TEST(StandardParts, PartsEqualToTheWantedValuesDeviateByNothing) {
-    // C1 = 10 nF and C2 = 1 µF: C = 100 nF, Q = √100/2 = 5; with R = 1 kΩ, F = 1/(2π·1e-4).
+    // C1 = 10 nF, C2 = 1 µF and R = 1 kΩ lie in every series: C = 100 nF, Q = √100/2 = 5,
+    // F = 1/(2π·1e-4). The exact parts themselves are the set, and R stays whether kept or not.
     const double pi = calc::calc_pi;
     double f = 1 / (2 * pi * 1000 * 100e-9);
     for (Series s : all_series) {
-        calc::StandardParts p = calc::standard_parts(nanofarads(10e-9), nanofarads(1e-6), f, 5, 1000, s);
-        EXPECT_NEAR(p.c1_deviation, 0, 1e-9);
-        EXPECT_NEAR(p.c2_deviation, 0, 1e-9);
-        EXPECT_NEAR(p.f_deviation, 0, 1e-9);
-        EXPECT_NEAR(p.q_deviation, 0, 1e-9);
-        std::vector<std::string> rows = calc::standard_parts_rows(p, s);
-        ASSERT_EQ(rows.size(), 7u);
-        EXPECT_EQ(rows[1], "              C1: 10 nF              +0.00 %");
-        EXPECT_EQ(rows[2], "              C2: 1 \u00B5F               +0.00 %");
-        EXPECT_EQ(rows[3], "  Frequenz-Mitte: 1.592 kHz          +0.00 %");
-    }
-}
-
-TEST(StandardParts, NearestIsDecidedExactlyBesideTheBoundary) {
-    // The extended reals just below and just above √(a·b) in nanofarads: x² < a·b and x² > a·b
-    // exactly (worked out in rational arithmetic), though both are the same as doubles.
-    struct Case {
-        std::uint16_t biased_exponent;
-        std::uint64_t below, above;  // significands of the two neighbours
-        Series series;
-        StandardValue a, b;
-    };
-    const Case cases[] = {
-        {16383, 0x8c378ba7c42392d0, 0x8c378ba7c42392d1, Series::E12, {10, -10}, {12, -10}},  // √1.2
-        {16386, 0xaf456e91b52c7784, 0xaf456e91b52c7785, Series::E12, {10, -9}, {12, -9}},    // √120
-        {16380, 0xba04d28d18e034ba, 0xba04d28d18e034bb, Series::E6, {15, -11}, {22, -11}},   // √0.033
-    };
-    for (const Case& c : cases) {
-        const auto below = extended::Real::from_parts(false, c.biased_exponent, c.below);
-        const auto above = extended::Real::from_parts(false, c.biased_exponent, c.above);
-        EXPECT_EQ(below.to_double(), above.to_double());
-        EXPECT_EQ(calc::nearest_standard(below, -9, c.series), c.a) << std::hex << c.below;
-        EXPECT_EQ(calc::nearest_standard(above, -9, c.series), c.b) << std::hex << c.above;
+        for (std::optional<Series> resistors : {std::optional<Series>(Series::E96), std::optional<Series>(Series::E24),
+                                                std::optional<Series>()}) {
+            const calc::PartsChoice choice{s, resistors};
+            calc::StandardParts p = calc::standard_parts(exact_design(10e-9, 1e-6, f, 5, 1000), choice);
+            EXPECT_NEAR(p.c1_deviation, 0, 1e-9);
+            EXPECT_NEAR(p.c2_deviation, 0, 1e-9);
+            EXPECT_NEAR(p.r_deviation, 0, 1e-9);
+            EXPECT_NEAR(p.f_deviation, 0, 1e-9);
+            EXPECT_NEAR(p.q_deviation, 0, 1e-9);
+            EXPECT_EQ(p.set.error, 0);
+            std::vector<std::string> rows = calc::standard_parts_rows(p, choice);
+            ASSERT_EQ(rows.size(), 8u);
+            EXPECT_EQ(rows[1], "              C1: 10 nF              +0.00 %");
+            EXPECT_EQ(rows[2], "              C2: 1 \u00B5F               +0.00 %");
+            const std::string r_value =
+                resistors ? "1 k\u03A9 (" + std::string(calc::series_name(*resistors)) + ")" : "1.000 k\u03A9";
+            EXPECT_EQ(rows[3], "               R: " + r_value +
+                                   std::string(16 - (resistors ? 7 + calc::series_name(*resistors).size() : 8), ' ') +
+                                   "   +0.00 %");
+            EXPECT_EQ(rows[4], "  Frequenz-Mitte: 1.592 kHz          +0.00 %");
+        }
     }
 }
 
@@ -247,10 +201,25 @@ TEST(StandardParts, DeviationsToTwoDecimals) {
 }
 
 TEST(StandardParts, TheCentreOfThePartsInKilohertzFromTheRoundedFigure) {
-    // C1 10 nF and C2 1 µF give √(C1·C2) = 100 nF; R = 1591.6 Ω puts the centre at 999.97 Hz,
-    // which four digits round to 1000: so 1.000 kHz.
-    calc::StandardParts p =
-        calc::standard_parts(nanofarads(10e-9), nanofarads(1e-6), 1000, 5, 1591.6, Series::E12);
+    // C1 10 nF and C2 1 µF give √(C1·C2) = 100 nF; R = 1591.6 Ω kept puts the centre at
+    // 999.97 Hz, which four digits round to 1000: so 1.000 kHz.
+    const calc::PartsChoice keep{Series::E12, std::nullopt};
+    calc::StandardParts p = calc::standard_parts(exact_design(10e-9, 1e-6, 1000, 5, 1591.6), keep);
     EXPECT_NEAR(p.f, 999.97, 0.01);
-    EXPECT_EQ(calc::standard_parts_rows(p, Series::E12)[3], "  Frequenz-Mitte: 1.000 kHz          +0.00 %");
+    EXPECT_EQ(calc::standard_parts_rows(p, keep)[4], "  Frequenz-Mitte: 1.000 kHz          +0.00 %");
+}
+
+TEST(StandardParts, ResistanceText) {
+    // clang-format off
+    const std::pair<StandardValue, const char*> exact[] = {
+        {{499, -2}, "4.99 \u03A9"}, {{10, 0}, "10 \u03A9"}, {{976, 0}, "976 \u03A9"}, {{100, 1}, "1 k\u03A9"},
+        {{226, 2}, "22.6 k\u03A9"}, {{59, 2}, "5.9 k\u03A9"}, {{15, 5}, "1.5 M\u03A9"}, {{200, 4}, "2 M\u03A9"},
+    };
+    const std::pair<double, const char*> four[] = {
+        {15000, "15.00 k\u03A9"}, {999.96, "1.000 k\u03A9"}, {10, "10.00 \u03A9"}, {1e6, "1.000 M\u03A9"},
+        {1591.6, "1.592 k\u03A9"},
+    };
+    // clang-format on
+    for (auto [v, text] : exact) EXPECT_EQ(calc::format_resistance(v), text);
+    for (auto [ohms, text] : four) EXPECT_EQ(calc::resistance_text(ohms), text) << ohms;
 }
