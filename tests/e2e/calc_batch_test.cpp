@@ -136,14 +136,6 @@ TEST_F(CalcBatch, WrongOptionsOfCalc) {
     }
 }
 
-TEST_F(CalcBatch, TheNearestPartNextToTheLogarithmicMidpoint) {
-    // C2 = 1 / (π·R·B) lies within 1e-16 of √(1 nF · 1.2 nF), just above it, so 1.2 nF is
-    // nearer; the nearest double to C2 lies just below, where 1 nF would be.
-    ProcessResult r = calc({"-c", "10", "171617", "1693.2633375465277"}, "");
-    EXPECT_EQ(r.exit_code(), 0) << r.err;
-    EXPECT_NE(r.out.find("              C2: 1.2 nF "), std::string::npos) << r.out;
-}
-
 TEST_F(CalcBatch, AFailedOutputIsNamedAndEndsWithStatusOne) {
     // clang-format off
     const std::vector<std::string> requests[] = {

@@ -3,6 +3,7 @@
 // needed, no settings file read or written.
 #include <array>
 #include <optional>
+#include <tuple>
 
 #include "support/bytes.h"
 #include "app/calc/value_argument.h"
@@ -162,21 +163,26 @@ TEST_F(Calc, ASettingsFileBesideTheProgramIsNeitherReadNorWritten) {
 }
 
 TEST_F(Calc, EverySeriesAndWhereTheOptionsStand) {
-    const std::pair<std::vector<std::string>, const char*> cases[] = {
-        {{"--calc", "10k", "8.8k", "15k"}, "   Normwerte E12:"},
-        {{"--calc", "10k", "8.8k", "15k", "--series", "E6"}, "    Normwerte E6:"},
-        {{"--series", "E24", "--calc", "10k", "8.8k", "15k"}, "   Normwerte E24:"},
-        {{"--calc", "10k", "--series=E48", "8.8k", "15k"}, "   Normwerte E48:"},
-        {{"-c", "10k", "8.8k", "15k", "--series", "e96"}, "   Normwerte E96:"},
-        {{"10k", "8.8k", "15k", "-c"}, "   Normwerte E12:"},
+    // The capacitors' series in the heading, R's beside its value, or R as asked.
+    const std::tuple<std::vector<std::string>, const char*, const char*> cases[] = {
+        {{"--calc", "10k", "8.8k", "15k"}, "   Normwerte E12:", "22.6 k\u03A9 (E96)"},
+        {{"--calc", "10k", "8.8k", "15k", "--series", "E6"}, "    Normwerte E6:", " k\u03A9 (E96)"},
+        {{"--series", "E24", "--calc", "10k", "8.8k", "15k"}, "   Normwerte E24:", " k\u03A9 (E96)"},
+        {{"--calc", "10k", "--series=E48", "8.8k", "15k"}, "   Normwerte E48:", " k\u03A9 (E96)"},
+        {{"-c", "10k", "8.8k", "15k", "--series", "e96"}, "   Normwerte E96:", " k\u03A9 (E96)"},
+        {{"10k", "8.8k", "15k", "-c"}, "   Normwerte E12:", "22.6 k\u03A9 (E96)"},
+        {{"-c", "10k", "8.8k", "15k", "--r-series", "E24"}, "   Normwerte E12:", " k\u03A9 (E24)"},
+        {{"--keep-r", "-c", "10k", "8.8k", "15k"}, "   Normwerte E12:", "15.00 k\u03A9     "},
     };
-    for (const auto& [args, heading] : cases) {
+    for (const auto& [args, heading, r_value] : cases) {
         ProcessResult r = calc(args);
         EXPECT_EQ(r.exit_code(), 0) << args[0] << " " << r.err;
         std::vector<std::string> out = lines_of(r.out);
-        ASSERT_EQ(out.size(), 16u) << r.out;
+        ASSERT_EQ(out.size(), 17u) << r.out;
         EXPECT_EQ(out[0], "      Ergebnisse:");
         EXPECT_EQ(out[9], heading);
+        EXPECT_EQ(out[12].rfind("               R: ", 0), 0u) << out[12];
+        EXPECT_NE(out[12].find(r_value), std::string::npos) << out[12];
     }
     expect_no_settings_file();
 }
@@ -199,6 +205,8 @@ TEST_F(Calc, WrongCallsGetOneLineAndStatusTwo) {
         // the first wrong value is the one named
         {{"-c", "abc", "1e3", "0"}, "quorvel: FU \"abc\": keine Zahl"},
         {{"-c", "10k", "8.8k", "15k", "--series", "E3"}, "quorvel: --series \"E3\": erlaubt sind E6, E12, E24, E48, E96 (siehe quorvel --help)"},
+        {{"-c", "10k", "8.8k", "15k", "--r-series", "E12"}, "quorvel: --r-series \"E12\": erlaubt sind E24, E96 (siehe quorvel --help)"},
+        {{"-c", "10k", "8.8k", "15k", "--keep-r", "--r-series", "E24"}, "quorvel: --keep-r beh\u00E4lt R, --r-series w\u00E4hlt es: nur eine der beiden (siehe quorvel --help)"},
     };
     for (const auto& [args, message] : cases) {
         ProcessResult r = calc(args);
