@@ -23,7 +23,9 @@ Results compute(Real fu, Real fo, Real r) {
     std::int64_t b = extended::trunc32(fo - fu);
     out.B = Real::from_int(b < 0 ? -b : b);
     if (out.B == Real{}) out.B = one;
-    out.F = (fu + fo) / two;
+    // The geometric mean of the cut-offs: a band filter's -3 dB edges lie symmetric about its
+    // centre on a logarithmic scale (f1·f2 = F²), so only this centre passes the band asked.
+    out.F = extended::sqrt(fu * fo);
     // The quality factor of a band filter: centre frequency over bandwidth, both in hertz.
     out.Q = out.F / out.B;
     // The base capacitance, in microfarads once scaled.

@@ -43,16 +43,19 @@ Real whole_part(Real x) { return Real::from_int(extended::trunc32(x)); }
 
 TEST(Filter, PanelFigures) {
     const Panel cases[] = {
-        {10000_ext, 8800_ext, 15000_ext, "9.400", "1.200", "7.833", "0.072", "72.048", "17.684", "17683.883"},
-        {8800_ext, 10000_ext, 15000_ext, "9.400", "1.200", "7.833", "0.072", "72.048", "17.684", "17683.883"},
-        {1000_ext, 2000_ext, 1500_ext, "1.500", "1.000", "1.500", "23.579", "23578.510", "212.207", "212206.591"},
-        {2000_ext, 1000_ext, 1500_ext, "1.500", "1.000", "1.500", "23.579", "23578.510", "212.207", "212206.591"},
-        // 10.5 Hz lands below the tie
+        {10000_ext, 8800_ext, 15000_ext, "9.381", "1.200", "7.817", "0.072", "72.343", "17.684", "17683.883"},
+        {8800_ext, 10000_ext, 15000_ext, "9.381", "1.200", "7.817", "0.072", "72.343", "17.684", "17683.883"},
+        {1000_ext, 2000_ext, 1500_ext, "1.414", "1.000", "1.414", "26.526", "26525.824", "212.207", "212206.591"},
+        {2000_ext, 1000_ext, 1500_ext, "1.414", "1.000", "1.414", "26.526", "26525.824", "212.207", "212206.591"},
+        // the telephone band: the centre 1010 Hz, not 1850 Hz
+        {300_ext, 3400_ext, 10000_ext, "1.010", "3.100", "0.326", "24.185", "24185.310", "10.268", "10268.061"},
+        // 10.488 Hz shows as 0.010
         {10_ext, 11_ext, 15000_ext, "0.010", "0.001", nullptr, nullptr, nullptr, nullptr, nullptr},
         {500000_ext, 500000_ext, 1000000_ext, "500.000", "0.001", "500000.000", "0.000", "0.000", "318.310", "318309.886"},
-        // the largest C1 and C2 within the key bounds; C2 in pF shows enough digits to tell pi
-        // to the last digit of 3.141592653589: a digit longer, it would show 31830988618.379
-        {10_ext, 30_ext, 10_ext, nullptr, "0.020", "1.000", "397887.358", "397887357.730", nullptr, nullptr},
+        // the largest C1 and C2 within the key bounds (C1 = B / (4π·FU·FO·R) grows with B);
+        // C2 in pF shows enough digits to tell pi to the last digit of 3.141592653589: a digit
+        // longer, it would show 31830988618.379
+        {10_ext, 500000_ext, 10_ext, nullptr, "499.990", nullptr, "795758.800", "795758799.965", nullptr, nullptr},
         {10_ext, 10_ext, 10_ext, nullptr, "0.001", "10.000", nullptr, nullptr, "31830988.618", "31830988618.387"},
         // less than 1 Hz apart counts as 1 Hz
         {1000_ext, 1000.5_ext, 1500_ext, nullptr, "0.001", nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -65,7 +68,7 @@ TEST(Filter, PanelFigures) {
 TEST(Filter, BandwidthIsTruncatedWhileTheCentreKeepsItsFraction) {
     filter::Results z = filter::compute(10_ext, 1010.9_ext, 1500_ext);
     EXPECT_EQ(z.B, 1000.0_ext);
-    EXPECT_EQ(z.F, (10_ext + 1010.9_ext) / 2_ext);
+    EXPECT_EQ(z.F, extended::sqrt(10_ext * 1010.9_ext));
     EXPECT_NE(z.F, whole_part(z.F));
 }
 
@@ -76,24 +79,24 @@ TEST(Filter, BandwidthIsTruncatedWhileTheCentreKeepsItsFraction) {
                                          << ::testing::PrintToString(want);
 }
 
-// Worked out apart from the code, in exact rational arithmetic with pi as the double
-// 3.141592653589: Q = F / B, C1 = B / (4 pi F^2 R) and C2 = 1 / (pi R B), both in nF. pi to
-// full precision would move C1 and C2 by about 2e-13 of their value.
+// Worked out apart from the code, in 40-digit decimal arithmetic with pi as the double
+// 3.141592653589: F = √(FU·FO), Q = F / B, C1 = B / (4 pi F^2 R) and C2 = 1 / (pi R B), both
+// in nF. pi to full precision would move C1 and C2 by about 2e-13 of their value.
 TEST(Filter, FiguresBeyondTheThreeDecimals) {
     struct Case {
         Real fu, fo, r;
         Real B, F, Q, C1, C2;
     } cases[] = {
-        {1234.5_ext, 5678.25_ext, 2200_ext, 4443_ext, 3456.375_ext, 0.777937204591492234976_ext,
-         13.4524707976347381018_ext, 32.5650038041322454287_ext},
-        {10000_ext, 8800_ext, 15000_ext, 1200_ext, 9400_ext, 7.83333333333333333333_ext, 0.0720484124454212417761_ext,
-         17.6838825657706136759_ext},
+        {1234.5_ext, 5678.25_ext, 2200_ext, 4443_ext, 2647.60261840783047673993_ext, 0.595904258025620183826229_ext,
+         22.9265213761198540713708_ext, 32.5650038041322451453475_ext},
+        {10000_ext, 8800_ext, 15000_ext, 1200_ext, 9380.83151964685910913126_ext, 7.81735959970571592427605_ext,
+         0.0723431559508797825903894_ext, 17.6838825657706135220952_ext},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fu.to_double());
         filter::Results z = filter::compute(c.fu, c.fo, c.r);
         EXPECT_EQ(z.B, c.B);
-        EXPECT_EQ(z.F, c.F);
+        EXPECT_TRUE(close_to(z.F, c.F));
         EXPECT_TRUE(close_to(z.Q, c.Q));
         EXPECT_TRUE(close_to(z.C1, c.C1));
         EXPECT_TRUE(close_to(z.C2, c.C2));
@@ -114,8 +117,9 @@ TEST(Filter, DesignBitsAsTheX87) {
         std::uint16_t exponent;
         std::uint64_t significand;
     } figures[] = {
-        {"Q", z.Q, 0x3FFE, 0xC726E4840FE71BD4u},
-        {"C1", z.C1, 0x4002, 0xD73D5204E3C79D9Fu},
+        {"F", z.F, 0x400A, 0xA579A45333199781u},
+        {"Q", z.Q, 0x3FFE, 0x988D2E73C4662F5Eu},
+        {"C1", z.C1, 0x4003, 0xB769840A0BD6676Du},
         {"C2", z.C2, 0x4004, 0x8242905B73744F4Fu},
     };
     for (const auto& f : figures) {
@@ -125,7 +129,7 @@ TEST(Filter, DesignBitsAsTheX87) {
 }
 
 // What holds for any values within the key bounds: the order of the cut-off frequencies does
-// not matter to the last bit, pi C2 R B is 1e9 whatever the centre frequency, Q is F / B, and
+// not matter to the last bit, F² is FU·FO, pi C2 R B is 1e9 whatever the centre frequency, Q is F / B, and
 // C1 / C2 is 1 / (4 Q^2).
 TEST(Filter, PropertiesOfTheDesign) {
     const Real values[][3] = {
@@ -148,6 +152,7 @@ TEST(Filter, PropertiesOfTheDesign) {
         EXPECT_GE(z.B, 1_ext);
         EXPECT_EQ(z.B, whole_part(z.B));
         EXPECT_TRUE(close_to(Real::from_double(3.141592653589) * z.C2 * v[2] * z.B, 1e9_ext));
+        EXPECT_TRUE(close_to(z.F * z.F, v[0] * v[1]));
         EXPECT_TRUE(close_to(z.Q * z.B, z.F));
         EXPECT_TRUE(close_to(z.C1 / z.C2 * (4_ext * z.Q * z.Q), 1_ext));
     }
