@@ -277,6 +277,32 @@ Real operator*(Real a, Real b) { return apply<product>(a, b); }
 
 Real operator/(Real a, Real b) { return apply<quotient>(a, b); }
 
+Real sqrt(Real x) {
+    const Unpacked u = unpack(x);
+    switch (u.kind) {
+        case Kind::invalid: return default_nan;
+        case Kind::nan: return quieten(x);
+        case Kind::zero: return x;  // -0 too
+        case Kind::infinite:
+        case Kind::finite: break;
+    }
+    if (u.negative) return default_nan;
+    if (u.kind == Kind::infinite) return x;
+
+    // x = (m / 2^63) 2^p with p even, the significand doubled when the power is odd; the root's
+    // 64 bits are then ⌊√(m 2^63)⌋ (or of m 2^64), its exponent p / 2. The root of an
+    // extended real lies well inside the normal range, and never exactly half-way between two
+    // significands: q + 1/2 squared is no integer. So the remainder r = n − q² tells all: the
+    // root lies above the half-way point when r > q, and is exact when r is 0.
+    const int power = u.exponent - bias;
+    const int odd = power & 1;
+    const std::uint64_t hi = odd ? u.m : u.m >> 1, lo = odd ? 0 : u.m << 63;
+    wide::U128 r;
+    const std::uint64_t q = wide::square_root(hi, lo, r);
+    const bool above_half = r.hi != 0 || r.lo > q;
+    return round_to_nearest(false, bias + (power - odd) / 2, q, above_half, r.hi != 0 || r.lo != 0);
+}
+
 bool operator==(Real a, Real b) { return (a <=> b) == std::partial_ordering::equivalent; }
 
 std::partial_ordering operator<=>(Real a, Real b) {

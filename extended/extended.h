@@ -10,8 +10,8 @@
 //   pseudo-denormal (exponent 0, integer bit set) is read as the normal number it equals;
 // - infinities are exact; an overflow gives an infinity of the result's sign;
 // - a NaN operand gives that NaN, quietened; of two NaNs the larger significand wins; an
-//   invalid operation (inf - inf, 0 * inf, 0 / 0, inf / inf) gives the default NaN, the
-//   negative quiet NaN 0xFFFF C000000000000000;
+//   invalid operation (inf - inf, 0 * inf, 0 / 0, inf / inf, the square root of a number
+//   below zero) gives the default NaN, the negative quiet NaN 0xFFFF C000000000000000;
 // - the encodings the 387 and later refuse (an unnormal: exponent 1 to 32766 with the integer
 //   bit clear; a pseudo-infinity or pseudo-NaN: exponent 32767 with it clear) are invalid
 //   operands: arithmetic on them gives the default NaN, and they compare unordered. The
@@ -113,6 +113,12 @@ private:
     std::uint64_t significand_ = 0;
     std::uint16_t sign_exponent_ = 0;  // sign in bit 15, biased exponent in bits 0-14
 };
+
+// The square root, correctly rounded (nearest, a tie to even) as FSQRT gives it: ±0 gives
+// itself, +inf +inf, a NaN that NaN quietened, and a number below zero (-inf too) or an
+// invalid encoding the default NaN. Denormal and pseudo-denormal operands are the numbers
+// they stand for.
+Real sqrt(Real x);
 
 // Truncation toward zero to a 32-bit integer, as FISTP with rounding set to chop: a value out
 // of range, an infinity, a NaN or an invalid encoding gives the integer indefinite 0x80000000.

@@ -1,9 +1,11 @@
-// The two wide integer steps the arithmetic needs. Both are exact integer operations, so the
-// same bits come out however they are done: the product uses unsigned __int128 where the
-// compiler has it (one instruction on 64-bit targets) and 32-bit halves where it does not
-// (i386); the division is long division in 32-bit digits everywhere.
+// The wide integer steps the arithmetic needs. All are exact integer operations, so the same
+// bits come out however they are done: the product uses unsigned __int128 where the compiler
+// has it (one instruction on 64-bit targets) and 32-bit halves where it does not (i386); the
+// division is long division in 32-bit digits everywhere; the square root starts from a double's
+// estimate but is settled by exact products, so the estimate only decides how fast.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace extended::wide {
@@ -59,6 +61,33 @@ inline std::uint64_t divide(std::uint64_t hi, std::uint64_t lo, std::uint64_t d,
     }
     remainder = (mid << 32) + u0 - q0 * d;
     return (q1 << 32) + q0;
+}
+
+// a < b for 128-bit values.
+inline bool less(U128 a, U128 b) { return a.hi < b.hi || (a.hi == b.hi && a.lo < b.lo); }
+
+// floor(√n) for n = (hi:lo) in [2^126, 2^128), so that the root has its top bit set, and the
+// remainder n − root², which can need 65 bits.
+inline std::uint64_t square_root(std::uint64_t hi, std::uint64_t lo, U128& remainder) {
+    // Newton's step on n/4, whose root s is below 2^63, from an estimate y kept in [2^62, 2^63)
+    // so that n/4 ÷ y, done as (n/2) ÷ 2y, has the normalized divisor and the quotient below
+    // 2^64 that the division needs.
+    constexpr std::uint64_t low_bound = std::uint64_t{1} << 62, high_bound = (std::uint64_t{1} << 63) - 1;
+    const double estimate = std::sqrt(static_cast<double>(hi >> 2)) * 4294967296.0;
+    std::uint64_t y = estimate >= 9223372036854775808.0 ? high_bound : static_cast<std::uint64_t>(estimate);
+    y = y < low_bound ? low_bound : y;
+    std::uint64_t unused;
+    const std::uint64_t quotient = divide(hi >> 1, (lo >> 1) | (hi << 63), 2 * y, unused);
+    std::uint64_t s = (y >> 1) + (quotient >> 1) + (y & quotient & 1);  // ⌊(y + quotient) / 2⌋
+    s = s > high_bound ? high_bound : s;
+    // 2s is within a few units of the root; exact squares settle it.
+    const U128 n{hi, lo};
+    std::uint64_t root = 2 * s;
+    while (less(n, multiply(root, root))) --root;
+    while (root != ~std::uint64_t{0} && !less(n, multiply(root + 1, root + 1))) ++root;
+    const U128 square = multiply(root, root);
+    remainder = {hi - square.hi - (lo < square.lo), lo - square.lo};
+    return root;
 }
 
 }  // namespace extended::wide

@@ -219,6 +219,56 @@ TEST(ExtendedArithmetic, SpecialValuesAsTheX87) {
     EXPECT_EQ((unnormal * one).bytes(), default_nan.bytes());
 }
 
+// Roots checked against a 500-bit reference, correctly rounded: exact squares, both parities
+// of the exponent, denormal and pseudo-denormal operands, the largest number, and results
+// that round up into the next binade.
+TEST(ExtendedSquareRoot, CorrectlyRounded) {
+    const std::uint64_t ones = ~std::uint64_t{0};
+    struct Case {
+        const char* what;
+        Real x;
+        std::uint16_t exponent;
+        std::uint64_t significand;
+    } cases[] = {
+        {"4", Real::from_int(4), 0x4000, one_bit},
+        {"9", Real::from_int(9), 0x4000, 0xC000000000000000u},
+        {"1e12", Real::from_int(1000000000000), 0x4012, 0xF424000000000000u},
+        {"0.25", Real::from_float(0.25f), 0x3FFE, one_bit},
+        {"2", Real::from_int(2), 0x3FFF, 0xB504F333F9DE6484u},
+        {"0.5", Real::from_float(0.5f), 0x3FFE, 0xB504F333F9DE6484u},
+        {"3", Real::from_int(3), 0x3FFF, 0xDDB3D742C265539Eu},
+        {"10", Real::from_int(10), 0x4000, 0xCA62C1D6D2DA9490u},
+        {"8800 * 10000", Real::from_int(88000000), 0x400C, 0x92935379E2E4F723u},
+        {"5e9", Real::from_int(5000000000), 0x400F, 0x8A1B56CC97927C10u},
+        {"2e10", Real::from_int(20000000000), 0x4010, 0x8A1B56CC97927C10u},
+        {"the smallest denormal, 2^-16445", Real::from_parts(false, 0, 1), 0x1FE0, 0xB504F333F9DE6484u},
+        {"the denormal 2^-16444", Real::from_parts(false, 0, 2), 0x1FE1, one_bit},
+        {"the pseudo-denormal 2^-16382", Real::from_parts(false, 0, one_bit), 0x2000, one_bit},
+        {"the largest", Real::largest(), 0x5FFE, ones},
+        {"4 - 2^-62: all ones", Real::from_parts(false, 0x4000, ones), 0x3FFF, ones},
+        {"1 + 2^-63: up to 1", Real::from_parts(false, 0x3FFF, one_bit | 1), 0x3FFF, one_bit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_bits(extended::sqrt(c.x), false, c.exponent, c.significand);
+    }
+}
+
+TEST(ExtendedSquareRoot, SpecialValuesAsTheX87) {
+    const Real zero, inf = Real::infinity(), one = Real::from_int(1);
+    expect_bits(extended::sqrt(zero), false, 0, 0);
+    expect_bits(extended::sqrt(-zero), true, 0, 0);
+    expect_bits(extended::sqrt(inf), false, 0x7FFF, one_bit);
+    for (const Real invalid : {-one, -inf, Real::from_parts(true, 0, 1), Real::from_parts(true, 0, one_bit),
+                               Real::from_parts(false, 16383, 1), Real::from_parts(false, 0x7FFF, 0),
+                               Real::from_parts(false, 0x7FFF, 5)})
+        EXPECT_EQ(extended::sqrt(invalid).bytes(), default_nan.bytes()) << std::hex << invalid.significand();
+    // A NaN comes back quietened, sign and payload kept, a negative one too.
+    expect_bits(extended::sqrt(Real::from_parts(true, 0x7FFF, one_bit | 5)), true, 0x7FFF,
+                one_bit | (one_bit >> 1) | 5);
+    expect_bits(extended::sqrt(Real::quiet_nan()), false, 0x7FFF, one_bit | (one_bit >> 1));
+}
+
 TEST(ExtendedComparisons, NanAndInvalidEncodingsAreUnordered) {
     const Real nan = default_nan, one = Real::from_int(1), zero;
     const Real unnormal = Real::from_parts(false, 16383, 1);
@@ -330,6 +380,31 @@ TEST(WideIntegers, ProductAndQuotientAgainstTheCompilersInt128) {
         const std::uint64_t q = extended::wide::divide(hi, lo, d, rem);
         ASSERT_EQ(q, static_cast<std::uint64_t>(n / d)) << hi << ":" << lo << " / " << d;
         ASSERT_EQ(rem, static_cast<std::uint64_t>(n % d));
+    }
+}
+
+TEST(WideIntegers, SquareRootIsTheFloorWithItsRemainder) {
+    __extension__ typedef unsigned __int128 u128;
+    std::mt19937_64 rng(12);
+    const std::uint64_t ones = ~std::uint64_t{0};
+    for (int i = 0; i < 200000; ++i) {
+        std::uint64_t hi = rng() | (std::uint64_t{1} << 62), lo = rng();
+        // the ends of the range, and squares and their neighbours
+        if (i == 0) hi = ones, lo = ones;
+        if (i == 1) hi = std::uint64_t{1} << 62, lo = 0;
+        if (i % 5 == 2) {
+            const std::uint64_t r = rng() | (std::uint64_t{1} << 63);
+            const u128 sq = static_cast<u128>(r) * r - (i % 3) + 1;
+            hi = static_cast<std::uint64_t>(sq >> 64);
+            lo = static_cast<std::uint64_t>(sq);
+        }
+        const u128 n = (static_cast<u128>(hi) << 64) | lo;
+        extended::wide::U128 rem;
+        const std::uint64_t root = extended::wide::square_root(hi, lo, rem);
+        const u128 square = static_cast<u128>(root) * root;
+        ASSERT_LE(square, n) << hi << ":" << lo;
+        ASSERT_TRUE(root == ones || static_cast<u128>(root + 1) * (root + 1) > n) << hi << ":" << lo;
+        ASSERT_EQ((static_cast<u128>(rem.hi) << 64) | rem.lo, n - square) << hi << ":" << lo;
     }
 }
 #endif

@@ -205,6 +205,71 @@ __attribute__((noinline)) long double hw_div(long double a, long double b) {
     return r;
 }
 
+// FSQRT itself, on an operand loaded as it is.
+__attribute__((noinline)) long double hw_sqrt(long double a) {
+    long double r;
+    asm("fsqrt"
+        : "=t"(r)
+        : "0"(a));
+    volatile long double v = r;
+    return v;
+}
+
+// An operand whose root lies within about |t| / 2^64 of its units of a half-way point between
+// two significands: with q(q + 1) = t modulo 2^64 for a small even t, n = q² + q − t is a
+// multiple of 2^64 and √n = q + 1/2 − (t + 1/4) / (2q + 1). Below the point for t ≥ 0, above
+// it for t < 0.
+Real near_half_way(Operands& gen) {
+    const int span = gen.uniform(1, 40);
+    const auto t = static_cast<std::int64_t>(gen.bits() >> (64 - span)) * (gen.coin() ? 2 : -2);
+    std::uint64_t q = 0;  // q(q + 1) − t is even for every q; the bits above come one by one
+    for (int k = 1; k < 64; ++k)
+        if (((q * q + q - static_cast<std::uint64_t>(t)) >> k) & 1) q |= std::uint64_t{1} << k;
+    if (!(q & Real::integer_bit)) q = ~q;  // the other solution, −1 − q
+    auto n = extended::wide::multiply(q, q);
+    n.lo += q;
+    n.hi += n.lo < q;
+    const std::uint64_t before = n.lo;
+    n.lo -= static_cast<std::uint64_t>(t);
+    n.hi -= t > 0 ? (n.lo > before) : -static_cast<std::uint64_t>(n.lo < before);
+    // n / 2^64 has 64 bits (an odd power of two) or 63 (doubled, an even power).
+    const bool odd = (n.hi & Real::integer_bit) != 0;
+    const int power = 2 * gen.uniform(-8000, 8000) + (odd ? 1 : 0);
+    return Real::from_parts(false, static_cast<std::uint16_t>(bias + power), odd ? n.hi : n.hi << 1);
+}
+
+// Operands with an exact root: q² times an even power of two, q of up to 32 bits, among the
+// normal numbers and the denormals.
+Real exact_square(Operands& gen) {
+    const std::uint64_t q = (gen.bits() >> gen.uniform(32, 63)) | 1;
+    const std::uint64_t square = q * q;
+    if (gen.uniform(0, 4) == 0 && q < (std::uint64_t{1} << 31)) {
+        // a denormal is s 2^-16445, so 2q² 2^-16445 is the square of q 2^-8222
+        return Real::from_parts(false, 0, square << 1);
+    }
+    const int lead = std::countl_zero(square);
+    // the value is square 2^(lead + e − bias − 63): the exponent field makes that power even
+    int e = gen.uniform(1, top - 2);
+    if (((e - bias - 63 - lead) & 1) != 0) ++e;
+    return Real::from_parts(false, static_cast<std::uint16_t>(e), square << lead);
+}
+
+Real sqrt_operand(Operands& gen) {
+    const int kind = gen.uniform(0, 99);
+    auto positive = [](Real x) { return Real::from_parts(false, x.biased_exponent(), x.significand()); };
+    if (kind < 20) return positive(gen.normal(gen.uniform(1, top - 1)));
+    if (kind < 32) return positive(gen.normal(gen.uniform(bias - 80, bias + 80)));  // FU · FO and the like
+    if (kind < 47) return exact_square(gen);
+    if (kind < 72) return near_half_way(gen);
+    if (kind < 84) return positive(gen.maybe_denormal());
+    if (kind < 88) {  // the top of the range, the significand all ones now and then
+        const std::uint64_t m = gen.coin() ? ~std::uint64_t{0} : gen.bits() | Real::integer_bit;
+        return Real::from_parts(false, static_cast<std::uint16_t>(gen.uniform(top - 3, top - 1)), m);
+    }
+    if (kind < 92) return gen.normal(gen.uniform(1, top - 1));  // half of them below zero
+    return gen.special();
+}
+
 }  // namespace
 
 TEST(AgainstTheX87, Addition) {
@@ -221,6 +286,33 @@ TEST(AgainstTheX87, Multiplication) {
 
 TEST(AgainstTheX87, Division) {
     check_operation('d', "/", std::divides<>(), hw_div, 4);
+}
+
+TEST(AgainstTheX87, SquareRoot) {
+    x87::set_extended_precision();
+    Mismatches bad;
+    auto check = [&](Real a) {
+        const Real mine = extended::sqrt(a);
+        const Real hw = x87::from_hardware(hw_sqrt(x87::to_hardware(a)));
+        if (mine.bytes() != hw.bytes()) bad.add("sqrt " + hex(a) + ": " + hex(mine) + ", x87 " + hex(hw));
+    };
+    const std::uint64_t ones = ~std::uint64_t{0}, one = Real::integer_bit;
+    for (const Real edge : {
+             Real::largest(), Real::smallest_denormal(), Real::from_parts(false, 0, ones >> 1),  // largest denormal
+             Real::from_parts(false, 0, one), Real::from_parts(false, 0, ones),                  // pseudo-denormals
+             Real::from_parts(false, 1, one), Real::from_parts(false, 2, ones),                  // smallest normals
+             Real::from_parts(false, bias, one), Real::from_parts(false, bias, one | 1),         // 1 and its neighbours
+             Real::from_parts(false, bias - 1, ones), Real::from_parts(false, bias + 1, ones),
+             Real::from_parts(false, top - 2, ones), Real::from_int(4), Real::from_int(88000000),
+             Real::from_parts(false, 0, 0), Real::from_parts(true, 0, 0), Real::infinity(), Real::infinity(true),
+             Real::from_parts(true, 0, 1), Real::from_parts(true, bias, one), Real::quiet_nan(),
+             Real::from_parts(true, top, one | 1), Real::from_parts(false, top, 0),
+             Real::from_parts(false, bias, one >> 1)})
+        check(edge);
+    Operands gen(10);
+    for (int i = 0; i < operand_pairs; ++i) check(sqrt_operand(gen));
+    EXPECT_EQ(bad.count, 0) << operand_pairs << " operands, first:\n"
+                            << bad.first;
 }
 
 TEST(AgainstTheX87, ConversionsFromFloatDoubleAndInteger) {
