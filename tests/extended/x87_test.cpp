@@ -205,16 +205,6 @@ __attribute__((noinline)) long double hw_div(long double a, long double b) {
     return r;
 }
 
-// FSQRT itself, on an operand loaded as it is.
-__attribute__((noinline)) long double hw_sqrt(long double a) {
-    long double r;
-    asm("fsqrt"
-        : "=t"(r)
-        : "0"(a));
-    volatile long double v = r;
-    return v;
-}
-
 // An operand whose root lies within about |t| / 2^64 of its units of a half-way point between
 // two significands: with q(q + 1) = t modulo 2^64 for a small even t, n = q² + q − t is a
 // multiple of 2^64 and √n = q + 1/2 − (t + 1/4) / (2q + 1). Below the point for t ≥ 0, above
@@ -293,7 +283,7 @@ TEST(AgainstTheX87, SquareRoot) {
     Mismatches bad;
     auto check = [&](Real a) {
         const Real mine = extended::sqrt(a);
-        const Real hw = x87::from_hardware(hw_sqrt(x87::to_hardware(a)));
+        const Real hw = x87::from_hardware(x87::fsqrt(x87::to_hardware(a)));
         if (mine.bytes() != hw.bytes()) bad.add("sqrt " + hex(a) + ": " + hex(mine) + ", x87 " + hex(hw));
     };
     const std::uint64_t ones = ~std::uint64_t{0}, one = Real::integer_bit;

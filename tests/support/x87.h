@@ -107,6 +107,16 @@ struct Results {
     long double B, F, Q, C1, C2;
 };
 
+// FSQRT itself, on an operand loaded as it is (the C library's sqrtl need not be that).
+__attribute__((noinline)) inline long double fsqrt(long double a) {
+    long double r;
+    asm("fsqrt"
+        : "=t"(r)
+        : "0"(a));
+    volatile long double v = r;
+    return v;
+}
+
 // The calculation in long double, step for step and in the grouping of filter::compute.
 inline Results compute(long double FU, long double FO, long double R) {
     Results z;
@@ -114,7 +124,7 @@ inline Results compute(long double FU, long double FO, long double R) {
     std::int64_t b = trunc32(FO - FU);
     z.B = static_cast<long double>(b < 0 ? -b : b);
     if (z.B == 0) z.B = 1.0f;
-    z.F = (FU + FO) / 2.0f;
+    z.F = fsqrt(FU * FO);
     z.Q = z.F / z.B;
     long double C = 1.0f / (((2.0f * pi) * z.F) * R);
     C = C * 1000000.0f;
