@@ -95,10 +95,10 @@ TEST(SpiceDeck, TheSweepSpansWholeDecadesBeyondBothBands) {
         double f, q;
         const char* sweep;
     } cases[] = {
-        {1000, 0.5, " 10 100000"},         // edges 414.2 and 2414 Hz
-        {10, 1, " 0.1 1000"},              // 6.180 and 16.18 Hz: below 1 Hz
-        {100000, 10, " 1000 1e+07"},       // 95.12 and 105.1 kHz
-        {10000, 1e6, " 100 1e+06"},        // 9999.995 and 10000.005 Hz: just past 1000 and 1e5
+        {1000, 0.5, " 10 100000"},    // edges 414.2 and 2414 Hz
+        {10, 1, " 0.1 1000"},         // 6.180 and 16.18 Hz: below 1 Hz
+        {100000, 10, " 1000 1e+07"},  // 95.12 and 105.1 kHz
+        {10000, 1e6, " 100 1e+06"},   // 9999.995 and 10000.005 Hz: just past 1000 and 1e5
     };
     for (const Case& c : cases) {
         calc::SpiceDesign d;
@@ -114,6 +114,7 @@ TEST(SpiceDeck, TheSweepSpansWholeDecadesBeyondBothBands) {
         ASSERT_NE(ac, std::string::npos) << deck;
         const std::size_t end = deck.find('\n', ac + 1);
         const std::string line = deck.substr(ac + 1, end - ac - 1);
-        EXPECT_EQ(line.substr(line.find(' ', 8)), c.sweep) << c.f << " " << c.q << "\n" << deck;
+        EXPECT_EQ(line.substr(line.find(' ', 8)), c.sweep) << c.f << " " << c.q << "\n"
+                                                           << deck;
     }
 }
