@@ -192,6 +192,9 @@ struct Design {
     const char *fu, *fo, *r;
 };
 
+void PrintTo(Simulator s, std::ostream* os) { *os << name_of(s); }
+void PrintTo(const Design& d, std::ostream* os) { *os << d.fu << " " << d.fo << " " << d.r; }
+
 // Across the key range, from wide bands to narrow ones. Narrower bands are left out: a centre
 // gain 2·Q² above about 1e4 is more than an amplifier of open-loop gain 1e6 holds to 1 %, so
 // the simulation would measure the amplifier, not the parts.
