@@ -40,6 +40,17 @@ std::string filter_copy(const std::string& suffix, int first, int amplifier, dou
                 number(spice_amplifier_gain, 7));
 }
 
+// The power of ten at or below x > 0: the sweep runs over whole decades, so that every
+// simulator steps through the same frequencies (ngspice spreads the points to end on the stop
+// frequency, gnucap steps by 10^(1/N) from the start). Found by multiplying and dividing by
+// ten, each step exactly rounded, the same on every machine.
+double decade_at_or_below(double x) {
+    double p = 1;
+    while (p > x) p /= 10;
+    while (p * 10 <= x) p *= 10;
+    return p;
+}
+
 std::string farads(const StandardValue& v) {
     return std::to_string(v.digits) + "e" + std::to_string(v.exponent10);
 }
@@ -50,7 +61,8 @@ std::string spice_deck(const SpiceDesign& d) {
     const BandFilter wanted = band_filter_of_parts(d.r_ohms, d.c1_farads, d.c2_farads);
     const BandFilter made{d.standard.f, d.standard.q};
     const BandEdges we = band_edges(wanted), me = band_edges(made);
-    const double start = std::min(we.lower, me.lower) / 10, stop = std::max(we.upper, me.upper) * 10;
+    const double start = decade_at_or_below(std::min(we.lower, me.lower) / 10);
+    const double stop = decade_at_or_below(std::max(we.upper, me.upper) * 10) * 10;
     // About 100 points across the band's width F0 / Q, a relative width of 1 / Q, where a decade
     // is ln 10 wide; at most 100000 a decade, which resolves a Q of some 400.
     const double q = std::max(wanted.q, made.q);
@@ -74,11 +86,15 @@ std::string spice_deck(const SpiceDesign& d) {
                  " Ohm; centre " + number(made.f0, 6) +
                  " Hz, Q " + number(made.q, 6));
     deck += line("* amplifiers: ideal, open-loop gain " + number(spice_amplifier_gain, 7));
-    deck += line("VIN in 0 AC 1");
+    deck += line("* ngspice -b <this file> (or gnucap -b) prints vdb(out) and vdb(out_norm) as a table.");
+    deck += line("VIN in 0 DC 0 AC 1");
     deck += line("* exact parts");
     deck += filter_copy("", 1, 1, d.r_ohms, exact(d.c1_farads), exact(d.c2_farads));
     deck += line("* standard parts " + series);
     deck += filter_copy("_norm", 3, 2, d.standard.set.r_ohms, farads(d.standard.set.c1), farads(d.standard.set.c2));
+    // No page breaks: one heading over the whole table.
+    deck += line(".options nopage");
+    deck += line(".print ac vdb(out) vdb(out_norm)");
     deck += line(".ac dec " + std::to_string(points) + " " + number(start, 6) + " " + number(stop, 6));
     deck += line(".end");
     return deck;

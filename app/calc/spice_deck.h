@@ -21,9 +21,11 @@ struct SpiceDesign {
 inline constexpr double spice_amplifier_gain = 1e6;
 
 // Nodes: `in` the signal (an AC source of 1 V to ground), `out` the exact filter's output,
-// `out_norm` the standard parts' one. The analysis runs logarithmically from a decade below
-// the lower -3 dB edge of either filter to a decade above the upper one, with enough points
-// per decade to resolve the band.
+// `out_norm` the standard parts' one. The analysis runs logarithmically over whole decades,
+// from the power of ten at or below a tenth of the lower -3 dB edge of either filter to the one
+// above ten times the upper one, with enough points per decade to resolve the band, and
+// prints the gain of both outputs in dB. ngspice and gnucap read it as it is and print the same
+// table: the deck keeps to what both read.
 std::string spice_deck(const SpiceDesign& design);
 
 }  // namespace calc

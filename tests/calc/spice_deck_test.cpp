@@ -45,7 +45,7 @@ TEST(SpiceDeck, TheCircuitTwiceAroundTheAmplifier) {
         for (unsigned char c : lines[i]) EXPECT_LT(c, 0x80) << lines[i];
     }
     const std::vector<std::string> want = {
-        "VIN in 0 AC 1",
+        "VIN in 0 DC 0 AC 1",
         "R1 out j 15000",
         "R2 j n 15000",
         "C1 out n 7.20484124454e-11",
@@ -56,10 +56,13 @@ TEST(SpiceDeck, TheCircuitTwiceAroundTheAmplifier) {
         "C3 out_norm n_norm 47e-12",
         "C4 j_norm in 12e-9",
         "E2 out_norm 0 0 n_norm 1000000",
-        // From a decade below 8808.7 Hz (the standard set's lower edge) to a decade above
-        // 10019 Hz (the exact parts' upper one), 100 points across the width of the narrower
-        // band, Q 7.989: 100·7.989·ln 10.
-        ".ac dec 1840 880.867 100191",
+        // A table of both outputs in dB, in batch mode, on one page.
+        ".options nopage",
+        ".print ac vdb(out) vdb(out_norm)",
+        // Whole decades around a decade below 8808.7 Hz (the standard set's lower edge) and a
+        // decade above 10019 Hz (the exact parts' upper one), 100 points across the width of
+        // the narrower band, Q 7.989: 100·7.989·ln 10.
+        ".ac dec 1840 100 1e+06",
     };
     EXPECT_EQ(elements, want);
     // The values asked for are named in a comment.
@@ -89,5 +92,35 @@ TEST(SpiceDeck, PointsFollowTheNarrowerBandWithinLimits) {
         const std::string deck = calc::spice_deck(d);
         EXPECT_NE(deck.find("\n.ac dec " + std::string(c.points) + " "), std::string::npos) << c.q << "\n"
                                                                                             << deck;
+    }
+}
+
+TEST(SpiceDeck, TheSweepSpansWholeDecadesBeyondBothBands) {
+    // Both filters alike, at F with Q; the -3 dB edges F·(√(1 + 1/(4Q²)) ∓ 1/(2Q)).
+    struct Case {
+        double f, q;
+        const char* sweep;
+    } cases[] = {
+        {1000, 0.5, " 10 100000"},    // edges 414.2 and 2414 Hz
+        {10, 1, " 0.1 1000"},         // 6.180 and 16.18 Hz: below 1 Hz
+        {100000, 10, " 1000 1e+07"},  // 95.12 and 105.1 kHz
+        {10000, 1e6, " 100 1e+06"},   // 9999.995 and 10000.005 Hz: just past 1000 and 1e5
+    };
+    for (const Case& c : cases) {
+        calc::SpiceDesign d;
+        d.fu_hz = d.fo_hz = c.f;
+        d.r_ohms = 1000;
+        const double cap = 1 / (2 * calc::calc_pi * c.f * 1000);
+        d.c1_farads = cap / (2 * c.q);
+        d.c2_farads = 2 * cap * c.q;
+        d.standard.f = c.f;
+        d.standard.q = c.q;
+        const std::string deck = calc::spice_deck(d);
+        const std::size_t ac = deck.find("\n.ac dec ");
+        ASSERT_NE(ac, std::string::npos) << deck;
+        const std::size_t end = deck.find('\n', ac + 1);
+        const std::string line = deck.substr(ac + 1, end - ac - 1);
+        EXPECT_EQ(line.substr(line.find(' ', 8)), c.sweep) << c.f << " " << c.q << "\n"
+                                                           << deck;
     }
 }

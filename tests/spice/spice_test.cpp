@@ -1,114 +1,114 @@
-// The parts in a circuit simulator: `quorvel --calc FU FO R --spice` run as it is in ngspice,
-// and the response of both filters measured there. The exact parts must make the band asked
-// for; both filters must do what the text output says.
+// The parts in a circuit simulator: `quorvel --calc FU FO R --spice` run as it is, as a user
+// runs it, in ngspice (`ngspice -b`) and in gnucap (`gnucap -b`), and the table of the response
+// each prints read back. The exact parts must make the band asked for; both filters must do
+// what the text output says, with the parts the text names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "support/bytes.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
-#include "support/bytes.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using support::lines_of;
 
-// An AC analysis as ngspice writes it to an ASCII raw file: per point the frequency and one
-// complex value per node.
-struct Analysis {
+// The response as a simulator prints it: per point the frequency and the gain of each output
+// in dB, by the column's name ("vdb(out)").
+struct Table {
     std::vector<double> frequency;
-    std::map<std::string, std::vector<std::complex<double>>> voltage;  // by node name
+    std::map<std::string, std::vector<double>> db;
 };
 
-// A number as ngspice writes it. Not std::stod: that throws on a value too small for a normal
-// double (strtod's ERANGE), and noise around zero comes out that small now and then.
-double raw_number(const std::string& text) {
+// A number as ngspice prints it ("1.001229e+02"), or as gnucap does, with a scale letter
+// after it ("1.0009K", "1.Meg", "-12.5m"). Not std::stod: that throws on a value too small for
+// a normal double (strtod's ERANGE), which noise around zero can be.
+double table_number(const std::string& text) {
+    static const std::map<std::string, double> scale = {{"", 1}, {"f", 1e-15}, {"p", 1e-12}, {"n", 1e-9}, {"u", 1e-6}, {"m", 1e-3}, {"K", 1e3}, {"Meg", 1e6}, {"G", 1e9}, {"T", 1e12}};
     char* end = nullptr;
     const double x = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0') throw std::runtime_error("not a number: \"" + text + "\"");
-    return x;
+    const auto s = scale.find(end);
+    if (text.empty() || end == text.c_str() || s == scale.end())
+        throw std::runtime_error("not a number: \"" + text + "\"");
+    return x * s->second;
 }
 
-Analysis read_raw_file(const fs::path& file) {
-    std::ifstream in(file);
-    std::string line;
-    int variables = 0, points = 0;
+// The table below the heading line whose first word is `first_column` (ngspice's "Index",
+// gnucap's "#Freq"): the heading names the columns, the frequency in column `frequency_column`;
+// then come rows of as many numbers, up to the first line that is not one. The gains are the
+// columns named "vdb(...)".
+Table read_table(const std::string& output, const std::string& first_column, std::size_t frequency_column) {
+    const std::vector<std::string> lines = lines_of(output);
+    std::size_t i = 0;
     std::vector<std::string> names;
-    while (std::getline(in, line)) {
-        if (line.rfind("No. Variables:", 0) == 0) variables = std::stoi(line.substr(14));
-        if (line.rfind("No. Points:", 0) == 0) points = std::stoi(line.substr(11));
-        if (line == "Variables:") {
-            for (int i = 0; i < variables && std::getline(in, line); ++i) {
-                std::istringstream fields(line);
-                std::string index, name;
-                fields >> index >> name;
-                names.push_back(name);
-            }
-        }
-        if (line == "Values:") break;
+    for (; i < lines.size() && names.empty(); ++i) {
+        std::istringstream words(lines[i]);
+        std::string word;
+        if (!(words >> word) || word != first_column) continue;
+        for (names.push_back(word); words >> word;) names.push_back(word);
     }
-    Analysis a;
-    std::vector<std::vector<std::complex<double>>> columns(names.size());
-    for (int p = 0; p < points; ++p) {
-        for (std::size_t v = 0; v < names.size(); ++v) {
-            std::string word;
-            if (v == 0) in >> word;  // the point's number
-            in >> word;
-            const std::size_t comma = word.find(',');
-            if (!in || comma == std::string::npos)
-                throw std::runtime_error("raw file " + file.string() + ": point " + std::to_string(p) + " of " +
-                                         std::to_string(points) + " reads \"" + word + "\"");
-            columns[v].emplace_back(raw_number(word.substr(0, comma)), raw_number(word.substr(comma + 1)));
-        }
+    if (names.size() <= frequency_column) throw std::runtime_error("no table headed " + first_column + " in\n" + output);
+    if (i < lines.size() && lines[i].rfind("---", 0) == 0) ++i;  // ngspice underlines the heading
+    Table t;
+    for (; i < lines.size(); ++i) {
+        std::istringstream words(lines[i]);
+        std::vector<std::string> row;
+        for (std::string word; words >> word;) row.push_back(word);
+        if (row.size() != names.size()) break;
+        const double f = table_number(row[frequency_column]);
+        if (!t.frequency.empty() && !(f > t.frequency.back()))
+            throw std::runtime_error("the frequencies do not rise at \"" + lines[i] + "\"");
+        t.frequency.push_back(f);
+        for (std::size_t c = 0; c < names.size(); ++c)
+            if (names[c].rfind("vdb(", 0) == 0) t.db[names[c]].push_back(table_number(row[c]));
     }
-    if (!in || names.empty() || names[0] != "frequency") throw std::runtime_error("not an AC raw file: " + file.string());
-    for (const auto& f : columns[0]) a.frequency.push_back(f.real());
-    for (std::size_t v = 1; v < names.size(); ++v) a.voltage[names[v]] = columns[v];
-    return a;
+    return t;
 }
 
 struct Measured {
-    double peak_hz = 0, peak_gain = 0, lower = 0, upper = 0;
+    double peak_gain = 0, lower = 0, upper = 0;
 };
 
 // The peak, refined by a parabola through the three points around it on a logarithmic
 // frequency scale, and the two frequencies where the gain crosses the peak's 1/√2, found
 // between the points around each crossing (linearly in log frequency).
-Measured measure(const Analysis& a, const std::vector<std::complex<double>>& v) {
+Measured measure(const std::vector<double>& frequency, const std::vector<double>& db) {
+    std::vector<double> v;
+    for (double g : db) v.push_back(std::pow(10.0, g / 20));
     const std::size_t n = v.size();
+    if (n != frequency.size()) throw std::runtime_error("a column shorter than the sweep");
     std::size_t top = 0;
     for (std::size_t i = 1; i < n; ++i)
-        if (std::abs(v[i]) > std::abs(v[top])) top = i;
+        if (v[i] > v[top]) top = i;
     if (top == 0 || top + 1 >= n) throw std::runtime_error("the peak lies at the end of the sweep");
     Measured m;
-    const double x0 = std::log(a.frequency[top - 1]), x1 = std::log(a.frequency[top]), x2 = std::log(a.frequency[top + 1]);
-    const double y0 = std::abs(v[top - 1]), y1 = std::abs(v[top]), y2 = std::abs(v[top + 1]);
+    const double x0 = std::log(frequency[top - 1]), x2 = std::log(frequency[top + 1]);
+    const double y0 = v[top - 1], y1 = v[top], y2 = v[top + 1];
     const double h = (x2 - x0) / 2;  // the points are evenly spaced in log frequency
     const double shift = h * (y0 - y2) / (2 * (y0 - 2 * y1 + y2));
-    m.peak_hz = std::exp(x1 + shift);
     m.peak_gain = y1 - (y0 - y2) * shift / (4 * h);
     const double level = m.peak_gain / std::sqrt(2.0);
     auto crossing = [&](std::size_t i) {  // between points i and i + 1
-        const double g0 = std::abs(v[i]), g1 = std::abs(v[i + 1]);
-        const double t = (level - g0) / (g1 - g0);
-        return std::exp(std::log(a.frequency[i]) + t * (std::log(a.frequency[i + 1]) - std::log(a.frequency[i])));
+        const double t = (level - v[i]) / (v[i + 1] - v[i]);
+        return std::exp(std::log(frequency[i]) + t * (std::log(frequency[i + 1]) - std::log(frequency[i])));
     };
     std::size_t i = top;
-    while (i > 0 && std::abs(v[i]) > level) --i;
-    if (std::abs(v[i]) > level) throw std::runtime_error("the sweep does not reach the lower -3 dB edge");
+    while (i > 0 && v[i] > level) --i;
+    if (v[i] > level) throw std::runtime_error("the sweep does not reach the lower -3 dB edge");
     m.lower = crossing(i);
     i = top;
-    while (i + 1 < n && std::abs(v[i]) > level) ++i;
-    if (std::abs(v[i]) > level) throw std::runtime_error("the sweep does not reach the upper -3 dB edge");
+    while (i + 1 < n && v[i] > level) ++i;
+    if (v[i] > level) throw std::runtime_error("the sweep does not reach the upper -3 dB edge");
     m.upper = crossing(i - 1);
     return m;
 }
@@ -122,100 +122,203 @@ double frequency_in_hz(const std::string& number, const std::string& unit) {
     return std::stod(number) * (unit == "kHz" ? 1000 : 1);
 }
 
-// The "-3 dB:" and "Verstärkung:" rows in the order they come: the exact parts, then the
-// standard ones.
-std::vector<Told> told_by(const std::string& text) {
+// A part's value as the text writes it, "68 pF", "4.7 nF", "1590 µF", "22.6 kΩ", in farads or
+// ohms.
+double part_value(const std::string& number, const std::string& unit) {
+    static const std::map<std::string, double> prefix = {{"p", 1e-12}, {"n", 1e-9}, {"\u00B5", 1e-6}, {"m", 1e-3}, {"", 1}, {"k", 1e3}, {"M", 1e6}};
+    for (const std::string base : {"F", "\u03A9", "Ohm"}) {
+        if (unit.size() < base.size() || unit.compare(unit.size() - base.size(), base.size(), base) != 0) continue;
+        const auto p = prefix.find(unit.substr(0, unit.size() - base.size()));
+        if (p != prefix.end()) return std::stod(number) * p->second;
+    }
+    throw std::runtime_error("not a part's value: \"" + number + " " + unit + "\"");
+}
+
+// The text output read back: the "-3 dB:" and "Verstärkung:" rows in the order they come (the
+// exact parts, then the standard ones), and the parts of the standard parts' block: "C1" and
+// "C2", and "R" if it shows a resistor (a row labelled "R:", "R1, R2:" or the like).
+struct Text {
     std::vector<Told> told;
-    for (const std::string& line : support::lines_of(text)) {
+    std::map<std::string, double> standard;
+};
+
+Text read_text(const std::string& text) {
+    Text t;
+    bool in_standard = false;
+    for (const std::string& line : lines_of(text)) {
         std::istringstream words(line);
         std::string label, a, au, bis, b, bu;
         words >> label;
+        if (label == "Normwerte") in_standard = true;
         if (label == "-3") {
             if (!(words >> label >> a >> au >> bis >> b >> bu)) throw std::runtime_error("no band in \"" + line + "\"");
-            told.push_back({frequency_in_hz(a, au), frequency_in_hz(b, bu), 0});
-        } else if (label == "Verst\u00E4rkung:" && !told.empty()) {
+            t.told.push_back({frequency_in_hz(a, au), frequency_in_hz(b, bu), 0});
+        } else if (label == "Verst\u00E4rkung:" && !t.told.empty()) {
             if (!(words >> a)) throw std::runtime_error("no gain in \"" + line + "\"");
-            told.back().gain = std::stod(a);
+            t.told.back().gain = std::stod(a);
+        } else if (in_standard && (label == "C1:" || label == "C2:" || label[0] == 'R')) {
+            while (label.back() != ':' && words >> label) {
+            }
+            if (!(words >> a >> au)) throw std::runtime_error("no value in \"" + line + "\"");
+            t.standard[label[0] == 'R' ? "R" : label.substr(0, 2)] = part_value(a, au);
         }
     }
-    return told;
+    return t;
 }
+
+// The values of the deck's elements by name ("C3" -> 68e-12): the last word of each line that
+// starts with R or C.
+std::map<std::string, double> deck_parts(const std::string& deck) {
+    std::map<std::string, double> parts;
+    for (const std::string& line : lines_of(deck)) {
+        if (line.empty() || (line[0] != 'R' && line[0] != 'C')) continue;
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.size() != 4) throw std::runtime_error("not a two-terminal part: \"" + line + "\"");
+        parts[w[0]] = std::stod(w[3]);
+    }
+    return parts;
+}
+
+// The circuit simulators, each run on the deck as a user runs it in batch mode, with the table
+// it prints read back.
+enum class Simulator { ngspice,
+                       gnucap };
+
+const char* name_of(Simulator s) { return s == Simulator::ngspice ? "ngspice" : "gnucap"; }
 
 struct Design {
     const char *fu, *fo, *r;
-    double f, b;  // the centre frequency (F) and bandwidth (B) the program shows, in Hz
 };
 
+void PrintTo(Simulator s, std::ostream* os) { *os << name_of(s); }
 void PrintTo(const Design& d, std::ostream* os) { *os << d.fu << " " << d.fo << " " << d.r; }
 
-// Across the key range. Narrower bands are left out: a centre gain 2·Q² above about 1e4 is more
-// than an amplifier of open-loop gain 1e6 holds to 0.5 %, so the simulation would measure the
-// amplifier, not the parts.
+// Across the key range, from wide bands to narrow ones. Narrower bands are left out: a centre
+// gain 2·Q² above about 1e4 is more than an amplifier of open-loop gain 1e6 holds to 1 %, so
+// the simulation would measure the amplifier, not the parts.
 const Design designs[] = {
-    {"8800", "10000", "15000", 9400, 1200},        // the defaults, Q 7.8
-    {"1000", "2000", "1500", 1500, 1000},          // Q 1.5
-    {"480000", "500000", "10000", 490000, 20000},  // narrow near the top, Q 24.5
-    {"300", "3400", "10000", 1850, 3100},          // wide, Q 0.6
-    {"10", "30", "10", 20, 20},                    // the bottom of every range, Q 1
-    {"20000", "21000", "1000000", 20500, 1000},    // the highest R, Q 20.5
+    {"8800", "10000", "15000"},     // the defaults, Q 7.8
+    {"1000", "2000", "1500"},       // Q 1.4
+    {"300", "3400", "10000"},       // the telephone band, wide, Q 0.33
+    {"10", "30", "10"},             // the bottom of every range, Q 0.87
+    {"20", "20000", "10000"},       // the whole audio band, Q 0.032, the centre gain -54 dB
+    {"480000", "500000", "10000"},  // narrow near the top, Q 24.5
+    {"20000", "21000", "1000000"},  // the highest R, Q 20.5
+    {"9900", "10100", "10000"},     // Q 50
+    {"6450", "6550", "4700"},       // Q 65, the centre gain 8450: the narrowest band simulated
 };
 
-class Simulated : public testing::TestWithParam<Design> {
+using Case = std::tuple<Simulator, Design>;
+
+class Simulated : public testing::TestWithParam<Case> {
 protected:
     support::ProcessResult quorvel(const std::vector<std::string>& args) {
         std::vector<std::string> argv = {QUORVEL_BINARY};
         argv.insert(argv.end(), args.begin(), args.end());
         return support::run_process(argv, {});
     }
+
+    // The simulator's printed output for the deck; it runs in a directory and a home of its
+    // own, so that no start-up file of the user's (.spiceinit) takes part.
+    std::string simulate(Simulator s, const std::string& deck) {
+        support::write_file(dir_ / "bt.cir", deck);
+        support::ProcessOptions o;
+        o.cwd = dir_.path().string();
+        o.env = support::environment_without({"HOME", "XDG_CONFIG_HOME", "SPICE_ASCIIRAWFILE"});
+        o.env.push_back("HOME=" + dir_.path().string());
+        o.timeout = std::chrono::seconds(60);
+        const support::ProcessResult run = support::run_process({name_of(s), "-b", "bt.cir"}, o);
+        EXPECT_EQ(run.exit_code(), 0) << run.out << run.err;
+        // gnucap goes on past a line it cannot read, marking it with "^ ?".
+        EXPECT_EQ(run.out.find("^ ?"), std::string::npos) << run.out;
+        return run.out;
+    }
+
     support::TempDir dir_{"quorvel-spice"};
 };
 
-TEST_P(Simulated, TheExactPartsMakeTheBandAskedForAndBothFiltersDoWhatTheTextSays) {
-    const std::optional<std::string> ngspice = support::program_on_path("ngspice");
-    if (!ngspice) GTEST_SKIP() << "ngspice is not installed (Debian: apt-get install ngspice)";
-    const Design& d = GetParam();
-
-    const support::ProcessResult text = quorvel({"--calc", d.fu, d.fo, d.r});
-    ASSERT_EQ(text.exit_code(), 0) << text.err;
-    const std::vector<Told> told = told_by(text.out);
-    ASSERT_EQ(told.size(), 2u) << text.out;
-    for (const Told& t : told) ASSERT_LE(t.gain, 1e4) << "too narrow to simulate with this amplifier\n"
-                                                      << text.out;
-
-    const support::ProcessResult deck = quorvel({"--calc", d.fu, d.fo, d.r, "--spice"});
+// One deck, one table: both simulators step through the same frequencies (to the five digits
+// gnucap prints) and find the same gains there.
+TEST_F(Simulated, NgspiceAndGnucapPrintTheSameTable) {
+    for (const char* program : {"ngspice", "gnucap"})
+        if (!support::program_on_path(program))
+            GTEST_SKIP() << program << " is not installed (Debian: apt-get install " << program << ")";
+    const support::ProcessResult deck = quorvel({"--calc", "8.8k", "10k", "15k", "--spice"});
     ASSERT_EQ(deck.exit_code(), 0) << deck.err;
-    support::write_file(dir_ / "filter.cir", deck.out);
-    support::ProcessOptions o;
-    o.cwd = dir_.path().string();
-    o.env = support::environment_without({"SPICE_ASCIIRAWFILE"});
-    o.env.push_back("SPICE_ASCIIRAWFILE=1");
-    o.timeout = std::chrono::seconds(60);
-    const support::ProcessResult run = support::run_process({*ngspice, "-b", "-r", "filter.raw", "filter.cir"}, o);
-    ASSERT_EQ(run.exit_code(), 0) << run.out << run.err << "\n"
-                                  << deck.out;
-    const Analysis a = read_raw_file(dir_ / "filter.raw");
-    ASSERT_EQ(a.voltage.count("v(out)"), 1u);
-    ASSERT_EQ(a.voltage.count("v(out_norm)"), 1u);
-
-    const Measured exact = measure(a, a.voltage.at("v(out)"));
-    const Measured norm = measure(a, a.voltage.at("v(out_norm)"));
-    const std::string where = std::string(d.fu) + " " + d.fo + " " + d.r;
-    // The exact parts: the bandwidth B, the peak at F.
-    EXPECT_NEAR(exact.upper - exact.lower, d.b, d.b * 0.005) << where;
-    EXPECT_NEAR(exact.peak_hz, d.f, d.f * 0.001) << where;
-    // Both filters as the text describes them.
-    const std::pair<const Measured*, const Told*> filters[] = {{&exact, &told[0]}, {&norm, &told[1]}};
-    for (const auto& [m, t] : filters) {
-        const char* which = m == &exact ? "exact parts" : "standard parts";
-        EXPECT_NEAR(m->lower, t->lower, t->lower * 0.005) << where << ", " << which;
-        EXPECT_NEAR(m->upper, t->upper, t->upper * 0.005) << where << ", " << which;
-        EXPECT_NEAR(m->peak_gain, t->gain, t->gain * 0.005) << where << ", " << which;
+    const Table ngspice = read_table(simulate(Simulator::ngspice, deck.out), "Index", 1);
+    const Table gnucap = read_table(simulate(Simulator::gnucap, deck.out), "#Freq", 0);
+    ASSERT_EQ(ngspice.frequency.size(), gnucap.frequency.size());
+    ASSERT_GT(ngspice.frequency.size(), 1000u);
+    for (std::size_t i = 0; i < ngspice.frequency.size(); ++i) {
+        ASSERT_NEAR(gnucap.frequency[i], ngspice.frequency[i], ngspice.frequency[i] * 1e-4) << "row " << i;
+        for (const char* column : {"vdb(out)", "vdb(out_norm)"})
+            ASSERT_NEAR(gnucap.db.at(column)[i], ngspice.db.at(column)[i], 0.002) << "row " << i << ", " << column;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AcrossTheKeyRange, Simulated, testing::ValuesIn(designs),
-                         [](const testing::TestParamInfo<Design>& info) {
-                             return std::string(info.param.fu) + "_" + info.param.fo + "_" + info.param.r;
+TEST_P(Simulated, TheExactPartsMakeTheBandAskedForAndBothFiltersDoWhatTheTextSays) {
+    const auto& [simulator, d] = GetParam();
+    if (!support::program_on_path(name_of(simulator)))
+        GTEST_SKIP() << name_of(simulator) << " is not installed (Debian: apt-get install " << name_of(simulator)
+                     << ")";
+
+    const support::ProcessResult text = quorvel({"--calc", d.fu, d.fo, d.r});
+    ASSERT_EQ(text.exit_code(), 0) << text.err;
+    const Text told = read_text(text.out);
+    ASSERT_EQ(told.told.size(), 2u) << text.out;
+    for (const Told& t : told.told)
+        ASSERT_LE(t.gain, 1e4) << "too narrow to simulate with this amplifier\n"
+                               << text.out;
+
+    const support::ProcessResult deck = quorvel({"--calc", d.fu, d.fo, d.r, "--spice"});
+    ASSERT_EQ(deck.exit_code(), 0) << deck.err;
+    // The deck simulates the standard parts the text names: C3 and C4 are its C1 and C2, R3
+    // and R4 one value, the R the text shows for the standard parts, or the R asked where it
+    // shows none.
+    const std::map<std::string, double> parts = deck_parts(deck.out);
+    ASSERT_EQ(parts.count("C3") + parts.count("C4") + parts.count("R3") + parts.count("R4"), 4u) << deck.out;
+    ASSERT_EQ(told.standard.count("C1") + told.standard.count("C2"), 2u) << text.out;
+    const double r_standard = told.standard.count("R") ? told.standard.at("R") : std::stod(d.r);
+    const std::pair<const char*, double> same[] = {
+        {"C3", told.standard.at("C1")}, {"C4", told.standard.at("C2")}, {"R3", r_standard}, {"R4", r_standard}};
+    for (const auto& [element, value] : same)
+        EXPECT_NEAR(parts.at(element), value, value * 1e-9) << element << "\n"
+                                                            << deck.out << text.out;
+
+    const std::string printed = simulate(simulator, deck.out);
+    const Table table = simulator == Simulator::ngspice ? read_table(printed, "Index", 1)
+                                                        : read_table(printed, "#Freq", 0);
+    ASSERT_EQ(table.db.count("vdb(out)") + table.db.count("vdb(out_norm)"), 2u) << printed;
+    const Measured exact = measure(table.frequency, table.db.at("vdb(out)"));
+    const Measured norm = measure(table.frequency, table.db.at("vdb(out_norm)"));
+    const std::string where = std::string(name_of(simulator)) + ", " + d.fu + " " + d.fo + " " + d.r;
+    std::cout << where << ": exact parts " << exact.lower << " to " << exact.upper << " Hz, gain " << exact.peak_gain
+              << "; standard parts " << norm.lower << " to " << norm.upper << " Hz, gain " << norm.peak_gain
+              << "\n";
+
+    // The exact parts: the band asked for, its -3 dB edges on the cut-offs.
+    const double fu = std::min(std::stod(d.fu), std::stod(d.fo)), fo = std::max(std::stod(d.fu), std::stod(d.fo));
+    EXPECT_NEAR(exact.lower, fu, fu * 0.001) << where << ": the lower -3 dB edge of the exact parts";
+    EXPECT_NEAR(exact.upper, fo, fo * 0.001) << where << ": the upper -3 dB edge of the exact parts";
+    // Both filters as the text describes them; its four digits are within 0.05 %.
+    const std::pair<const Measured*, const Told*> filters[] = {{&exact, &told.told[0]}, {&norm, &told.told[1]}};
+    for (const auto& [m, t] : filters) {
+        const char* which = m == &exact ? "exact parts" : "standard parts";
+        EXPECT_NEAR(m->lower, t->lower, t->lower * 0.001) << where << ", " << which;
+        EXPECT_NEAR(m->upper, t->upper, t->upper * 0.001) << where << ", " << which;
+        // The amplifier's open-loop gain of 1e6 costs the peak 2·Q² / 1e6 of itself.
+        EXPECT_NEAR(m->peak_gain, t->gain, t->gain * (0.001 + t->gain / 1e6)) << where << ", " << which;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AcrossTheKeyRange, Simulated,
+                         testing::Combine(testing::Values(Simulator::ngspice, Simulator::gnucap),
+                                          testing::ValuesIn(designs)),
+                         [](const testing::TestParamInfo<Case>& info) {
+                             const Design& d = std::get<1>(info.param);
+                             return std::string(name_of(std::get<0>(info.param))) + "_" + d.fu + "_" + d.fo + "_" + d.r;
                          });
 
 }  // namespace
