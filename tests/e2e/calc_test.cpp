@@ -110,21 +110,22 @@ TEST_F(Calc, TheDefaultsInFull) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
               "      Ergebnisse:\n"
-              "  Frequenz-Mitte: 9.400Khz\n"
+              "  Frequenz-Mitte: 9.381Khz\n"
               "      Bandbreite: 1.200Khz\n"
-              "            G\u00FCte: 7.833\n"
-              "              C1: 0.072nf  oder 72.048pf\n"
+              "            G\u00FCte: 7.817\n"
+              "              C1: 0.072nf  oder 72.343pf\n"
               "              C2: 17.684nf  oder 17683.883pf\n"
-              "           -3 dB: 8.819 kHz bis 10.02 kHz\n"
-              "     Verst\u00E4rkung: 122.7 (41.78 dB)\n"
+              "           -3 dB: 8.800 kHz bis 10.00 kHz\n"
+              "     Verst\u00E4rkung: 122.2 (41.74 dB)\n"
               "\n"
               "   Normwerte E12:\n"
-              "              C1: 68 pF              -5.62 %\n"
-              "              C2: 18 nF              +1.79 %\n"
-              "  Frequenz-Mitte: 9.590 kHz          +2.03 %\n"
-              "            G\u00FCte: 8.135              +3.85 %\n"
-              "           -3 dB: 9.019 kHz bis 10.20 kHz\n"
-              "     Verst\u00E4rkung: 132.4 (42.43 dB)\n");
+              "              C1: 47 pF             -35.03 %\n"
+              "              C2: 12 nF             -32.14 %\n"
+              "               R: 22.6 k\u03A9 (E96)     +50.67 %\n"
+              "  Frequenz-Mitte: 9.377 kHz          -0.04 %\n"
+              "            G\u00FCte: 7.989              +2.20 %\n"
+              "           -3 dB: 8.809 kHz bis 9.982 kHz\n"
+              "     Verst\u00E4rkung: 127.7 (42.12 dB)\n");
     expect_no_settings_file();
 }
 
@@ -134,10 +135,10 @@ TEST_F(Calc, TheQualityFactorIsTheCentreOverTheBandwidth) {
         std::vector<std::string> args;
         const char *q, *c1, *c2;
     } cases[] = {
-        {{"10000", "8800", "15000"}, "7.833", "0.072nf  oder 72.048pf", "17.684nf  oder 17683.883pf"},
-        {{"1000", "2000", "1500"}, "1.500", "23.579nf  oder 23578.510pf", "212.207nf  oder 212206.591pf"},
+        {{"10000", "8800", "15000"}, "7.817", "0.072nf  oder 72.343pf", "17.684nf  oder 17683.883pf"},
+        {{"1000", "2000", "1500"}, "1.414", "26.526nf  oder 26525.824pf", "212.207nf  oder 212206.591pf"},
         {{"500000", "500000", "1000000"}, "500000.000", "0.000nf  oder 0.000pf", "318.310nf  oder 318309.886pf"},
-        {{"10", "30", "10"}, "1.000", "397887.358nf  oder 397887357.730pf", "1591549.431nf  oder 1591549430.919pf"},
+        {{"10", "30", "10"}, "0.866", "530516.477nf  oder 530516476.973pf", "1591549.431nf  oder 1591549430.919pf"},
         {{"10", "10", "10"}, "10.000", "79577.472nf  oder 79577471.546pf", "31830988.618nf  oder 31830988618.387pf"},
     };
     for (const Case& c : cases) {
