@@ -317,10 +317,9 @@ class Plot(unittest.TestCase):
             alone = self.render_alone(svg, "exact")
             for x in (int(left) + 2, int(right) - 2):
                 rows = [y for y in range(int(top) + 1, int(bottom)) if coverage(alone[y][x], EXACT) > 0.5]
-                lowest = (sum(rows) / len(rows) + 0.5) if rows else bottom
-                db_per_pixel = 1 / (y_of(0) - y_of(1))
-                self.assertLessEqual(figures["gain_db_value"] - (lowest - y_of(0)) * db_per_pixel,
-                                     figures["gain_db_value"] - 18, (design, x))
+                y = (sum(rows) / len(rows) + 0.5) if rows else bottom
+                db = (y - y_of(0)) / (y_of(1) - y_of(0))
+                self.assertLessEqual(db, figures["gain_db_value"] - 18, (design, x))
 
     def test_frequency_labels_legible(self):
         # A few labels over any span, each where the scale of the first and last puts it, and
