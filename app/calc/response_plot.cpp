@@ -3,12 +3,33 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
 namespace calc {
 
 namespace {
+
+// Every logarithm and power of ten the picture's coordinates need goes through these two, so
+// that one exactly specified implementation can give the same bytes on every machine.
+double plot_log10(double x) { return std::log10(x); }
+double plot_exp10(double x) { return std::pow(10.0, x); }
+
+// 10^k by multiplication (exact up to 10^22) or one division: no library power.
+double power_of_ten(int k) {
+    double p = 1;
+    for (int i = 0; i < (k < 0 ? -k : k); ++i) p *= 10;
+    return k < 0 ? 1 / p : p;
+}
+
+// The k with 10^k <= x < 10^(k+1), for x > 0, from exact comparisons.
+int decade_of(double x) {
+    int k = 0;
+    while (power_of_ten(k) > x) --k;
+    while (power_of_ten(k + 1) <= x) ++k;
+    return k;
+}
 
 // Where things lie in the picture, in its own pixels.
 struct PlotFrame {
@@ -48,36 +69,176 @@ std::string number(double x) {
     return buf;
 }
 
-// 1 Hz, 20 Hz, 1 kHz, 2 MHz: the tick labels of decades.
-std::string frequency_label(double hz) {
-    const char* unit = "Hz";
+// A frequency in Hz, kHz or MHz, whichever it reaches, given to the digit of 10^digit Hz:
+// 500 Hz, 9.9 kHz, 10.15 kHz, 8.8191 kHz.
+std::string frequency_label(double hz, int digit) {
+    int unit = 0;
+    const char* name = "Hz";
     if (hz >= 1e6) {
-        hz /= 1e6;
-        unit = "MHz";
+        unit = 6;
+        name = "MHz";
     } else if (hz >= 1e3) {
-        hz /= 1e3;
-        unit = "kHz";
+        unit = 3;
+        name = "kHz";
     }
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g %s", hz, unit);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.*f %s", std::max(0, unit - digit), hz / power_of_ten(unit), name);
     return buf;
+}
+
+// The frequency axis runs over the band widened on each side: the band is everything the
+// picture is about (the cut-offs asked for and the -3 dB edges of both filters), and it is
+// widened on each side by 1.5 times its own width on the logarithmic axis, but by at most a
+// decade. So the edges of a narrow band lie a quarter of the axis apart whatever its Q (where
+// the standard parts' edges lie near the exact ones), its curves falling some 12 dB at the
+// ends, and a band of two thirds of a decade or more gets a decade on each side, where its
+// skirts have fallen about 20 dB below the peak.
+struct Span {
+    double low, high;
+};
+Span span_of(const ResponsePlot& p) {
+    const BandEdges exact = band_edges(p.exact), standard = band_edges(p.standard);
+    const double low = std::min({p.fu_hz, p.fo_hz, exact.lower, standard.lower});
+    const double high = std::max({p.fu_hz, p.fo_hz, exact.upper, standard.upper});
+    const double widening = plot_exp10(std::min(1.0, 1.5 * plot_log10(high / low)));
+    return {low / widening, high * widening};
 }
 
 class Axes {
 public:
-    Axes(double f_low, double f_high, double db_low, double db_high)
-        : l0_(std::log10(f_low)), l1_(std::log10(f_high)), db_low_(db_low), db_high_(db_high) {}
-    double x(double f) const { return F::left + (std::log10(f) - l0_) / (l1_ - l0_) * (F::right - F::left); }
+    Axes(Span span, double db_low, double db_high)
+        : l0_(plot_log10(span.low)), l1_(plot_log10(span.high)), db_low_(db_low), db_high_(db_high) {}
+    double x(double f) const { return F::left + (plot_log10(f) - l0_) / (l1_ - l0_) * (F::right - F::left); }
     double y(double db) const { return F::top + (db_high_ - db) / (db_high_ - db_low_) * (F::bottom - F::top); }
 
 private:
     double l0_, l1_, db_low_, db_high_;
 };
 
+// The frequency ticks: the labelled ones, each with its label, and lighter ones between them.
+struct FrequencyTicks {
+    std::vector<double> labelled, minor;
+    std::vector<std::string> labels;
+};
+
+// Ticks at m·10^k for each decade k and each m of `mantissas`, within the span.
+std::vector<double> ticks_in_decades(Span span, std::initializer_list<int> mantissas) {
+    std::vector<double> ticks;
+    for (int k = decade_of(span.low); k <= decade_of(span.high); ++k) {
+        for (int m : mantissas) {
+            const double f = m * power_of_ten(k);
+            if (f >= span.low && f <= span.high) ticks.push_back(f);
+        }
+    }
+    return ticks;
+}
+
+// Ticks at every multiple of m·10^k within the span.
+std::vector<double> ticks_by_step(Span span, int m, int k) {
+    const double step = m * power_of_ten(k);
+    std::vector<double> ticks;
+    for (double n = std::ceil(span.low / step); n * step <= span.high; ++n) ticks.push_back(n * step);
+    return ticks;
+}
+
+// A label's width in pixels, with room to spare: at the picture's font size the characters of
+// a label (digits, point, space, Hz, kHz, MHz) are on average narrower than this.
+double label_width(const std::string& label) { return 8.5 * double(label.size()); }
+// The least blank between two labels, in pixels.
+constexpr double label_gap = 12;
+
+// The labelled ticks, from the choices a log axis offers: the decades, 1-2-5 in each decade,
+// 1 to 9 in each decade, or even steps of 1, 2 or 5 times a power of ten (for spans within a
+// decade or so). A label that would reach past the picture's edge is left out (its tick
+// stays, unlabelled). Of the choices whose labels do not crowd and that label at least two
+// ticks, the one whose widest gap (the ends of the axis counted) is narrowest: as many labels
+// as fit, spread evenly.
+FrequencyTicks frequency_ticks(Span span, const Axes& axes) {
+    std::vector<FrequencyTicks> choices;
+    // Ticks in decades are labelled to the digit of their own decade, ticks in steps to that
+    // of the step.
+    auto add = [&](const std::vector<double>& labelled, const std::vector<double>& minor, const int* step_decade) {
+        FrequencyTicks c;
+        c.minor = minor;
+        for (double f : labelled) {
+            std::string label = frequency_label(f, step_decade ? *step_decade : decade_of(f));
+            const double x = axes.x(f), half = label_width(label) / 2;
+            if (x - half < 0 || x + half > F::width) {
+                c.minor.push_back(f);
+            } else {
+                c.labelled.push_back(f);
+                c.labels.push_back(std::move(label));
+            }
+        }
+        choices.push_back(std::move(c));
+    };
+    add(ticks_in_decades(span, {1}), ticks_in_decades(span, {2, 3, 4, 5, 6, 7, 8, 9}), nullptr);
+    add(ticks_in_decades(span, {1, 2, 5}), ticks_in_decades(span, {3, 4, 6, 7, 8, 9}), nullptr);
+    add(ticks_in_decades(span, {1, 2, 3, 4, 5, 6, 7, 8, 9}), {}, nullptr);
+    // Steps of a hundredth of the span or less give more ticks than there is room for labels.
+    // The minor ticks divide a step of 1 or 5 in five and one of 2 in four.
+    for (int k = decade_of(span.high - span.low) - 1; k <= decade_of(span.high); ++k) {
+        add(ticks_by_step(span, 1, k), ticks_by_step(span, 2, k - 1), &k);
+        add(ticks_by_step(span, 2, k), ticks_by_step(span, 5, k - 1), &k);
+        add(ticks_by_step(span, 5, k), ticks_by_step(span, 1, k), &k);
+    }
+    const FrequencyTicks* best = nullptr;
+    double best_widest = 0;
+    for (const FrequencyTicks& c : choices) {
+        if (c.labelled.size() < 2) continue;
+        bool crowded = false;
+        double widest = 0, previous = F::left;
+        for (std::size_t i = 0; i < c.labelled.size(); ++i) {
+            const double x = axes.x(c.labelled[i]);
+            if (i && x - previous < (label_width(c.labels[i - 1]) + label_width(c.labels[i])) / 2 + label_gap) {
+                crowded = true;
+            }
+            widest = std::max(widest, x - previous);
+            previous = x;
+        }
+        widest = std::max(widest, F::right - previous);
+        if (!crowded && (!best || widest < best_widest)) {
+            best = &c;
+            best_widest = widest;
+        }
+    }
+    FrequencyTicks ticks;
+    if (!best) return ticks;
+    ticks.labelled = best->labelled;
+    ticks.labels = best->labels;
+    // A minor tick on a labelled one, or within a few pixels of it, is left out.
+    for (double f : best->minor) {
+        const double x = axes.x(f);
+        const bool taken = std::any_of(ticks.labelled.begin(), ticks.labelled.end(),
+                                       [&](double l) { return std::abs(axes.x(l) - x) < 4; });
+        if (!taken) ticks.minor.push_back(f);
+    }
+    return ticks;
+}
+
 std::string line(double x1, double y1, double x2, double y2, const char* colour, double width,
                  const char* extra = "") {
     return "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) + "\" y2=\"" +
            number(y2) + "\" stroke=\"" + colour + "\" stroke-width=\"" + number(width) + "\"" + extra + "/>\n";
+}
+
+// The mark of a -3 dB edge: a ring for the exact filter, a dot for the standard one (on top),
+// so that where the two edges meet the dot sits in the ring.
+std::string edge_mark(double x, double y, bool exact) {
+    if (exact) {
+        return "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"7\" fill=\"none\" stroke=\"" +
+               exact_colour + "\" stroke-width=\"2\"/>\n";
+    }
+    return "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"4\" fill=\"" + standard_colour +
+           "\" stroke=\"#ffffff\" stroke-width=\"1\"/>\n";
+}
+
+// The legend's figures of a filter's -3 dB edges, each to five digits or to three of the
+// band's width, whichever is finer: "-3 dB: 8.8191 kHz bis 10.019 kHz".
+std::string edges_label(const BandEdges& e) {
+    const int width_digit = decade_of(e.upper - e.lower) - 2;
+    return "-3 dB: " + frequency_label(e.lower, std::min(decade_of(e.lower) - 4, width_digit)) + " bis " +
+           frequency_label(e.upper, std::min(decade_of(e.upper) - 4, width_digit));
 }
 
 // The plot area as a rectangle's attributes.
@@ -94,8 +255,8 @@ std::string text(double x, double y, std::string_view content, const char* ancho
 }  // namespace
 
 std::string response_svg(const ResponsePlot& p) {
-    const double f_low = std::min(p.fu_hz, p.fo_hz) / 10, f_high = std::max(p.fu_hz, p.fo_hz) * 10;
-    const double ratio = f_high / f_low;
+    const Span span = span_of(p);
+    const double l0 = plot_log10(span.low), l1 = plot_log10(span.high);
 
     // The dB range: from above both peaks down to the lower curve's least within the range, but
     // not more than 80 dB below the peak, in whole steps of 10 dB.
@@ -104,7 +265,11 @@ std::string response_svg(const ResponsePlot& p) {
     std::vector<double> frequencies, exact_db, standard_db;
     double least = peak;
     for (int i = 0; i <= curve_points; ++i) {
-        frequencies.push_back(f_low * std::pow(ratio, double(i) / curve_points));
+        // Evenly spaced on the axis, its ends exactly the span's.
+        double f = plot_exp10(l0 + (l1 - l0) * i / curve_points);
+        if (i == 0) f = span.low;
+        if (i == curve_points) f = span.high;
+        frequencies.push_back(f);
         exact_db.push_back(decibels(gain_at(p.exact, frequencies.back())));
         standard_db.push_back(decibels(gain_at(p.standard, frequencies.back())));
         least = std::min({least, exact_db.back(), standard_db.back()});
@@ -112,7 +277,7 @@ std::string response_svg(const ResponsePlot& p) {
     const double db_high = 10 * std::ceil((peak + 2) / 10);
     const double db_low = std::max(10 * std::floor(least / 10), db_high - 90);
     const double db_step = db_high - db_low > 60 ? 20 : 10;
-    const Axes axes(f_low, f_high, db_low, db_high);
+    const Axes axes(span, db_low, db_high);
 
     std::string svg;
     svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -124,17 +289,19 @@ std::string response_svg(const ResponsePlot& p) {
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
     svg += text(F::width / 2.0, 30, p.title, "middle", " font-size=\"16\"");
 
-    // Grid and ticks: every decade labelled, 2 to 9 between them lighter; every dB step.
+    // Grid and ticks: the labelled frequencies, lighter ones between them; every dB step.
     svg += "<g id=\"grid\">\n";
-    for (double decade = std::pow(10.0, std::floor(std::log10(f_low))); decade <= f_high; decade *= 10) {
-        for (int k = 1; k <= 9; ++k) {
-            const double f = decade * k;
-            if (f < f_low * (1 - 1e-9) || f > f_high * (1 + 1e-9)) continue;
-            const double x = axes.x(f);
-            svg += line(x, F::top, x, F::bottom, k == 1 ? "#cccccc" : "#ebebeb", 1);
-            svg += line(x, F::bottom, x, F::bottom + (k == 1 ? 7 : 4), "#000000", 1);
-            if (k == 1) svg += text(x, F::bottom + 22, frequency_label(f), "middle");
-        }
+    const FrequencyTicks ticks = frequency_ticks(span, axes);
+    for (double f : ticks.minor) {
+        const double x = axes.x(f);
+        svg += line(x, F::top, x, F::bottom, "#ebebeb", 1);
+        svg += line(x, F::bottom, x, F::bottom + 4, "#000000", 1);
+    }
+    for (std::size_t i = 0; i < ticks.labelled.size(); ++i) {
+        const double x = axes.x(ticks.labelled[i]);
+        svg += line(x, F::top, x, F::bottom, "#cccccc", 1);
+        svg += line(x, F::bottom, x, F::bottom + 7, "#000000", 1);
+        svg += text(x, F::bottom + 22, ticks.labels[i], "middle");
     }
     for (double db = db_low; db <= db_high + 1e-9; db += db_step) {
         const double y = axes.y(db);
@@ -187,17 +354,33 @@ std::string response_svg(const ResponsePlot& p) {
     }
     svg += "</g>\n";
 
-    // The legend, below the axes.
+    // The -3 dB edges each filter has, where its curve crosses the level 3 dB below its own
+    // centre gain.
+    const BandEdges exact_edges = band_edges(p.exact), standard_edges = band_edges(p.standard);
+    for (bool exact : {true, false}) {
+        const BandEdges& e = exact ? exact_edges : standard_edges;
+        const double y = axes.y(decibels(centre_gain(exact ? p.exact : p.standard)) + three_db);
+        svg += exact ? "<g id=\"exact-edges\"" : "<g id=\"standard-edges\"";
+        svg += " clip-path=\"url(#plot-area)\">\n";
+        for (double f : {e.lower, e.upper}) svg += edge_mark(axes.x(f), y, exact);
+        svg += "</g>\n";
+    }
+
+    // The legend, below the axes: each curve with its edges, then the lines.
     svg += "<g id=\"legend\">\n";
-    const double legend_y = F::bottom + 78;
+    const double legend_y = F::bottom + 72, second_column = F::left + 400;
     svg += line(F::left, legend_y, F::left + 36, legend_y, exact_colour, 4.5);
     svg += text(F::left + 46, legend_y + 4, p.exact_label, "start");
+    svg += edge_mark(second_column + 18, legend_y, true);
+    svg += text(second_column + 46, legend_y + 4, edges_label(exact_edges), "start");
     svg += line(F::left, legend_y + 24, F::left + 36, legend_y + 24, standard_colour, 2);
     svg += text(F::left + 46, legend_y + 28, p.standard_label, "start");
-    svg += line(F::left + 430, legend_y, F::left + 466, legend_y, cutoff_colour, 1.5, " stroke-dasharray=\"6 4\"");
-    svg += text(F::left + 476, legend_y + 4, "Grenzfrequenzen FU, FO", "start");
-    svg += line(F::left + 430, legend_y + 24, F::left + 466, legend_y + 24, level_colour, 1.5, " stroke-dasharray=\"6 4\"");
-    svg += text(F::left + 476, legend_y + 28, "-3 dB unter der Mitte (exakt)", "start");
+    svg += edge_mark(second_column + 18, legend_y + 24, false);
+    svg += text(second_column + 46, legend_y + 28, edges_label(standard_edges), "start");
+    svg += line(F::left, legend_y + 48, F::left + 36, legend_y + 48, cutoff_colour, 1.5, " stroke-dasharray=\"6 4\"");
+    svg += text(F::left + 46, legend_y + 52, "Grenzfrequenzen FU, FO", "start");
+    svg += line(second_column, legend_y + 48, second_column + 36, legend_y + 48, level_colour, 1.5, " stroke-dasharray=\"6 4\"");
+    svg += text(second_column + 46, legend_y + 52, "-3 dB unter der Mitte (exakt)", "start");
     svg += "</g>\n";
     svg += "</svg>\n";
     return svg;

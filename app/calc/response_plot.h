@@ -1,7 +1,8 @@
 // A picture of what a design does: the magnitude response in dB over a logarithmic frequency
-// axis, a decade below the band to a decade above it, of the filter the exact parts make and
-// of the one the standard parts make, with the cut-offs asked for and the -3 dB level. A
-// self-contained SVG 1.1 file: no script, no external font or file.
+// axis that follows the band (see span_of in the source), of the filter the exact parts make
+// and of the one the standard parts make, with the cut-offs asked for, the -3 dB level and the
+// -3 dB edges each of the two filters has. A self-contained SVG 1.1 file: no script, no
+// external font or file.
 #pragma once
 
 #include <string>
