@@ -30,7 +30,7 @@ EXACT, STANDARD, CUTOFF, LEVEL = (0x1C, 0x64, 0xD4), (0xE8, 0x59, 0x0C), (0x9C, 
 DESIGNS = [("10000", "8800", "15000"), ("300", "3.4k", "10k"), ("1000", "2000", "1.5k"),
            ("10", "30", "10"), ("400k", "500k", "1M"), ("20", "20000", "4.7k")]
 # Q 50, with standard parts whose edges lie near the exact ones.
-NARROW = [("9.9k", "10.1k", "4.7k", "--series", "E96")]
+NARROW = [("9.9k", "10.1k", "4.7k", "--series", "E96"), ("9.9k", "10.1k", "10k")]
 # Bands of a decade and more.
 WIDE = [("300", "3.4k", "10k"), ("20", "20000", "4.7k")]
 # 20·log10(1/√2).
@@ -156,14 +156,17 @@ class Plot(unittest.TestCase):
                 for colour in (EXACT, STANDARD):
                     shown = sum(coverage(rows[y][x], colour) > 0.5 for y in range(y0_, y1_) for x in range(x0, x1))
                     self.assertGreater(shown, 200, colour)
-                # Each curve's highest point, drawn alone (so that the other one hides nothing of
-                # it): the middle of the columns that reach its top row.
-                for curve, colour, centre in (("exact", EXACT, figures["centre_hz"]),
-                                              ("standard", STANDARD, figures["part_centre_hz"])):
+                # Each curve's centre, drawn alone (so that the other one hides nothing of it): a
+                # band filter's response is symmetric about its centre on the logarithmic axis, so
+                # the middle between its two crossings of the row 1 dB below its peak, a row that a
+                # flat top leaves clear where its highest row would not.
+                for curve, colour, centre, peak_db in (
+                        ("exact", EXACT, figures["centre_hz"], figures["gain_db_value"]),
+                        ("standard", STANDARD, figures["part_centre_hz"], figures["part_gain_db_value"])):
                     alone = self.render_alone(svg, curve)
-                    pixels = [(x, y) for y in range(y0_, y1_) for x in range(x0, x1) if coverage(alone[y][x], colour) > 0.5]
-                    top_row = min(y for _, y in pixels)
-                    xs = [x for x, y in pixels if y == top_row]
+                    row = round(y_of(peak_db - 1))
+                    xs = [x for x in range(x0, x1) if coverage(alone[row][x], colour) > 0.5]
+                    self.assertTrue(xs, curve)
                     self.assertAlmostEqual((min(xs) + max(xs)) / 2, x_of(centre), delta=2.5, msg=curve)
 
                 # Columns covered in the cut-offs' colour are the two cut-off lines, and only they.
