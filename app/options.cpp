@@ -128,10 +128,10 @@ const std::string& usage_text() {
 constexpr int help_code = 'h';
 constexpr int version_code = 'V';
 constexpr int calc_code = 'c';
-constexpr int series_code = 256;  // long only
-constexpr int spice_code = 257;   // long only
-constexpr int format_code = 258;  // long only
-constexpr int plot_code = 259;    // long only
+constexpr int series_code = 256;    // long only
+constexpr int spice_code = 257;     // long only
+constexpr int format_code = 258;    // long only
+constexpr int plot_code = 259;      // long only
 constexpr int r_series_code = 260;  // long only
 constexpr int keep_r_code = 261;    // long only
 // '-': every other word comes back in its place (as code 1), so that the operands keep their

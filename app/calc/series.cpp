@@ -67,8 +67,8 @@ std::span<const int> series_values(Series s) {
 double times_power_of_ten(long long digits, int exponent10) {
     // One correctly rounded operation on two exact doubles, while the power of ten is exact
     // (up to 10^22); beyond, the C library's reading of the decimal, correctly rounded too.
-    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     if (exponent10 >= -22 && exponent10 <= 22) {
         const double d = static_cast<double>(digits);

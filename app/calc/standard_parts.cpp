@@ -9,7 +9,6 @@
 
 #include <double-conversion/double-conversion.h>
 
-
 namespace calc {
 
 namespace {

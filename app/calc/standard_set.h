@@ -13,20 +13,20 @@
 namespace calc {
 
 struct SetRequest {
-    BandEdges target;                  // the exact parts' -3 dB edges, Hz
-    double c1_farads = 0;              // the exact capacitors: each standard one is looked for
-    double c2_farads = 0;              // between a tenth and ten times its own
+    BandEdges target;      // the exact parts' -3 dB edges, Hz
+    double c1_farads = 0;  // the exact capacitors: each standard one is looked for
+    double c2_farads = 0;  // between a tenth and ten times its own
     Series capacitors = Series::E12;
-    extended::Real r_asked;            // ohms
-    std::optional<Series> resistors;   // R's series, between half and twice r_asked; nullopt
-                                       // keeps R as asked
+    extended::Real r_asked;           // ohms
+    std::optional<Series> resistors;  // R's series, between half and twice r_asked; nullopt
+                                      // keeps R as asked
 };
 
 struct StandardSet {
-    StandardValue c1, c2;              // farads
-    std::optional<StandardValue> r;    // ohms; nullopt where R stays as asked
-    double r_ohms = 0;                 // the resistors' value
-    double error = 0;                  // edge_error of the set
+    StandardValue c1, c2;            // farads
+    std::optional<StandardValue> r;  // ohms; nullopt where R stays as asked
+    double r_ohms = 0;               // the resistors' value
+    double error = 0;                // edge_error of the set
 };
 
 // How far a set's band lies from the target: the larger relative distance of its two -3 dB

@@ -16,8 +16,6 @@ using calc::StandardValue;
 
 namespace {
 
-constexpr Series all_series[] = {Series::E6, Series::E12, Series::E24, Series::E48, Series::E96};
-
 double farads(extended::Real nanofarads) { return nanofarads.to_double() * 1e-9; }
 
 // The request for a design as the program makes it: the exact parts from the calculation.
@@ -119,10 +117,18 @@ TEST(StandardSet, NeverWorseThanTryingEverySet) {
     };
     // Trying every set of E96 capacitors with E96 R is some 2 million edge errors a design.
     const Run runs[] = {
-        {Series::E6, Series::E96, 200},   {Series::E12, Series::E96, 150}, {Series::E24, Series::E96, 60},
-        {Series::E48, Series::E96, 20},   {Series::E96, Series::E96, 8},   {Series::E12, Series::E24, 150},
-        {Series::E96, Series::E24, 20},   {Series::E6, std::nullopt, 300}, {Series::E12, std::nullopt, 300},
-        {Series::E24, std::nullopt, 300}, {Series::E48, std::nullopt, 150}, {Series::E96, std::nullopt, 100},
+        {Series::E6, Series::E96, 200},
+        {Series::E12, Series::E96, 150},
+        {Series::E24, Series::E96, 60},
+        {Series::E48, Series::E96, 20},
+        {Series::E96, Series::E96, 8},
+        {Series::E12, Series::E24, 150},
+        {Series::E96, Series::E24, 20},
+        {Series::E6, std::nullopt, 300},
+        {Series::E12, std::nullopt, 300},
+        {Series::E24, std::nullopt, 300},
+        {Series::E48, std::nullopt, 150},
+        {Series::E96, std::nullopt, 100},
     };
     for (const Run& run : runs) {
         const int designs = std::max(1, run.designs * BRUTE_FORCE_SHARE_PER_CENT / 100);
