@@ -87,8 +87,8 @@ Names manual_statuses(const std::string& page, const std::string& section) {
 }
 
 TEST(HelpAndManual, NameTheSameOptionsAndExitStatuses) {
-    const Names options{"-h", "--help", "-V", "--version", "-c", "--calc", "--series", "--format", "--spice",
-                        "--plot", "--"};
+    const Names options{"-h", "--help", "-V", "--version", "-c", "--calc", "--series",
+                        "--r-series", "--keep-r", "--format", "--spice", "--plot", "--"};
     const Names statuses{"0", "1", "2", "3", "128+n"};
     EXPECT_EQ(help_options(), options);
     EXPECT_EQ(help_statuses(), statuses);

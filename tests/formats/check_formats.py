@@ -7,6 +7,7 @@ the one the text output shows for the same design.
     check_formats.py QUORVEL FIELDS_TXT MANUAL_EN MANUAL_DE
 """
 import csv
+import decimal
 import io
 import json
 import math
@@ -69,12 +70,18 @@ def text_figures(block_exact, block_parts):
         f[prefix + "edge_lower"], f[prefix + "edge_upper"] = band.split(" bis ")
         f[prefix + "gain"], f[prefix + "gain_db"] = re.fullmatch(r"(\S+) \((\S+) dB\)", gain).groups()
     f["series"] = re.fullmatch(r"Normwerte (E\d+)", [k for k in rows if k.startswith("Normwerte")][0]).group(1)
-    for name, shown in (("part_c1", c1_parts), ("part_c2", c2_parts), ("part_centre", centre_parts),
-                        ("part_q", q_parts)):
+    for name, shown in (("part_c1", c1_parts), ("part_c2", c2_parts), ("part_r", rows["R"][0]),
+                        ("part_centre", centre_parts), ("part_q", q_parts)):
         value, deviation = re.fullmatch(r"(.+?)  +([-+]\d+\.\d\d %)", shown).groups()
         f[name] = value
         f[name + "_deviation"] = deviation
     return f
+
+
+def ohms_of(shown):
+    """The ohms of an R as the text shows it, "22.6 k\u03a9 (E96)" or "15.00 k\u03a9"."""
+    number, unit = re.fullmatch(r"(\S+) (|k|M)\u03a9(?: \(E\d+\))?", shown).groups()
+    return float(decimal.Decimal(number) * {"": 1, "k": 1000, "M": 1000000}[unit])
 
 
 def designs_of_text(text):
@@ -111,6 +118,8 @@ class Formats(unittest.TestCase):
                 elif kind == "number":
                     self.assertIsInstance(obj[name], (int, float), name)
                     self.assertTrue(math.isfinite(obj[name]), name)
+                elif kind == "text_or_null":
+                    self.assertTrue(obj[name] is None or isinstance(obj[name], str), name)
                 else:
                     self.assertTrue(obj[name] is None or isinstance(obj[name], int), name)
 
@@ -123,6 +132,8 @@ class Formats(unittest.TestCase):
             for (name, kind), value in zip(self.fields, row):
                 if kind == "text":
                     self.assertEqual(value, obj[name], name)
+                elif kind == "text_or_null":
+                    self.assertEqual(value, obj[name] or "", name)
                 else:
                     # '.' as the decimal sign, the same double as in JSON
                     self.assertNotIn(",", value, name)
@@ -147,6 +158,9 @@ class Formats(unittest.TestCase):
             self.assertAlmostEqual(float(o["part_c1_deviation"].rstrip(" %")), o["part_c1_deviation_pct"], delta=0.005)
             self.assertAlmostEqual(o["part_c1_deviation_pct"], (o["part_c1_farad"] / o["c1_farad"] - 1) * 100, delta=1e-9)
             self.assertAlmostEqual(o["gain_db_value"], 20 * math.log10(o["gain_value"]), delta=1e-9)
+            self.assertEqual(ohms_of(o["part_r"]), o["part_r_ohm"])
+            self.assertAlmostEqual(float(o["part_r_deviation"].rstrip(" %")), o["part_r_deviation_pct"], delta=0.005)
+            self.assertAlmostEqual(o["part_r_deviation_pct"], (o["part_r_ohm"] / o["r_ohm"] - 1) * 100, delta=1e-9)
             self.assertLess(o["edge_lower_hz"], o["edge_upper_hz"])
 
     def test_values_given_as_arguments_have_no_line(self):
@@ -159,6 +173,22 @@ class Formats(unittest.TestCase):
         rows = list(csv.reader(io.StringIO(out, newline="")))
         self.assertEqual(len(rows), 2)
         self.assertEqual(rows[1][0], "")
+
+    def test_r_kept_or_from_its_series(self):
+        # (options, part_r as shown, part_r_series in JSON, in CSV)
+        cases = ((["--keep-r"], "15.00 k\u03a9", None, ""),
+                 (["--r-series", "E24"], "30 k\u03a9 (E24)", "E24", "E24"),
+                 ([], "22.6 k\u03a9 (E96)", "E96", "E96"))
+        for options, shown, in_json, in_csv in cases:
+            status, out, _ = run(["--calc", "10000", "8800", "15000", "--format", "json"] + options)
+            self.assertEqual(status, 0, options)
+            obj = json.loads(out)
+            self.assertEqual((obj["part_r"], obj["part_r_series"]), (shown, in_json), options)
+            _, out, _ = run(["--calc", "10000", "8800", "15000", "--format", "csv"] + options)
+            header, row = csv.reader(io.StringIO(out, newline=""))
+            self.assertEqual(row[header.index("part_r_series")], in_csv, options)
+        obj = json.loads(run(["--calc", "10000", "8800", "15000", "--format", "json", "--keep-r"])[1])
+        self.assertEqual((obj["part_r_ohm"], obj["part_r_deviation_pct"]), (15000, 0))
 
     def test_jq_reads_it_too(self):
         out = subprocess.run(["jq", "-e", "-r", "[.line, .part_c2, .series] | @tsv"],
