@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "extended/elementary.h"
+
 namespace calc {
 
 BandFilter band_filter_of_parts(double r_ohms, double c1_farads, double c2_farads) {
@@ -32,6 +34,7 @@ double gain_at(const BandFilter& filter, double f_hz) {
     return centre_gain(filter) * damping / std::sqrt(detuning * detuning + damping * damping);
 }
 
-double decibels(double gain) { return 20.0 * std::log10(gain); }
+// Not std::log10, whose last digit differs between C libraries.
+double decibels(double gain) { return 20.0 * extended::log10_of(gain); }
 
 }  // namespace calc

@@ -7,14 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "extended/elementary.h"
+
 namespace calc {
 
 namespace {
-
-// Every logarithm and power of ten the picture's coordinates need goes through these two, so
-// that one exactly specified implementation can give the same bytes on every machine.
-double plot_log10(double x) { return std::log10(x); }
-double plot_exp10(double x) { return std::pow(10.0, x); }
 
 // 10^k by multiplication (exact up to 10^22) or one division: no library power.
 double power_of_ten(int k) {
@@ -100,15 +97,15 @@ Span span_of(const ResponsePlot& p) {
     const BandEdges exact = band_edges(p.exact), standard = band_edges(p.standard);
     const double low = std::min({p.fu_hz, p.fo_hz, exact.lower, standard.lower});
     const double high = std::max({p.fu_hz, p.fo_hz, exact.upper, standard.upper});
-    const double widening = plot_exp10(std::min(1.0, 1.5 * plot_log10(high / low)));
+    const double widening = extended::exp10_of(std::min(1.0, 1.5 * extended::log10_of(high / low)));
     return {low / widening, high * widening};
 }
 
 class Axes {
 public:
     Axes(Span span, double db_low, double db_high)
-        : l0_(plot_log10(span.low)), l1_(plot_log10(span.high)), db_low_(db_low), db_high_(db_high) {}
-    double x(double f) const { return F::left + (plot_log10(f) - l0_) / (l1_ - l0_) * (F::right - F::left); }
+        : l0_(extended::log10_of(span.low)), l1_(extended::log10_of(span.high)), db_low_(db_low), db_high_(db_high) {}
+    double x(double f) const { return F::left + (extended::log10_of(f) - l0_) / (l1_ - l0_) * (F::right - F::left); }
     double y(double db) const { return F::top + (db_high_ - db) / (db_high_ - db_low_) * (F::bottom - F::top); }
 
 private:
@@ -256,7 +253,7 @@ std::string text(double x, double y, std::string_view content, const char* ancho
 
 std::string response_svg(const ResponsePlot& p) {
     const Span span = span_of(p);
-    const double l0 = plot_log10(span.low), l1 = plot_log10(span.high);
+    const double l0 = extended::log10_of(span.low), l1 = extended::log10_of(span.high);
 
     // The dB range: from above both peaks down to the lower curve's least within the range, but
     // not more than 80 dB below the peak, in whole steps of 10 dB.
@@ -266,7 +263,7 @@ std::string response_svg(const ResponsePlot& p) {
     double least = peak;
     for (int i = 0; i <= curve_points; ++i) {
         // Evenly spaced on the axis, its ends exactly the span's.
-        double f = plot_exp10(l0 + (l1 - l0) * i / curve_points);
+        double f = extended::exp10_of(l0 + (l1 - l0) * i / curve_points);
         if (i == 0) f = span.low;
         if (i == curve_points) f = span.high;
         frequencies.push_back(f);
