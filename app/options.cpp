@@ -5,8 +5,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "app/calc/standard_parts.h"
+#include "app/calc/value_argument.h"
 #include "calc_mode.h"
 #include "key_bounds.h"
 #include "quoted.h"
@@ -134,6 +137,12 @@ constexpr int format_code = 258;    // long only
 constexpr int plot_code = 259;      // long only
 constexpr int r_series_code = 260;  // long only
 constexpr int keep_r_code = 261;    // long only
+constexpr int gbw_code = 262;       // long only
+constexpr int swing_code = 263;     // long only
+constexpr int c_tolerance_code = 264;  // long only
+constexpr int r_tolerance_code = 265;  // long only
+constexpr int within_code = 266;       // long only
+constexpr int monte_carlo_code = 267;  // long only
 // '-': every other word comes back in its place (as code 1), so that the operands keep their
 // order and a negative number can be told from an option; ':' makes a missing value of
 // --series its own case.
@@ -150,6 +159,12 @@ const option long_options[] = {
     {"plot", required_argument, nullptr, plot_code},
     {"r-series", required_argument, nullptr, r_series_code},
     {"keep-r", no_argument, nullptr, keep_r_code},
+    {"gbw", required_argument, nullptr, gbw_code},
+    {"swing", required_argument, nullptr, swing_code},
+    {"c-tolerance", required_argument, nullptr, c_tolerance_code},
+    {"r-tolerance", required_argument, nullptr, r_tolerance_code},
+    {"within", required_argument, nullptr, within_code},
+    {"monte-carlo", no_argument, nullptr, monte_carlo_code},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -165,6 +180,22 @@ bool negative_number(const char* word) {
     if (word[0] != '-') return false;
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
     return digit(word[1]) || ((word[1] == '.' || word[1] == ',') && digit(word[2]));
+}
+
+// The number of an option: a decimal as the values are typed, with the unit given (V, %) or
+// without, and above `low` (or from it, where `low_included`) and below `high`; nullopt when it
+// is not one.
+std::optional<double> option_number(std::string_view text, std::string_view unit, double low, bool low_included,
+                                    double high) {
+    if (text.size() >= unit.size() && text.substr(text.size() - unit.size()) == unit)
+        text.remove_suffix(unit.size());
+    std::string error;
+    // A plain number reads as a frequency without its unit; the prefixes k and M apply.
+    const std::optional<extended::Real> v = calc::parse_value(text, calc::Quantity::frequency, error);
+    if (!v || v->negative()) return std::nullopt;
+    const double x = v->to_double();
+    if (!(low_included ? x >= low : x > low) || !(x < high)) return std::nullopt;
+    return x;
 }
 
 CommandLine usage_error(CommandLine c, const std::string& message) {
@@ -241,6 +272,41 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 c.keep_r = true;
                 calc_option = "--keep-r";
                 break;
+            case gbw_code:
+                c.gbw_hz = option_number(optarg, "Hz", 0, false, 1e15);
+                if (!c.gbw_hz)
+                    return usage_error(c, "--gbw " + quoted(optarg) + ": ein Verstärkungs-Bandbreite-Produkt in Hz, etwa 10M");
+                calc_option = "--gbw";
+                break;
+            case swing_code: {
+                const std::optional<double> v = option_number(optarg, "V", 0, false, 1e6);
+                if (!v) return usage_error(c, "--swing " + quoted(optarg) + ": eine Spannung in Volt über 0, etwa 10");
+                c.swing_v = *v;
+                calc_option = "--swing";
+                break;
+            }
+            case c_tolerance_code:
+            case r_tolerance_code: {
+                const std::optional<double> v = option_number(optarg, "%", 0, true, 100);
+                const bool capacitors = code == c_tolerance_code;
+                if (!v)
+                    return usage_error(c, std::string(capacitors ? "--c-tolerance " : "--r-tolerance ") + quoted(optarg) +
+                                              ": Prozent von 0 bis unter 100, etwa 5");
+                (capacitors ? c.c_tolerance_pct : c.r_tolerance_pct) = *v;
+                calc_option = capacitors ? "--c-tolerance" : "--r-tolerance";
+                break;
+            }
+            case within_code: {
+                const std::optional<double> v = option_number(optarg, "%", 0, false, 100);
+                if (!v) return usage_error(c, "--within " + quoted(optarg) + ": Prozent über 0 bis unter 100, etwa 2");
+                c.within_pct = *v;
+                calc_option = "--within";
+                break;
+            }
+            case monte_carlo_code:
+                c.monte_carlo = true;
+                calc_option = "--monte-carlo";
+                break;
             case spice_code:
                 c.spice = true;
                 calc_option = "--spice";
@@ -273,6 +339,7 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
     for (int i = optind; i < argc; ++i) c.operands.emplace_back(argv[i]);
     if (c.keep_r && !c.r_series.empty())
         return usage_error(c, "--keep-r behält R, --r-series wählt es: nur eine der beiden");
+    if (c.gbw_hz && !c.spice) return usage_error(c, "--gbw gilt nur mit --spice");
     if (c.request == Request::screens && calc_option)
         return usage_error(c, std::string("die Option \"") + calc_option + "\" gilt nur mit --calc");
     if (c.request == Request::screens && !c.operands.empty())

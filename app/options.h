@@ -1,6 +1,7 @@
 // The command line: what it asks for, and the answer to every request but the screens.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,17 @@ struct CommandLine {
     std::string plot;
     // --spice: calc prints a SPICE deck of the design instead of the text.
     bool spice = false;
+    // --gbw: the deck's amplifiers have one pole at this gain-bandwidth product, Hz (only with
+    // --spice); nullopt for ideal ones.
+    std::optional<double> gbw_hz;
+    // --swing: the amplifier's output swing for the largest input, volts peak.
+    double swing_v = 10;
+    // --c-tolerance and --r-tolerance, per cent; nullopt for the series' own.
+    std::optional<double> c_tolerance_pct, r_tolerance_pct;
+    // --within: how near the band asked the Monte Carlo's builds must come to count, per cent.
+    double within_pct = 2;
+    // --monte-carlo: the Monte Carlo for the lines of standard input too (one design always has it).
+    bool monte_carlo = false;
 };
 
 // Reads argv the way getopt_long does (options may follow other words; "--" ends them). The
