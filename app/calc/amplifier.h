@@ -16,8 +16,8 @@ namespace calc {
 
 // The filter's four parts; the resistors apart, so that each may have its own error.
 struct FilterParts {
-    double r_a_ohms = 0;  // from the output to the T's junction
-    double r_b_ohms = 0;  // from the junction to the inverting input
+    double r_a_ohms = 0;   // from the output to the T's junction
+    double r_b_ohms = 0;   // from the junction to the inverting input
     double c1_farads = 0;  // bridging, from the output to the inverting input
     double c2_farads = 0;  // from the junction to the signal
 };

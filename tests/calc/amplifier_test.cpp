@@ -26,10 +26,12 @@ FilterParts parts_for(double f0, double q, double r) {
 struct Design {
     double f0, q, r;
 };
+// clang-format off
 constexpr Design designs[] = {
     {9380.83, 7.817, 15000}, {10000, 50, 10000}, {1010, 0.3258, 10000}, {632, 0.0316, 10000},
     {20, 1.0, 10}, {500000, 24.5, 1e6}, {1000, 0.01, 1000}, {10000, 10000, 10000},
 };
+// clang-format on
 
 // The circuit's node equations, solved as they stand with std::complex, for any amplifier gain
 // A (out = −A·v(n)) and a signal of 1 V: at n, (out − n)·sC1 + (j − n)/R_b = 0; at j,
