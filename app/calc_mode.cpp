@@ -180,7 +180,7 @@ std::string spice_deck(const Parameters& v, const calc::PartsChoice& choice) {
     const Design d = design_of(v, choice);
     const filter::Results& z = d.results;
     const calc::StandardParts& parts = d.parts;
-    return calc::spice_deck({v.fu.to_double(), v.fo.to_double(), v.r.to_double(), farads(z.C1), farads(z.C2), parts, choice.capacitors});
+    return calc::spice_deck({v.fu.to_double(), v.fo.to_double(), v.r.to_double(), farads(z.C1), farads(z.C2), parts, choice.capacitors, std::nullopt});
 }
 
 std::string response_svg(const Parameters& v, const calc::PartsChoice& choice) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "amplifier.h"
 #include "band_response.h"
 
 namespace calc {
@@ -12,6 +13,12 @@ namespace {
 
 // ln 10, written out: a C library's log may differ in the last digit.
 constexpr double ln_10 = 2.302585092994045684;
+
+// π to a double's precision: the simulator's, for the lag's capacitor.
+constexpr double full_pi = 3.14159265358979323846;
+
+// The resistor of a single-pole amplifier's lag, ohms; its capacitor sets the pole.
+constexpr double lag_ohms = 1000;
 
 std::string number(double x, int digits) {
     char buf[48];
@@ -27,17 +34,25 @@ std::string line(const std::string& text) { return text + "\n"; }
 // One copy of the filter, its parts numbered from `first`: R from the output to the T's
 // junction, R from the junction to the inverting input, C1 from the output to the inverting
 // input, C2 from the junction to the signal; the amplifier's non-inverting input on ground.
+// A single-pole amplifier (gbw set) is numbered `amplifier` like the ideal one, its lag's parts
+// and buffer `amplifier` + 4, clear of the filters' own.
 std::string filter_copy(const std::string& suffix, int first, int amplifier, double r,
-                        const std::string& c1, const std::string& c2) {
+                        const std::string& c1, const std::string& c2, std::optional<double> gbw) {
     const std::string out = "out" + suffix, j = "j" + suffix, n = "n" + suffix;
     const std::string a = std::to_string(first), b = std::to_string(first + 1);
-    return line("R" + a + " " + out + " " + j + " " + exact(r)) +
-           line("R" + b + " " + j + " " + n + " " + exact(r)) +
-           line("C" + a + " " + out + " " + n + " " + c1) +
-           line("C" + b + " " + j + " in " + c2) +
-           // out = gain · (0 − v(n)): the output inverts the voltage at the T's far end.
-           line("E" + std::to_string(amplifier) + " " + out + " 0 0 " + n + " " +
-                number(spice_amplifier_gain, 7));
+    std::string copy = line("R" + a + " " + out + " " + j + " " + exact(r)) +
+                       line("R" + b + " " + j + " " + n + " " + exact(r)) +
+                       line("C" + a + " " + out + " " + n + " " + c1) +
+                       line("C" + b + " " + j + " in " + c2);
+    // gain · (0 − v(n)): the output inverts the voltage at the T's far end.
+    const std::string e = "E" + std::to_string(amplifier);
+    if (!gbw) return copy + line(e + " " + out + " 0 0 " + n + " " + number(spice_amplifier_gain, 7));
+    const std::string open = "open" + suffix, lag = "lag" + suffix, lag_part = std::to_string(amplifier + 4);
+    const double pole_hz = *gbw / real_amplifier_gain;
+    return copy + line(e + " " + open + " 0 0 " + n + " " + number(real_amplifier_gain, 7)) +
+           line("R" + lag_part + " " + open + " " + lag + " " + number(lag_ohms, 7)) +
+           line("C" + lag_part + " " + lag + " 0 " + exact(1.0 / (2.0 * full_pi * pole_hz * lag_ohms))) +
+           line("E" + lag_part + " " + out + " 0 " + lag + " 0 1");
 }
 
 // The power of ten at or below x > 0: the sweep runs over whole decades, so that every
@@ -85,13 +100,19 @@ std::string spice_deck(const SpiceDesign& d) {
                  " F, C2 " + farads(d.standard.set.c2) + " F, R " + exact(d.standard.set.r_ohms) +
                  " Ohm; centre " + number(made.f0, 6) +
                  " Hz, Q " + number(made.q, 6));
-    deck += line("* amplifiers: ideal, open-loop gain " + number(spice_amplifier_gain, 7));
+    if (d.gbw_hz)
+        deck += line("* amplifiers: single pole, open-loop gain " + number(real_amplifier_gain, 7) +
+                     ", gain-bandwidth " + number(*d.gbw_hz, 10) + " Hz (pole at " +
+                     number(*d.gbw_hz / real_amplifier_gain, 10) + " Hz)");
+    else
+        deck += line("* amplifiers: ideal, open-loop gain " + number(spice_amplifier_gain, 7));
     deck += line("* ngspice -b <this file> (or gnucap -b) prints vdb(out) and vdb(out_norm) as a table.");
     deck += line("VIN in 0 DC 0 AC 1");
     deck += line("* exact parts");
-    deck += filter_copy("", 1, 1, d.r_ohms, exact(d.c1_farads), exact(d.c2_farads));
+    deck += filter_copy("", 1, 1, d.r_ohms, exact(d.c1_farads), exact(d.c2_farads), d.gbw_hz);
     deck += line("* standard parts " + series);
-    deck += filter_copy("_norm", 3, 2, d.standard.set.r_ohms, farads(d.standard.set.c1), farads(d.standard.set.c2));
+    deck += filter_copy("_norm", 3, 2, d.standard.set.r_ohms, farads(d.standard.set.c1), farads(d.standard.set.c2),
+                        d.gbw_hz);
     // No page breaks: one heading over the whole table.
     deck += line(".options nopage");
     deck += line(".print ac vdb(out) vdb(out_norm)");

@@ -124,3 +124,28 @@ TEST(SpiceDeck, TheSweepSpansWholeDecadesBeyondBothBands) {
                                                            << deck;
     }
 }
+
+TEST(SpiceDeck, AGbwPutsASinglePoleAmplifierInBothCopies) {
+    calc::SpiceDesign d = defaults();
+    d.gbw_hz = 7.63e6;
+    std::vector<std::string> amplifiers;
+    bool described = false;
+    for (const std::string& l : lines_of(calc::spice_deck(d))) {
+        if (!l.empty() && (l[0] == 'E' || l.rfind("R5", 0) == 0 || l.rfind("R6", 0) == 0 || l.rfind("C5", 0) == 0 || l.rfind("C6", 0) == 0))
+            amplifiers.push_back(l);
+        described |= l == "* amplifiers: single pole, open-loop gain 100000, gain-bandwidth 7630000 Hz (pole at 76.3 Hz)";
+    }
+    EXPECT_TRUE(described);
+    // Gain 1e5 into a lag of 1 kΩ and 1 / (2π·76.3 Hz·1 kΩ) = 2.08591 µF, then a buffer.
+    const std::vector<std::string> want = {
+        "E1 open 0 0 n 100000",
+        "R5 open lag 1000",
+        "C5 lag 0 2.08591013227e-06",
+        "E5 out 0 lag 0 1",
+        "E2 open_norm 0 0 n_norm 100000",
+        "R6 open_norm lag_norm 1000",
+        "C6 lag_norm 0 2.08591013227e-06",
+        "E6 out_norm 0 lag_norm 0 1",
+    };
+    EXPECT_EQ(amplifiers, want);
+}
