@@ -293,17 +293,26 @@ TEST(Tolerance, EachDesignItsOwnSeed) {
     EXPECT_EQ(calc::design_seed(fo, fu, r), calc::design_seed(fu, fo, r));
 }
 
-// The plot's envelope comes from the builds the Monte Carlo takes: drawn again in the order
-// MonteCarlo documents, they give its edges, and their gains the envelope's ranks.
-TEST(Tolerance, TheEnvelopeIsThatOfTheMonteCarloBuilds) {
+// The ranks, and the plot's envelope from the builds the Monte Carlo takes: drawn again in the
+// order MonteCarlo documents, they give its edges, and their gains the envelope's ranks.
+TEST(Tolerance, RanksAndTheEnvelopeOfTheSameBuilds) {
     const Design& d = designs[0];
     const FilterParts p = calc::parts_of(standard_parts_for(d));
     const Tolerances t = default_tolerances(d);
     const std::uint64_t seed = seed_of(d);
     calc::MonteCarlo mc;
-    mc.run(p, t, seed, asked_band(d), 0.02);
+    const calc::MonteCarloFigures f = mc.run(p, t, seed, asked_band(d), 0.02);
     std::vector<double> lower(mc.lower_edges().begin(), mc.lower_edges().end());
+    std::vector<double> upper(mc.upper_edges().begin(), mc.upper_edges().end());
     std::sort(lower.begin(), lower.end());
+    std::sort(upper.begin(), upper.end());
+    // Nearest rank: the 500th, 5000th and 9500th smallest of 10,000.
+    EXPECT_EQ(f.lower.p05, lower[499]);
+    EXPECT_EQ(f.lower.p50, lower[4999]);
+    EXPECT_EQ(f.lower.p95, lower[9499]);
+    EXPECT_EQ(f.upper.p05, upper[499]);
+    EXPECT_EQ(f.upper.p50, upper[4999]);
+    EXPECT_EQ(f.upper.p95, upper[9499]);
 
     calc::BuildGenerator g(seed);
     std::vector<FilterParts> builds;
