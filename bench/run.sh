@@ -13,7 +13,7 @@ build=${QUORVEL_BENCH_BUILD:-$root/build-bench}
 mkdir -p "$build"
 log=$build/bench-build.log
 if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=ON &&
-       cmake --build "$build" -j "$(nproc)" --target quorvel quorvel_bench bench_bare bench_headless bench_decode_keys calc_bench calc_reference; } >"$log" 2>&1; then
+       cmake --build "$build" -j "$(nproc)" --target quorvel quorvel_bench bench_bare bench_headless bench_decode_keys calc_bench calc_reference tolerance_bench; } >"$log" 2>&1; then
     cat "$log" >&2
     exit 1
 fi
@@ -37,3 +37,6 @@ echo "key decoder alone:"
 echo
 echo "many designs at once (--calc -):"
 "$build/bench/calc_bench" --quorvel "$build/quorvel" --reference "$build/bench/calc_reference"
+echo
+echo "tolerances, a design at a time:"
+"$build/bench/tolerance_bench"
