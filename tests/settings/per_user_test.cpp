@@ -55,10 +55,10 @@ TEST(PerUser, NoPathWhereThereIsNoRoomForIt) {
 }
 
 // The environment a child sets up for itself: HOME and XDG_CONFIG_HOME as the case wants, the
-// program found in the current directory.
+// program found on PATH.
 void enter(const fs::path& prog, const char* home, const char* config_home) {
     if (::chdir(prog.c_str()) != 0) _exit(1);
-    ::setenv("PATH", "/nonexistent", 1);
+    ::setenv("PATH", prog.c_str(), 1);
     for (auto [name, value] : {std::pair{"HOME", home}, {"XDG_CONFIG_HOME", config_home}}) {
         if (value)
             ::setenv(name, value, 1);
@@ -294,9 +294,29 @@ const TrapCase trap_cases[] = {
      false},
     {"XDG_CONFIG_HOME below the home, a level everyone may write", "@/home/open/cfg",
      [](const fs::path&, const fs::path& h) { make_owned_dir(h / "open", victim, 0777); }, false},
+    // The base itself: the home, or an XDG_CONFIG_HOME outside it, judged like the levels
+    // below, and the user's own.
+    {"XDG_CONFIG_HOME a sticky directory everyone may write, quorvel/ not there yet", "@/shared",
+     [](const fs::path& t, const fs::path&) { make_owned_dir(t / "shared", root, 01777); }, false},
+    {"a home everyone may write", nullptr,
+     [](const fs::path&, const fs::path& h) { ASSERT_EQ(::chmod(h.c_str(), 0777), 0); }, false},
+    {"a home that is another user's link to my own directory", nullptr,
+     [](const fs::path& t, const fs::path& h) {
+         fs::rename(h, t / "real-home");
+         own_link(t / "real-home", h, attacker);
+     },
+     false},
+    {"XDG_CONFIG_HOME root's directory outside the home", "@/roots",
+     [](const fs::path& t, const fs::path&) { make_owned_dir(t / "roots", root, 0755); }, false},
     // What still works: directories the user makes or keeps private, links of the user's own.
-    {"XDG_CONFIG_HOME shared, quorvel/ not there yet", "@/shared",
-     [](const fs::path& t, const fs::path&) { make_owned_dir(t / "shared", root, 01777); }, true},
+    {"XDG_CONFIG_HOME my own directory outside the home", "@/mine",
+     [](const fs::path& t, const fs::path&) { make_owned_dir(t / "mine", victim, 0700); }, true},
+    {"a home that is my own link to my own directory", nullptr,
+     [](const fs::path& t, const fs::path& h) {
+         fs::rename(h, t / "real-home");
+         own_link(t / "real-home", h, victim);
+     },
+     true},
     {"~/.config my own link to my own directory", nullptr,
      [](const fs::path& t, const fs::path& h) {
          make_owned_dir(t / "dotfiles", victim, 0700);
@@ -312,7 +332,9 @@ TEST_F(PerUserPlace, DirectoriesSomeoneElseCanChangeAreRefused) {
     ASSERT_NO_FATAL_FAILURE(program_in(root, 0755));
     for (const TrapCase& c : trap_cases) {
         SCOPED_TRACE(c.what);
-        for (const fs::path& p : {home, tmp / "shared", tmp / "elsewhere", tmp / "dotfiles"}) fs::remove_all(p);
+        for (const fs::path& p : {home, tmp / "shared", tmp / "elsewhere", tmp / "dotfiles", tmp / "real-home",
+                                  tmp / "roots", tmp / "mine"})
+            fs::remove_all(p);
         ASSERT_NO_FATAL_FAILURE(make_owned_dir(home, victim, 0755));
         const Bytes profile = {'P', 'A', 'T', 'H', '\n'};
         write_bytes(home / "profile", profile);

@@ -130,7 +130,7 @@ TEST(Trust, AGroupWritableDirectoryOfTheUsersPrivateGroupHoldsTheFile) {
             if (::chdir(bin.c_str()) != 0 || ::setresgid(61002, 61002, 61002) != 0 ||
                 ::setresuid(61002, 61002, 61002) != 0)
                 return std::string("no switch");
-            ::setenv("PATH", "/nonexistent", 1);
+            ::setenv("PATH", bin.c_str(), 1);
             ::setenv("HOME", home.c_str(), 1);
             ::unsetenv("XDG_CONFIG_HOME");
             // The program's way: a load at the start screen, the save at exit, which looks up
