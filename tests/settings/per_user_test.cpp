@@ -363,3 +363,44 @@ TEST_F(PerUserPlace, DirectoriesSomeoneElseCanChangeAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Root started with another user's HOME (sudo -E, su without -) makes nothing in that home: no
+// directory or file of root's that the user could not remove. The save fails, and the load
+// does not look there either.
+TEST_F(PerUserPlace, NothingIsMadeInAHomeThatIsNotTheUsers) {
+    ASSERT_NO_FATAL_FAILURE(program_in(victim, 0755));  // not root's: the per-user file
+    const struct {
+        const char* what;
+        const char* config_home;  // "@" for the test's directory; nullptr: ~/.config
+        bool config_there;        // ~/.config made by the user first
+    } cases[] = {
+        {"~/.config not there yet", nullptr, false},
+        {"the user's ~/.config", nullptr, true},
+        {"XDG_CONFIG_HOME below that home", "@/home/.config", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home);
+        ASSERT_NO_FATAL_FAILURE(make_owned_dir(home, victim, 0755));
+        if (c.config_there) {
+            ASSERT_NO_FATAL_FAILURE(make_owned_dir(home / ".config", victim, 0755));
+        }
+        const std::string home_s = home.string(), x = c.config_home ? expand_at(c.config_home) : "";
+        std::string got = as_user(root, [&] {
+            enter(prog, home_s.c_str(), c.config_home ? x.c_str() : nullptr);
+            settings::SaveFailure failure;
+            const bool saved = settings::save_settings({10.0_ext, 20.0_ext, 30.0_ext}, failure);
+            return std::string(saved ? "saved" : std::strerror(failure.error)) + " " + shown(failure.path.c_str());
+        });
+        EXPECT_EQ(got, std::string(std::strerror(EPERM)) + " @/home/.config/quorvel/quorvel.rem");
+        for (const auto& e : fs::recursive_directory_iterator(home)) {
+            struct stat st;
+            ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, victim) << "made: " << e.path();
+        }
+    }
+}
+
+}  // namespace
