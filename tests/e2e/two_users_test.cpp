@@ -172,7 +172,7 @@ TEST_F(TwoUsers, OwnLinkInOwnDirectoryIsFollowed) {
     fs::create_symlink("keep/values.rem", home / "quorvel.rem");
     ASSERT_EQ(::lchown((home / "quorvel.rem").c_str(), user, user), 0);
 
-    ASSERT_NO_FATAL_FAILURE(start_command(as(user, "./quorvel"), home, "/usr/bin:/bin"));
+    ASSERT_NO_FATAL_FAILURE(start_command(as(user, "./quorvel"), home, home.string() + ":/usr/bin:/bin"));
     ASSERT_NO_FATAL_FAILURE(leave_and_see_the_save_succeed());
     EXPECT_TRUE(fs::is_symlink(home / "quorvel.rem"));
     EXPECT_EQ(fs::file_size(home / "keep" / "values.rem"), 146u);

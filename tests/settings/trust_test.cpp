@@ -174,6 +174,9 @@ bool setfacl_runs() { return support::program_on_path("setfacl").has_value(); }
 
 TEST(Trust, AnAclThatLetsOthersWriteCountsAsTheirs) {
     SKIP_UNLESS_ROOT();
+#if !defined(QUORVEL_HAVE_LINUX_XATTR)
+    GTEST_SKIP() << "built without the calls for extended attributes: ACLs are not read (a limit of this build)";
+#endif
     if (!setfacl_runs()) GTEST_SKIP() << "setfacl is not installed (the package acl)";
     for (const AclCase& c : acl_cases) {
         SCOPED_TRACE(c.what);
