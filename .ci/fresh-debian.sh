@@ -2,8 +2,9 @@
 # CI stage: the README followed word for word on fresh Debian systems. Each release is made
 # with debootstrap (minbase) from the Debian mirror apt uses here; in it an ordinary user with
 # sudo runs the README's install lines and its two commands, taken from the README's marked
-# blocks: the program is built and started in tmux, left with ESC and its settings file
-# checked; then the tests are built and run. The releases run side by side; each failure
+# blocks, each in a login shell of theirs (su -, with the release's pam_umask): the program is
+# built and started in tmux, left with ESC and its settings file checked; then the tests are
+# built and run, on one release a second time under the other umask. The releases run side by side; each failure
 # names the release and the step.
 #
 #   bash .ci/fresh-debian.sh [release ...]     (default: bullseye bookworm trixie; as root)
@@ -19,6 +20,7 @@ user=newcomer
 cache=${QUORVEL_FRESH_CACHE-/var/cache/quorvel-ci/fresh}
 base_max_age_days=14
 release_timeout=2400  # seconds for one release from nothing; a hung step fails, not CI
+other_umask_release=bookworm  # where the tests run a second time, under the other umask
 
 # The lines of the indented code block after the README's comment <!-- fresh-system: NAME -->.
 readme_block() {
@@ -68,11 +70,14 @@ step() {
     fi
 }
 
-# A command as the user, in a login-like environment and in the clone, as from a terminal.
+# A command as the user in a login shell of theirs (su -), as from a terminal: the release's
+# own login environment, pam_umask's umask among it (0002 on Debian 13, 0022 before), then the
+# clone. An optional second argument, a umask, stands in for the login's.
 as_user() {
-    chroot "$root" runuser -u "$user" -- env -i HOME="/home/$user" USER="$user" LOGNAME="$user" \
-        SHELL=/bin/bash PATH=/usr/local/bin:/usr/bin:/bin TERM="${TERM_FOR_USER:-dumb}" \
-        DEBIAN_FRONTEND=noninteractive bash -c "cd ~/quorvel && $1"
+    local set_umask=""
+    [ -z "${2-}" ] || set_umask="umask $2 && "
+    chroot "$root" env -i TERM="${TERM_FOR_USER:-dumb}" su - "$user" -c \
+        "export DEBIAN_FRONTEND=noninteractive && ${set_umask}cd ~/quorvel && $1"
 }
 
 make_base() {
@@ -175,8 +180,21 @@ check_settings_file() {
 }
 
 run_tests() {
+    echo "login umask: $(as_user umask </dev/null)"
     run_readme_line "$1" 2>&1 | tee "$root/tmp/test-output"
     grep -E '^[0-9]+% tests passed' "$root/tmp/test-output"
+}
+
+# The test command once more under the other of the two usual umasks (0002 where the login
+# gives 0022, and the reverse): the tests make their directories under it.
+run_tests_under_other_umask() {
+    local login other
+    login=$(as_user umask </dev/null)
+    other=0002
+    [ "$login" = 0002 ] && other=0022
+    echo "\$ umask $other; $1"
+    as_user "$1" "$other" </dev/null 2>&1 | tee "$root/tmp/test-output-other"
+    grep -E '^[0-9]+% tests passed' "$root/tmp/test-output-other"
 }
 
 keep_downloads() {
@@ -206,6 +224,9 @@ inside() {
     step "check the settings file" check_settings_file
     step "install the tests' packages (README)" run_readme_line "$test_install"
     step "build and run the tests (README)" run_tests "$test_command"
+    if [ "$release" = "$other_umask_release" ]; then
+        step "the tests again under the other umask" run_tests_under_other_umask "$test_command"
+    fi
     step "keep the downloaded packages" keep_downloads
     echo "fresh-debian: $release ($(paste -sd, "$root/tmp/versions")):" \
         "$(grep -E '^[0-9]+% tests passed' "$root/tmp/test-output")," \

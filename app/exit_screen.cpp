@@ -35,7 +35,10 @@ void show_save_failure() {
 void exit_sequence(const Parameters& values) {
     _setcursortype(NORMALCURSOR);
     clear_region(whole_screen, pc::light_grey, pc::black);
-    save_failed = !settings::save_settings({values.fu, values.fo, values.r}, save_failure);
+    // No lookup in the account database here: it allocates. The start screen's load has
+    // learnt what the save needs of it.
+    save_failed = !settings::save_settings({values.fu, values.fo, values.r}, save_failure,
+                                           settings::Lookup::remembered_only);
     if (save_failed) show_save_failure();
     cprintf("\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
     cprintf("            NF-Bandfilter-Berechnung beendet.\r\n");

@@ -22,7 +22,9 @@ bool load_at(const char* path, const Way& way, extended::Real& fu, extended::Rea
                       O_RDWR | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
-    bool usable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0;
+    // The file that was reached, nothing put in its place meanwhile.
+    bool usable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0 &&
+                  st.st_dev == entry.st.st_dev && st.st_ino == entry.st.st_ino;
     unsigned char buf[values_size];
     std::size_t got = usable ? posix::read_up_to(fd, buf, values_size) : 0;
     ::close(fd);

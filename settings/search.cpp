@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "entry.h"
 #include "trust.h"
 
 #if defined(__APPLE__)
@@ -28,6 +29,7 @@ bool absolute(std::string_view p) { return !p.empty() && p[0] == '/'; }
 // `dir`/`name`, a relative `dir` (the empty one too) taken below `cwd`; false where that
 // cannot be done (no current directory, a path too long).
 bool candidate(std::string_view dir, std::string_view cwd, std::string_view name, PathText& out) {
+    if (dir == ".") dir = {};
     if (absolute(dir)) {
         if (!out.assign(dir)) return false;
     } else {
@@ -41,8 +43,9 @@ std::string_view without_trailing_slashes(std::string_view p) {
     return p;
 }
 
-// The per-user file; the directories below the home, or below an XDG_CONFIG_HOME outside it,
-// are the ones checked.
+// The per-user file. The home, or an XDG_CONFIG_HOME outside it, is the base: it and every
+// level below it are judged, and it must be the user's own, so that nothing of another owner
+// is ever made in it; the levels below it are made where missing.
 void per_user_place(const char* config_home, const char* home, Place& place) {
     place.path.clear();
     place.per_user = true;
@@ -52,10 +55,10 @@ void per_user_place(const char* config_home, const char* home, Place& place) {
         const std::string_view base = without_trailing_slashes(config_home);
         const bool below_home = !h.empty() && base.size() > h.size() &&
                                 base.substr(0, h.size()) == h && (h == "/" || base[h.size()] == '/');
-        place.checked_from = below_home ? h.size() : base.size();
+        place.judged_from = below_home ? h.size() : base.size();
         made = place.path.assign(base);
     } else if (!h.empty()) {
-        place.checked_from = h.size();
+        place.judged_from = h.size();
         made = place.path.assign(h) && place.path.join(".config");
     }
     // A path too long to hold at any step is no path at all, never a part of one.
@@ -89,11 +92,10 @@ void running_executable(PathText& exe) {
 }
 
 // The search of searchpath (search.h) in a fixed buffer: false, and `found` left as it may be,
-// when it finds none.
+// when it finds none. The current directory only where PATH names it, as a shell takes it.
 bool find_program(std::string_view name, std::string_view cwd, std::string_view path_list,
                   PathText& found) {
-    if (!cwd.empty() && candidate(cwd, cwd, name, found) && is_program_file(found.c_str()))
-        return true;
+    if (path_list.empty()) return false;
     for (std::size_t start = 0;;) {
         std::size_t colon = path_list.find(':', start);
         std::string_view element = path_list.substr(start, colon - start);
@@ -118,9 +120,12 @@ bool beside_program(std::string_view cwd, std::string_view path_list, std::strin
 }  // namespace
 
 bool is_program_file(const char* path) {
-    struct stat st;
-    return ::stat(path, &st) == 0 && S_ISREG(st.st_mode) &&
-           ::faccessat(AT_FDCWD, path, X_OK, AT_EACCESS) == 0;
+    // Reached as the settings file is: links only of the user's or root's, at every step.
+    Entry entry;
+    if (reach_entry(path, Way{}, entry) != 0 || !entry.exists || !S_ISREG(entry.st.st_mode)) return false;
+    const uid_t user = ::geteuid();
+    return (entry.st.st_uid == user || entry.st.st_uid == 0) &&
+           ::faccessat(entry.dir, entry.name.c_str(), X_OK, AT_EACCESS) == 0;
 }
 
 std::optional<fs::path> searchpath(std::string_view name, const fs::path& cwd,
@@ -150,16 +155,18 @@ void find_place(Place& place, Lookup lookup) {
     running_executable(exe);
     place.per_user = false;
     if (beside_program(cwd, path_list ? path_list : "", exe.view(), place.path)) {
-        // Only the program's own directory is judged; above it the system's rules hold.
+        // Only the program's own directory is judged; above it the system's rules hold, and
+        // the link rule (entry.h).
         const std::size_t slash = place.path.last_start() - 1;
-        const std::size_t before = slash == 0 ? 0 : place.path.view().rfind('/', slash - 1);
-        place.checked_from = slash == 0 ? 0 : (before == 0 ? 1 : before);
+        place.judged_from = slash == 0 ? 1 : slash;
         PathText dir;
         dir.assign(place.path.view().substr(0, slash == 0 ? 1 : slash));
-        struct stat st;
-        if (::stat(dir.c_str(), &st) == 0 && others_cannot_change(st, ::geteuid(), lookup) &&
-            ::faccessat(AT_FDCWD, dir.c_str(), W_OK, AT_EACCESS) == 0)
-            return;
+        int fd = -1;
+        const Way way{true, place.judged_from, false, false, lookup};
+        const bool usable = reach_directory(dir.c_str(), way, &fd) == 0 &&
+                            ::faccessat(fd, ".", W_OK, AT_EACCESS) == 0;
+        if (fd >= 0) ::close(fd);
+        if (usable) return;
     }
     per_user_place(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), place);
 }

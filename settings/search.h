@@ -1,5 +1,5 @@
-// Where the settings file lies: beside the program file that a search for "quorvel" finds in
-// the current directory and then along PATH, as a shell would have found it, where no one but
+// Where the settings file lies: beside the program file that a search for "quorvel" finds
+// along PATH, as a shell would have found it, where no one but
 // the user and root can change that directory (trust.h); else in the user's own configuration
 // directory. The search and the place work in fixed buffers (path_text.h): the save at exit
 // asks for the place anew.
@@ -18,15 +18,17 @@ namespace settings {
 inline constexpr std::string_view program_name = "quorvel";
 inline constexpr std::string_view settings_name = "quorvel.rem";
 
-// Whether the shell would run `path`: a regular file, or a link to one, that this user may
-// execute. A directory, a FIFO or a file without execute permission for the user does not
-// count.
+// Whether the search takes `path`: a regular file, or a link to one, that this user may
+// execute, as the shell would run it, and moreover one that belongs to the user or to root,
+// reached through links of the user's or root's only (entry.h). A directory, a FIFO, a file
+// without execute permission for the user or another user's file does not count.
 bool is_program_file(const char* path);
 
-// The first program file called `name` in `cwd`, then in each element of `path_list` from
-// left to right. Elements are separated by colons; an empty one, at either end too, is the
-// current directory, and a relative one lies below it. An empty `cwd` (the current directory
-// is gone) leaves out the candidates that need it.
+// The first program file called `name` in each element of `path_list` from left to right, as
+// a shell searches. Elements are separated by colons; an empty one, at either end too, is the
+// current directory, and a relative one (".") lies below it: the current directory is searched
+// only so. An empty `cwd` (the current directory is gone) leaves out the candidates that need
+// it.
 std::optional<std::filesystem::path> searchpath(std::string_view name,
                                                 const std::filesystem::path& cwd,
                                                 std::string_view path_list);
@@ -43,12 +45,12 @@ std::filesystem::path settings_path(const std::filesystem::path& cwd, std::strin
 std::filesystem::path per_user_path(const char* config_home, const char* home);
 
 // The settings path and the part of it that must be ones no one but the user and root can
-// change: every directory whose path is longer than `checked_from` characters, the file's own
-// directory included. For the per-user file, everything below the home (or, for an
-// XDG_CONFIG_HOME outside it, that directory and below).
+// change: every directory whose path is `judged_from` characters long or longer (entry.h's
+// Way). Beside the program, its directory; for the per-user file, the home and everything
+// below it (or, for an XDG_CONFIG_HOME outside the home, that directory and below).
 struct Place {
     PathText path;  // empty: there is none (no usable home)
-    std::size_t checked_from = 0;
+    std::size_t judged_from = 0;
     bool per_user = false;  // its missing directories are made, private, at the first save
 };
 

@@ -1,35 +1,40 @@
 #include "settings.h"
 
+#include <unistd.h>
+
 #include "file.h"
 
 namespace settings {
 
 namespace {
 
-// The way to the place: its directories checked, the per-user ones made by a save.
-// At exit no group is looked up; the load at the start screen has looked up any that counts.
-Way way_to(const Place& place, bool saving) {
-    return Way{true, place.checked_from, saving && place.per_user,
-               saving ? Lookup::remembered_only : Lookup::allowed};
+// The way to the place: its directories judged, the per-user ones made by a save below a
+// home that must be the user's own.
+Way way_to(const Place& place, bool saving, Lookup lookup) {
+    return Way{true, place.judged_from, saving && place.per_user, place.per_user, lookup};
 }
 
 }  // namespace
 
 std::optional<Values> load_settings() {
+    // Whatever this load meets, the exit's save will know the user's group as it did.
+    learn_users_group(::geteuid());
     Place place;
     find_place(place);
     Values v{};
-    if (!load_at(place.path.c_str(), way_to(place, false), v.fu, v.fo, v.r)) return std::nullopt;
+    if (!load_at(place.path.c_str(), way_to(place, false, Lookup::allowed), v.fu, v.fo, v.r))
+        return std::nullopt;
     return v;
 }
 
-bool save_settings(const Values& values, SaveFailure& failure) {
+bool save_settings(const Values& values, SaveFailure& failure, Lookup lookup) {
+    if (lookup == Lookup::allowed) learn_users_group(::geteuid());
     // Static: a path buffer is large, and this is one fewer on the exit's stack.
     static Place place;
-    find_place(place, Lookup::remembered_only);
+    find_place(place, lookup);
     failure.path.assign(place.path.view());
     // save_at gives ENOENT for an empty path (no usable home).
-    failure.error = save_at(place.path.c_str(), way_to(place, true), values.fu, values.fo, values.r);
+    failure.error = save_at(place.path.c_str(), way_to(place, true, lookup), values.fu, values.fo, values.r);
     return failure.error == 0;
 }
 

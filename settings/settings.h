@@ -30,7 +30,10 @@ struct SaveFailure {
 };
 
 // Writes the settings file anew; false when that failed, the old file then as it was and
-// `failure` filled in. Allocates nothing: it runs in the exit sequence.
-bool save_settings(const Values& values, SaveFailure& failure);
+// `failure` filled in. The exit's save passes Lookup::remembered_only and then allocates
+// nothing: whether the user's group is their own is what the load learnt (trust.h), since a
+// lookup in the account database allocates. Any other save looks it up where need be, so that
+// it judges as a load would.
+bool save_settings(const Values& values, SaveFailure& failure, Lookup lookup = Lookup::allowed);
 
 }  // namespace settings

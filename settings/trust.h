@@ -8,28 +8,43 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstddef>
+
 namespace settings {
 
 // Owned by `user` or root, not writable by others, and not by its group unless
 // `group_is_users_own` (the user's private group, of which no one else is a member). A sticky
-// directory that everyone may write (/tmp) fails the second test.
+// directory that everyone may write (/tmp) fails the second test. Mode bits only.
 bool others_cannot_change(const struct stat& dir, uid_t user, bool group_is_users_own);
 
 // Whether a group may be looked up in the account database. The exit's save may not: the C
-// library's lookups allocate, and fail badly when memory has run out. There only the answers
-// of earlier lookups (the load's, at the start screen) count; a group never looked up counts
-// as shared.
+// library's lookups allocate, and fail badly when memory has run out. There only what an
+// earlier load or save learnt counts (learn_users_group); a user never learnt has no group of
+// their own.
 enum class Lookup {
     allowed,
     remembered_only
 };
 
-// The same, the group looked up only where the directory is group-writable and passes the
-// other tests.
-bool others_cannot_change(const struct stat& dir, uid_t user, Lookup lookup);
-
 // Whether `group` is the user's own: the primary group of `user` and of no other account, and
 // no account but the user's listed as a member. False when the accounts cannot be read.
 bool group_is_users_own(gid_t group, uid_t user, Lookup lookup = Lookup::allowed);
+
+// Looks up, once for each user, whether the user's primary group is their own, so that a later
+// save with Lookup::remembered_only judges as a load would. Every load and every save that may
+// look groups up calls it.
+void learn_users_group(uid_t user);
+
+// What a POSIX access ACL (the system.posix_acl_access attribute's bytes) lets others do: true
+// when it grants write, through the mask, to a named user other than `user` and root, to the
+// owning group or a named group that is not the user's own (group_is_users_own), or when it
+// cannot be read at all.
+bool acl_lets_others_write(const unsigned char* acl, std::size_t size, gid_t owning_group, uid_t user,
+                           Lookup lookup);
+
+// The whole rule for the open directory (or file) `fd` whose status is `st`: the mode bits as
+// above and, where the build reads ACLs, its access ACL. An ACL that cannot be read (other
+// than none at all) counts as one that lets others write.
+bool others_cannot_change(int fd, const struct stat& st, uid_t user, Lookup lookup);
 
 }  // namespace settings

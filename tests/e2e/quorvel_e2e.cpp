@@ -149,6 +149,10 @@ void QuorvelTest::TearDown() {
 void QuorvelTest::start_program(const Profile& p, int cols, int rows) {
     Tmux::Options o;
     o.cwd = dir_.string();
+    // The program's directory first on PATH, as an installed program's is: where the system
+    // cannot name the running executable, the search alone finds it.
+    const char* caller_path = std::getenv("PATH");
+    o.path = dir_.string() + ":" + (caller_path ? caller_path : "/usr/bin:/bin");
     o.term = p.term;
     o.cols = cols;
     o.rows = rows;
@@ -161,7 +165,10 @@ void QuorvelTest::start_command(const std::vector<std::string>& command, const s
     Tmux::Options o;
     o.cwd = cwd.string();
     o.term = xterm_256color.term;
-    o.path = path;
+    // Without a PATH of the test's, the current directory leads the caller's (see
+    // start_program).
+    const char* caller_path = std::getenv("PATH");
+    o.path = !path.empty() ? path : cwd.string() + ":" + (caller_path ? caller_path : "/usr/bin:/bin");
     o.env = env;
     ASSERT_TRUE(tmux_.start(command, o)) << tmux_.last_error();
     ASSERT_NO_FATAL_FAILURE(wait_for_start_screen());

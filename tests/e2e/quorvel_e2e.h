@@ -62,7 +62,8 @@ protected:
 
     // The program alone in the pane.
     void start_program(const Profile& p, int cols = 80, int rows = 25);
-    // `command` in `cwd` on xterm-256color, with `path` as PATH (empty: the test's own) and `env`
+    // `command` in `cwd` on xterm-256color, with `path` as PATH (empty: `cwd`, then the test's
+    // own) and `env`
     // besides, up to its start screen's mark; a run before it is ended first.
     void start_command(const std::vector<std::string>& command, const std::filesystem::path& cwd,
                        const std::string& path = "", const std::vector<std::string>& env = {});

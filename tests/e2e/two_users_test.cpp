@@ -172,7 +172,7 @@ TEST_F(TwoUsers, OwnLinkInOwnDirectoryIsFollowed) {
     fs::create_symlink("keep/values.rem", home / "quorvel.rem");
     ASSERT_EQ(::lchown((home / "quorvel.rem").c_str(), user, user), 0);
 
-    ASSERT_NO_FATAL_FAILURE(start_command(as(user, "./quorvel"), home, "/usr/bin:/bin"));
+    ASSERT_NO_FATAL_FAILURE(start_command(as(user, "./quorvel"), home, home.string() + ":/usr/bin:/bin"));
     ASSERT_NO_FATAL_FAILURE(leave_and_see_the_save_succeed());
     EXPECT_TRUE(fs::is_symlink(home / "quorvel.rem"));
     EXPECT_EQ(fs::file_size(home / "keep" / "values.rem"), 146u);
@@ -259,6 +259,25 @@ INSTANTIATE_TEST_SUITE_P(Traps, ConfigDirectoryOfAnother,
                                          ConfigTrap{"AnotherUsersClosedOne", attacker, 0755, false},
                                          ConfigTrap{"MyOwnOneThatEveryoneMayWrite", user, 0777, false}),
                          [](const testing::TestParamInfo<ConfigTrap>& info) { return std::string(info.param.name); });
+
+// Root runs the user's own install with the user's HOME (sudo -E, su without -): nothing of
+// root's is made in that home; the save fails with its message and status 3.
+TEST_F(SystemWideInstall, RootWithAUsersHomeMakesNothingThere) {
+    ASSERT_NO_FATAL_FAILURE(make_owned_dir(home / "bin", user, 0755));
+    fs::rename(bin / "quorvel", home / "bin" / "quorvel");
+    std::vector<std::string> command = {"sh", "-c", "quorvel 2>../err; echo $? >../status"};
+    ASSERT_NO_FATAL_FAILURE(start_command(command, home, (home / "bin").string() + ":/usr/bin:/bin",
+                                          {"HOME=" + home.string()}));
+    ASSERT_NO_FATAL_FAILURE(leave_and_see_the_save_fail());
+    ASSERT_TRUE(tmux_.wait_for_exit(std::chrono::seconds(15))) << tmux_.grid().dump();
+
+    EXPECT_EQ(support::read_file(dir_ / "status"), "3\n");
+    EXPECT_EQ(support::read_file(dir_ / "err"), "quorvel: " + (home / ".config/quorvel/quorvel.rem").string() +
+                                                    ": " + std::strerror(EPERM) +
+                                                    ": die Werte wurden nicht gespeichert\n");
+    EXPECT_EQ(names_in(home), std::set<std::string>{"bin"});
+    EXPECT_EQ(names_in(home / "bin"), std::set<std::string>{"quorvel"});
+}
 
 class WithoutHome : public SystemWideInstall, public testing::WithParamInterface<const char*> {};
 

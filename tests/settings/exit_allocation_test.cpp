@@ -126,6 +126,9 @@ TEST(Exit, TheSaveAndTheLineAboutItAllocateNothing) {
         ::unsetenv("XDG_CONFIG_HOME");
         ASSERT_NO_FATAL_FAILURE(c.set_up(prog));
 
+        // The start screen's load, which comes before every exit of the program: it learns
+        // what the exit's save may not look up (whether the user's group is their own).
+        settings::load_settings();
         // The program's own way out, on a presenter that records nothing.
         console::HeadlessPresenter presenter;
         presenter.record_screens = false;

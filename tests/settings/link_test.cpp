@@ -138,6 +138,49 @@ TEST(Links, EveryLinkOfAChainIsChecked) {
     EXPECT_EQ(fs::read_symlink(shared / "planted"), home / "profile");
 }
 
+// My own link's target is walked link by link with the same rule, whatever the system's
+// fs.protected_symlinks: a link inside the target's path, the attacker's, leads nowhere; root's
+// and my own do. The target written absolute, and relative with "..".
+struct TargetCase {
+    const char* what;
+    uid_t inner_owner;  // of the link inside the target's path, to my own directory
+    bool sticky;        // the directory that holds that link: like /tmp, or 0777 and not sticky
+    bool relative;
+    bool followed;
+};
+
+const TargetCase target_cases[] = {
+    {"another user's link in a directory everyone may write", attacker, false, false, false},
+    {"another user's link there, the target relative", attacker, false, true, false},
+    {"another user's link in /tmp", attacker, true, false, false},
+    {"root's link in a directory everyone may write", root, false, false, true},
+    {"root's link there, the target relative", root, false, true, true},
+    {"my own link in /tmp", victim, true, false, true},
+};
+
+TEST(Links, ALinksTargetIsWalkedLinkByLink) {
+    SKIP_UNLESS_ROOT();
+    for (const TargetCase& c : target_cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp;
+        ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
+        const fs::path home = tmp / "home", shared = tmp / "shared", target = home / "target";
+        ASSERT_NO_FATAL_FAILURE(make_owned_dir(home, victim, 0755));
+        ASSERT_NO_FATAL_FAILURE(make_owned_dir(target, victim, 0755));
+        ASSERT_NO_FATAL_FAILURE(make_owned_dir(shared, root, c.sticky ? 01777 : 0777));
+        fs::create_symlink(target, shared / "qv");
+        ASSERT_NO_FATAL_FAILURE(own(shared / "qv", c.inner_owner));
+        const fs::path link = home / "quorvel.rem";
+        fs::create_symlink(c.relative ? fs::path("../shared/qv/quorvel.rem") : shared / "qv" / "quorvel.rem", link);
+        ASSERT_NO_FATAL_FAILURE(own(link, victim));
+
+        std::string got = as_user(victim, [&] { return load_and_save(link); });
+        EXPECT_EQ(got, c.followed ? "load 0 save 1" : "load 0 save 0");
+        EXPECT_EQ(fs::exists(target / "quorvel.rem"), c.followed);
+        EXPECT_EQ(names_in(shared), std::set<std::string>{"qv"});
+    }
+}
+
 struct FileCase {
     const char* what;
     uid_t saver;

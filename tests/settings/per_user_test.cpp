@@ -55,10 +55,10 @@ TEST(PerUser, NoPathWhereThereIsNoRoomForIt) {
 }
 
 // The environment a child sets up for itself: HOME and XDG_CONFIG_HOME as the case wants, the
-// program found in the current directory.
+// program found on PATH.
 void enter(const fs::path& prog, const char* home, const char* config_home) {
     if (::chdir(prog.c_str()) != 0) _exit(1);
-    ::setenv("PATH", "/nonexistent", 1);
+    ::setenv("PATH", prog.c_str(), 1);
     for (auto [name, value] : {std::pair{"HOME", home}, {"XDG_CONFIG_HOME", config_home}}) {
         if (value)
             ::setenv(name, value, 1);
@@ -294,9 +294,29 @@ const TrapCase trap_cases[] = {
      false},
     {"XDG_CONFIG_HOME below the home, a level everyone may write", "@/home/open/cfg",
      [](const fs::path&, const fs::path& h) { make_owned_dir(h / "open", victim, 0777); }, false},
+    // The base itself: the home, or an XDG_CONFIG_HOME outside it, judged like the levels
+    // below, and the user's own.
+    {"XDG_CONFIG_HOME a sticky directory everyone may write, quorvel/ not there yet", "@/shared",
+     [](const fs::path& t, const fs::path&) { make_owned_dir(t / "shared", root, 01777); }, false},
+    {"a home everyone may write", nullptr,
+     [](const fs::path&, const fs::path& h) { ASSERT_EQ(::chmod(h.c_str(), 0777), 0); }, false},
+    {"a home that is another user's link to my own directory", nullptr,
+     [](const fs::path& t, const fs::path& h) {
+         fs::rename(h, t / "real-home");
+         own_link(t / "real-home", h, attacker);
+     },
+     false},
+    {"XDG_CONFIG_HOME root's directory outside the home", "@/roots",
+     [](const fs::path& t, const fs::path&) { make_owned_dir(t / "roots", root, 0755); }, false},
     // What still works: directories the user makes or keeps private, links of the user's own.
-    {"XDG_CONFIG_HOME shared, quorvel/ not there yet", "@/shared",
-     [](const fs::path& t, const fs::path&) { make_owned_dir(t / "shared", root, 01777); }, true},
+    {"XDG_CONFIG_HOME my own directory outside the home", "@/mine",
+     [](const fs::path& t, const fs::path&) { make_owned_dir(t / "mine", victim, 0700); }, true},
+    {"a home that is my own link to my own directory", nullptr,
+     [](const fs::path& t, const fs::path& h) {
+         fs::rename(h, t / "real-home");
+         own_link(t / "real-home", h, victim);
+     },
+     true},
     {"~/.config my own link to my own directory", nullptr,
      [](const fs::path& t, const fs::path& h) {
          make_owned_dir(t / "dotfiles", victim, 0700);
@@ -312,7 +332,9 @@ TEST_F(PerUserPlace, DirectoriesSomeoneElseCanChangeAreRefused) {
     ASSERT_NO_FATAL_FAILURE(program_in(root, 0755));
     for (const TrapCase& c : trap_cases) {
         SCOPED_TRACE(c.what);
-        for (const fs::path& p : {home, tmp / "shared", tmp / "elsewhere", tmp / "dotfiles"}) fs::remove_all(p);
+        for (const fs::path& p : {home, tmp / "shared", tmp / "elsewhere", tmp / "dotfiles", tmp / "real-home",
+                                  tmp / "roots", tmp / "mine"})
+            fs::remove_all(p);
         ASSERT_NO_FATAL_FAILURE(make_owned_dir(home, victim, 0755));
         const Bytes profile = {'P', 'A', 'T', 'H', '\n'};
         write_bytes(home / "profile", profile);
@@ -336,6 +358,47 @@ TEST_F(PerUserPlace, DirectoriesSomeoneElseCanChangeAreRefused) {
             if (e.path().filename() == "quorvel.rem" && !fs::is_symlink(e.symlink_status())) {
                 EXPECT_TRUE(c.saved) << "written: " << e.path();
             }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Root started with another user's HOME (sudo -E, su without -) makes nothing in that home: no
+// directory or file of root's that the user could not remove. The save fails, and the load
+// does not look there either.
+TEST_F(PerUserPlace, NothingIsMadeInAHomeThatIsNotTheUsers) {
+    ASSERT_NO_FATAL_FAILURE(program_in(victim, 0755));  // not root's: the per-user file
+    const struct {
+        const char* what;
+        const char* config_home;  // "@" for the test's directory; nullptr: ~/.config
+        bool config_there;        // ~/.config made by the user first
+    } cases[] = {
+        {"~/.config not there yet", nullptr, false},
+        {"the user's ~/.config", nullptr, true},
+        {"XDG_CONFIG_HOME below that home", "@/home/.config", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home);
+        ASSERT_NO_FATAL_FAILURE(make_owned_dir(home, victim, 0755));
+        if (c.config_there) {
+            ASSERT_NO_FATAL_FAILURE(make_owned_dir(home / ".config", victim, 0755));
+        }
+        const std::string home_s = home.string(), x = c.config_home ? expand_at(c.config_home) : "";
+        std::string got = as_user(root, [&] {
+            enter(prog, home_s.c_str(), c.config_home ? x.c_str() : nullptr);
+            settings::SaveFailure failure;
+            const bool saved = settings::save_settings({10.0_ext, 20.0_ext, 30.0_ext}, failure);
+            return std::string(saved ? "saved" : std::strerror(failure.error)) + " " + shown(failure.path.c_str());
+        });
+        EXPECT_EQ(got, std::string(std::strerror(EPERM)) + " @/home/.config/quorvel/quorvel.rem");
+        for (const auto& e : fs::recursive_directory_iterator(home)) {
+            struct stat st;
+            ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, victim) << "made: " << e.path();
         }
     }
 }

@@ -217,9 +217,13 @@ TEST_F(Save, SucceedsWhenNoMemoryIsLeft) {
         int code = support::exit_code_in_child([&] {
             ::setenv("HOME", home.c_str(), 1);
             ::unsetenv("XDG_CONFIG_HOME");
+            // What the start screen's load learns, before memory runs out; then the exit's
+            // save, which looks nothing up.
+            settings::learn_users_group(::geteuid());
             if (!exhaust_memory()) return 3;
             settings::SaveFailure failure;
-            const bool saved = settings::save_settings({10.5_ext, 20.5_ext, 30.5_ext}, failure);
+            const bool saved = settings::save_settings({10.5_ext, 20.5_ext, 30.5_ext}, failure,
+                                                       settings::Lookup::remembered_only);
             return one_more_byte() ? 4 : (saved ? child_saved : child_ok);
         });
         EXPECT_EQ(code, child_saved) << "3: no limit, 4: memory came back, 0: the save failed";

@@ -25,7 +25,9 @@ struct SearchCase {
 };
 
 const SearchCase search_cases[] = {
-    {"current directory before PATH", {"cwd", "a"}, "@/a", "cwd"},
+    {"the current directory only where PATH names it", {"cwd", "a"}, "@/a", "a"},
+    {"the current directory alone holds it", {"cwd"}, "@/a:@/b", nullptr},
+    {"the current directory as '.'", {"cwd", "b"}, "@/a:.:@/b", "cwd"},
     {"first PATH directory next", {"a", "b"}, "@/a:@/b", "a"},
     {"directories without it are passed", {"b"}, "@/missing:@/a:@/b", "b"},
     {"an empty element at the start", {"b"}, ":@/b", "b"},
@@ -99,9 +101,6 @@ TEST(Search, OnlyAFileTheUserMayRunCounts) {
         place_program(tmp / "bin" / "quorvel");
         ASSERT_NO_FATAL_FAILURE(c.make(tmp / "cwd" / "quorvel", tmp.path()));
         EXPECT_EQ(settings::is_program_file((tmp / "cwd" / "quorvel").c_str()), c.counts);
-        EXPECT_EQ(searchpath("quorvel", tmp / "cwd", (tmp / "bin").string()),
-                  (c.counts ? tmp / "cwd" : tmp / "bin") / "quorvel");
-        // The same entry on PATH is passed just as well.
         EXPECT_EQ(searchpath("quorvel", tmp / "elsewhere", (tmp / "cwd").string() + ":" + (tmp / "bin").string()),
                   (c.counts ? tmp / "cwd" : tmp / "bin") / "quorvel");
     }
@@ -134,6 +133,56 @@ TEST(Search, ExecutePermissionIsJudgedForTheUser) {
     }
 }
 
+// Only the user's or root's program file counts, reached through links of the user's or
+// root's: another user's file planted where PATH looks first (its current directory, by an
+// empty element, or a shared directory) is passed over, and the next one found.
+struct OwnerCase {
+    const char* what;
+    uid_t file_owner;
+    uid_t link_owner;  // 0 with `linked` false: no link
+    bool linked;
+    bool counts;
+};
+
+const OwnerCase owner_cases[] = {
+    {"my own file", victim, 0, false, true},
+    {"root's file", root, 0, false, true},
+    {"another user's file", attacker, 0, false, false},
+    {"my own link to root's file", root, victim, true, true},
+    {"root's link to my file", victim, root, true, true},
+    {"another user's link to root's file", root, attacker, true, false},
+    {"my own link to another user's file", attacker, victim, true, false},
+};
+
+TEST(Search, OnlyTheUsersOrRootsProgramCounts) {
+    SKIP_UNLESS_ROOT();
+    for (const OwnerCase& c : owner_cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp;
+        ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
+        for (const char* d : {"cwd", "bin", "real"}) fs::create_directory(tmp / d);
+        ASSERT_EQ(::chmod((tmp / "cwd").c_str(), 01777), 0);
+        place_program(tmp / "bin" / "quorvel");
+        const fs::path planted = tmp / "cwd" / "quorvel", file = c.linked ? tmp / "real" / "quorvel" : planted;
+        place_program(file);
+        ASSERT_EQ(::chown(file.c_str(), c.file_owner, c.file_owner), 0);
+        if (c.linked) {
+            fs::create_symlink(file, planted);
+            ASSERT_EQ(::lchown(planted.c_str(), c.link_owner, c.link_owner), 0);
+        }
+        const std::string cwd = (tmp / "cwd").string(), bin = (tmp / "bin").string();
+        const std::string got = as_user(victim, [&] {
+            std::string out;
+            for (const std::string& list : {":" + bin, cwd + ":" + bin}) {
+                auto p = searchpath("quorvel", cwd, list);
+                out += (p ? p->parent_path().filename().string() : "none") + " ";
+            }
+            return out;
+        });
+        EXPECT_EQ(got, c.counts ? "cwd cwd " : "bin bin ");
+    }
+}
+
 TEST(Search, UsesTheProcessDirectoryAndPath) {
     TempDir tmp;
     ScopedPlace place;
@@ -142,7 +191,10 @@ TEST(Search, UsesTheProcessDirectoryAndPath) {
     place.go(tmp / "cwd", (tmp / "a").string() + ":" + (tmp / "b").string());
     EXPECT_EQ(settings_path(), tmp / "b" / "quorvel.rem");
 
+    // One put in the current directory meanwhile moves nothing, unless PATH names it.
     place_program(tmp / "cwd" / "quorvel");
+    EXPECT_EQ(settings_path(), tmp / "b" / "quorvel.rem");
+    place.go(tmp / "cwd", ":" + (tmp / "b").string());
     EXPECT_EQ(settings_path(), tmp / "cwd" / "quorvel.rem");
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fixture.h"
+#include "support/process.h"
 #include "settings/search.h"
 #include "settings/trust.h"
 #include "support/literal.h"
@@ -112,38 +113,104 @@ TEST(Trust, AGroupIsTheUsersOwnOnlyWithoutAnyOtherMember) {
 }
 
 // A umask of 002 and a private group: ~/.local/bin is 0775 with the user's own group, and the
-// values still lie beside the program there; with a group of two, in the per-user file.
+// values still lie beside the program there; with a group of two, in the per-user file. A
+// save judges so whether a load came before it or not.
 TEST(Trust, AGroupWritableDirectoryOfTheUsersPrivateGroupHoldsTheFile) {
     SKIP_UNLESS_ROOT();
-    for (bool shared : {false, true}) {
-        SCOPED_TRACE(shared ? "a group of two" : "the user's private group");
+    for (bool shared : {false, true})
+        for (bool load_first : {true, false}) {
+            SCOPED_TRACE(std::string(shared ? "a group of two" : "the user's private group") +
+                         (load_first ? ", a load first" : ", no load first"));
+            TempDir tmp;
+            ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
+            const fs::path bin = tmp / "bin";
+            fs::create_directory(bin);
+            place_program(bin / "quorvel");
+            ASSERT_EQ(::chown(bin.c_str(), 61002, 61002), 0);
+            ASSERT_EQ(::chmod(bin.c_str(), 0775), 0);
+            const std::string group = shared ? "alice:x:61002:bob\n" : "alice:x:61002:\n";
+            const std::string home = (tmp / "home").string();
+            std::string got = with_accounts(tmp, alice_and_bob, group.c_str(), [&] {
+                if (::chdir(bin.c_str()) != 0 || ::setresgid(61002, 61002, 61002) != 0 ||
+                    ::setresuid(61002, 61002, 61002) != 0)
+                    return std::string("no switch");
+                ::setenv("PATH", bin.c_str(), 1);
+                ::setenv("HOME", home.c_str(), 1);
+                ::unsetenv("XDG_CONFIG_HOME");
+                if (load_first) settings::load_settings();
+                settings::SaveFailure failure;
+                const bool saved = settings::save_settings({10.0_ext, 20.0_ext, 30.0_ext}, failure);
+                return settings::settings_path().string() + (saved ? " saved in " : " failed in ") +
+                       failure.path.c_str();
+            });
+            if (got == "no namespace") GTEST_SKIP() << "mount namespaces are not allowed here";
+            const std::string want = shared ? home + "/.config/quorvel/quorvel.rem" : (bin / "quorvel.rem").string();
+            EXPECT_EQ(got, want + (shared ? " failed in " : " saved in ") + want);
+        }
+}
+
+// The rule reads the access ACL: write granted to another user or group counts as the mode's
+// write for others, also where the mode shows only the group's bits (the ACL's mask), and in a
+// directory of the user's private group. Judged for the program's directory and for the
+// per-user one, ~/.config/quorvel.
+struct AclCase {
+    const char* what;
+    const char* entries;  // for setfacl -m; nullptr: no ACL
+    bool trusted;
+};
+
+const AclCase acl_cases[] = {
+    {"no ACL", nullptr, true},
+    {"another user may write", "u:61001:rwx", false},
+    {"another group may write", "g:61001:rwx", false},
+    {"another user may only read", "u:61001:r-x", true},
+    {"another user's write taken by the mask", "u:61001:rwx,m::r-x", true},
+    {"root may write", "u:0:rwx", true},
+    {"the user named", "u:61002:rwx", true},
+    {"the owning group's write beside a named reader", "u:61001:r-x,g::rwx,m::rwx", true},
+};
+
+bool setfacl_runs() { return support::program_on_path("setfacl").has_value(); }
+
+TEST(Trust, AnAclThatLetsOthersWriteCountsAsTheirs) {
+    SKIP_UNLESS_ROOT();
+#if !defined(QUORVEL_HAVE_LINUX_XATTR)
+    GTEST_SKIP() << "built without the calls for extended attributes: ACLs are not read (a limit of this build)";
+#endif
+    if (!setfacl_runs()) GTEST_SKIP() << "setfacl is not installed (the package acl)";
+    for (const AclCase& c : acl_cases) {
+        SCOPED_TRACE(c.what);
         TempDir tmp;
         ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
-        const fs::path bin = tmp / "bin";
-        fs::create_directory(bin);
+        const fs::path bin = tmp / "bin", sys = tmp / "sys", home = tmp / "home",
+                       config = home / ".config" / "quorvel";
+        for (const fs::path& d : {bin, sys, home, home / ".config", config}) fs::create_directory(d);
         place_program(bin / "quorvel");
-        ASSERT_EQ(::chown(bin.c_str(), 61002, 61002), 0);
-        ASSERT_EQ(::chmod(bin.c_str(), 0775), 0);
-        const std::string group = shared ? "alice:x:61002:bob\n" : "alice:x:61002:\n";
-        const std::string home = (tmp / "home").string();
-        std::string got = with_accounts(tmp, alice_and_bob, group.c_str(), [&] {
-            if (::chdir(bin.c_str()) != 0 || ::setresgid(61002, 61002, 61002) != 0 ||
-                ::setresuid(61002, 61002, 61002) != 0)
+        place_program(sys / "quorvel");
+        for (const fs::path& d : {bin, home, home / ".config", config}) {
+            ASSERT_EQ(::chown(d.c_str(), 61002, 61002), 0);
+            ASSERT_EQ(::chmod(d.c_str(), d == bin || d == config ? 0775 : 0700), 0);
+        }
+        if (c.entries)
+            for (const fs::path& d : {bin, config}) {
+                auto r = support::run_process({"setfacl", "-m", c.entries, d.string()}, {});
+                ASSERT_EQ(r.exit_code(), 0) << r.err;
+            }
+        std::string got = with_accounts(tmp, alice_and_bob, "alice:x:61002:\nbob:x:61001:\n", [&] {
+            if (::setresgid(61002, 61002, 61002) != 0 || ::setresuid(61002, 61002, 61002) != 0)
                 return std::string("no switch");
-            ::setenv("PATH", "/nonexistent", 1);
             ::setenv("HOME", home.c_str(), 1);
             ::unsetenv("XDG_CONFIG_HOME");
-            // The program's way: a load at the start screen, the save at exit, which looks up
-            // no group itself.
-            const std::string found = settings::settings_path().string();
-            settings::load_settings();
+            ::setenv("PATH", bin.c_str(), 1);
+            const bool beside = settings::settings_path() == bin / "quorvel.rem";
+            ::setenv("PATH", sys.c_str(), 1);  // root's: the per-user file
             settings::SaveFailure failure;
             const bool saved = settings::save_settings({10.0_ext, 20.0_ext, 30.0_ext}, failure);
-            return found + (saved ? " saved in " : " failed in ") + failure.path.c_str();
+            return std::string(beside ? "beside" : "elsewhere") + (saved ? " saved" : " refused");
         });
         if (got == "no namespace") GTEST_SKIP() << "mount namespaces are not allowed here";
-        const std::string want = shared ? home + "/.config/quorvel/quorvel.rem" : (bin / "quorvel.rem").string();
-        EXPECT_EQ(got, want + (shared ? " failed in " : " saved in ") + want);
+        EXPECT_EQ(got, c.trusted ? "beside saved" : "elsewhere refused");
+        EXPECT_EQ(fs::exists(config / "quorvel.rem"), c.trusted);
     }
 }
 

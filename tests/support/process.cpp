@@ -230,7 +230,11 @@ void PtyProgram::launch(const std::string& binary, const std::string& dir, const
         if (chdir(dir.c_str()) != 0) _exit(126);
         setenv("TERM", "xterm-256color", 1);
         setenv("LANG", "C.UTF-8", 1);
-        setenv("PATH", "/usr/bin:/bin", 1);
+        // The program's own directory first, as an installed program's is: where the system
+        // cannot name the running executable, the search alone finds it.
+        const std::string::size_type slash = binary.rfind('/');
+        const std::string path = (slash == std::string::npos ? std::string() : binary.substr(0, slash == 0 ? 1 : slash) + ":") + "/usr/bin:/bin";
+        setenv("PATH", path.c_str(), 1);
         for (const char* v : {"LC_ALL", "LC_CTYPE", "LINES", "COLUMNS", "TERMINFO", "ESCDELAY"}) unsetenv(v);
         for (const std::string& e : options.env) putenv(const_cast<char*>(e.c_str()));
         // Only the terminal open, as a shell starts it: descriptors the test runner leaves open

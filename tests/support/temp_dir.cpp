@@ -66,9 +66,8 @@ void write_file(const fs::path& p, const std::string& bytes) {
 
 ProgramDir::ProgramDir() : prog_(tmp_ / "prog") {
     fs::create_directory(prog_);
-    fs::create_directory(tmp_ / "empty");
     place_program(prog_ / "quorvel");
-    place_.go(prog_, (tmp_ / "empty").string());
+    place_.go(prog_, prog_.string());
 }
 
 std::set<std::string> names_in(const fs::path& dir) {

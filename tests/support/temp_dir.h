@@ -42,8 +42,8 @@ private:
 };
 
 // The program file "quorvel" alone in a directory of its own, "prog" in a fresh temporary one,
-// made the current directory, and a PATH that names only an empty directory: the settings file
-// of a test is `settings_file()`. Current directory and PATH come back when it ends.
+// made the current directory and the only one PATH names: the settings file of a test is
+// `settings_file()`. Current directory and PATH come back when it ends.
 class ProgramDir {
 public:
     ProgramDir();
