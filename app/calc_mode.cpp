@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string_view>
 
+#include "app/calc/analysis.h"
 #include "app/calc/record_format.h"
 #include "app/calc/response_plot.h"
 #include "app/calc/spice_deck.h"
@@ -52,6 +54,30 @@ std::optional<Parameters> read_values(const Asked& asked, std::string& message) 
     return Parameters{values[0], values[1], values[2]};
 }
 
+// How the designs are worked out, from the options.
+struct DesignOptions {
+    calc::PartsChoice choice;
+    double swing_v = 10;
+    calc::Tolerances tolerances;
+    double within_pct = 2;
+    bool monte_carlo = true;
+};
+
+DesignOptions design_options(const CommandLine& c, bool from_input) {
+    DesignOptions o;
+    // The parser let only known series through.
+    o.choice.capacitors = calc::series_named(c.series.empty() ? "E12" : c.series).value_or(calc::Series::E12);
+    o.choice.resistors = c.keep_r ? std::nullopt : calc::series_named(c.r_series.empty() ? "E96" : c.r_series);
+    o.swing_v = c.swing_v;
+    o.tolerances = calc::usual_tolerances(o.choice);
+    if (c.c_tolerance_pct) o.tolerances.c_pct = *c.c_tolerance_pct;
+    if (c.r_tolerance_pct) o.tolerances.r_pct = *c.r_tolerance_pct;
+    o.within_pct = c.within_pct;
+    // A million designs of 10,000 builds each is minutes of work: for lines, only when asked.
+    o.monte_carlo = !from_input || c.monte_carlo;
+    return o;
+}
+
 // A design: the calculation, what its exact parts do, and the standard set for it.
 struct Design {
     filter::Results results;
@@ -71,34 +97,62 @@ Design design_of(const Parameters& v, const calc::PartsChoice& choice) {
             calc::standard_parts(exact, choice)};
 }
 
+// What the analysis of a design is asked: both sets of parts, the band asked, the options.
+calc::AnalysisRequest analysis_request(const Parameters& v, const Design& d, const DesignOptions& o) {
+    calc::AnalysisRequest q;
+    q.exact = calc::equal_resistor_parts(v.r.to_double(), farads(d.results.C1), farads(d.results.C2));
+    q.standard = calc::parts_of(d.parts);
+    const double fu = v.fu.to_double(), fo = v.fo.to_double();
+    q.asked = {std::min(fu, fo), std::max(fu, fo)};
+    q.bandwidth_forced = extended::trunc32(v.fo - v.fu) == 0;
+    q.swing_v = o.swing_v;
+    q.tolerances = o.tolerances;
+    q.within_pct = o.within_pct;
+    if (o.monte_carlo) q.monte_carlo_seed = calc::design_seed(v.fu, v.fo, v.r);
+    return q;
+}
+
+// The warnings' rows about the exact design or about the standard set.
+void append_warnings(std::string& text, const calc::Analysis& a, bool standard_set) {
+    for (calc::Warning w : a.warnings)
+        if (calc::about_standard_set(w) == standard_set) text += calc::warning_row(w) + "\n";
+}
+
 // Computes designs and writes each in the format asked for.
 class DesignWriter {
 public:
-    DesignWriter(Format format, const calc::PartsChoice& choice, calc::Output& out)
-        : format_(format), choice_(choice), out_(out) {
+    DesignWriter(Format format, const DesignOptions& options, calc::Output& out)
+        : format_(format), options_(options), choice_(options.choice), out_(out) {
         if (format_ == Format::csv) calc::append_csv_header(out_.text());
     }
 
     void write(const Asked& asked, const Parameters& v) {
         const Design d = design_of(v, choice_);
-        const filter::Results& z = d.results;
-        const calc::StandardParts& parts = d.parts;
-        const calc::BandFilter& exact = d.exact;
+        const calc::AnalysisRequest q = analysis_request(v, d, options_);
+        const calc::Analysis a = analyser_.analyse(q);
         std::string& text = out_.text();
+        auto rows = [&text](const std::vector<std::string>& rows) {
+            for (const std::string& row : rows) text += row + "\n";
+        };
         switch (format_) {
             case Format::text:
                 if (designs_ > 0) text += '\n';
-                for (const std::string& row : results_panel_rows(d.results)) text += row + "\n";
-                for (const std::string& row : calc::band_rows(exact)) text += row + "\n";
+                rows(results_panel_rows(d.results));
+                rows(calc::band_rows(d.exact));
+                rows(calc::amplifier_rows(a.exact, options_.swing_v));
+                append_warnings(text, a, false);
                 text += '\n';
-                for (const std::string& row : calc::standard_parts_rows(parts, choice_)) text += row + "\n";
+                rows(calc::standard_parts_rows(d.parts, choice_));
+                rows(calc::amplifier_rows(a.standard, options_.swing_v));
+                rows(calc::tolerance_rows(a, q));
+                append_warnings(text, a, true);
                 break;
             case Format::json:
-                fill_record(asked, v, z, exact, parts);
+                fill_record(asked, v, d, a);
                 calc::append_json(text, record_);
                 break;
             case Format::csv:
-                fill_record(asked, v, z, exact, parts);
+                fill_record(asked, v, d, a);
                 calc::append_csv(text, record_);
                 break;
         }
@@ -107,9 +161,11 @@ public:
     }
 
 private:
-    void fill_record(const Asked& asked, const Parameters& v, const filter::Results& z,
-                     const calc::BandFilter& exact, const calc::StandardParts& p) {
+    void fill_record(const Asked& asked, const Parameters& v, const Design& d, const calc::Analysis& a) {
         using calc::Field;
+        const filter::Results& z = d.results;
+        const calc::BandFilter& exact = d.exact;
+        const calc::StandardParts& p = d.parts;
         calc::Record& r = record_;
         if (asked.line > 0) r.set(Field::line, static_cast<double>(asked.line));
         else r.clear(Field::line);
@@ -145,6 +201,31 @@ private:
         } else {
             r.clear(Field::part_r_series);
         }
+        set_or_clear(Field::gbw_needed_hz, a.exact.gbw_hz);
+        set_or_clear(Field::part_gbw_needed_hz, a.standard.gbw_hz);
+        set_from(Field::input_impedance_ohm, a.exact.input_impedance_ohm, a.standard.input_impedance_ohm,
+                 options_.swing_v, a.exact.max_input_v, a.standard.max_input_v, options_.tolerances.c_pct,
+                 options_.tolerances.r_pct, options_.within_pct, a.worst.lower_min, a.worst.lower_max,
+                 a.worst.upper_min, a.worst.upper_max);
+        for (std::size_t i = static_cast<std::size_t>(Field::tol_edge_lower_p05_hz);
+             i <= static_cast<std::size_t>(Field::tol_yield_pct); ++i)
+            r.clear(static_cast<Field>(i));
+        if (a.monte_carlo) {
+            const calc::MonteCarloFigures& m = *a.monte_carlo;
+            set_from(Field::tol_edge_lower_p05_hz, m.lower.p05, m.lower.p50, m.lower.p95, m.upper.p05, m.upper.p50,
+                     m.upper.p95, m.yield_pct);
+        }
+        codes_.clear();
+        for (calc::Warning w : a.warnings) codes_.push_back(calc::warning_code(w));
+        r.set_codes(Field::warnings, codes_);
+    }
+
+    void set_or_clear(calc::Field f, const std::optional<double>& x) {
+        if (x) {
+            record_.set(f, *x);
+        } else {
+            record_.clear(f);
+        }
     }
 
     // The eight band fields from `first` on: each edge and the gain, plain and in dB, as text
@@ -170,17 +251,20 @@ private:
     }
 
     Format format_;
+    DesignOptions options_;
     calc::PartsChoice choice_;
     calc::Output& out_;
+    calc::Analyser analyser_;
     calc::Record record_;
+    std::vector<std::string_view> codes_;
     long long designs_ = 0;
 };
 
-std::string spice_deck(const Parameters& v, const calc::PartsChoice& choice) {
+std::string spice_deck(const Parameters& v, const calc::PartsChoice& choice, const std::optional<double>& gbw_hz) {
     const Design d = design_of(v, choice);
     const filter::Results& z = d.results;
     const calc::StandardParts& parts = d.parts;
-    return calc::spice_deck({v.fu.to_double(), v.fo.to_double(), v.r.to_double(), farads(z.C1), farads(z.C2), parts, choice.capacitors, std::nullopt});
+    return calc::spice_deck({v.fu.to_double(), v.fo.to_double(), v.r.to_double(), farads(z.C1), farads(z.C2), parts, choice.capacitors, gbw_hz});
 }
 
 std::string response_svg(const Parameters& v, const calc::PartsChoice& choice) {
@@ -316,14 +400,11 @@ int run_calc(const CommandLine& c, int in_fd, calc::Output& out, calc::Output& e
         err.text() += usage_error("--spice schreibt kein JSON und kein CSV");
         return usage_status;
     }
-    // The parser let only known series through.
-    calc::PartsChoice choice;
-    choice.capacitors = calc::series_named(c.series.empty() ? "E12" : c.series).value_or(calc::Series::E12);
-    choice.resistors = c.keep_r ? std::nullopt
-                                : calc::series_named(c.r_series.empty() ? "E96" : c.r_series);
+    const DesignOptions options = design_options(c, from_input);
+    const calc::PartsChoice& choice = options.choice;
     int status = 0;
     if (from_input) {
-        DesignWriter writer(c.format, choice, out);
+        DesignWriter writer(c.format, options, out);
         status = run_lines(writer, in_fd, out, err);
     } else {
         Asked asked;
@@ -346,9 +427,9 @@ int run_calc(const CommandLine& c, int in_fd, calc::Output& out, calc::Output& e
         if (c.plot == "-") {
             // The picture alone.
         } else if (c.spice) {
-            out.text() += spice_deck(*values, choice);
+            out.text() += spice_deck(*values, choice, c.gbw_hz);
         } else {
-            DesignWriter writer(c.format, choice, out);
+            DesignWriter writer(c.format, options, out);
             writer.write(asked, *values);
         }
     }

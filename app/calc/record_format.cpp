@@ -30,6 +30,14 @@ constexpr std::array<std::string_view, field_count> names = {
     "part_edge_lower", "part_edge_lower_hz", "part_edge_upper", "part_edge_upper_hz",
     "part_gain", "part_gain_value", "part_gain_db", "part_gain_db_value",
     "part_r", "part_r_ohm", "part_r_deviation", "part_r_deviation_pct", "part_r_series",
+    "gbw_needed_hz", "part_gbw_needed_hz", "input_impedance_ohm", "part_input_impedance_ohm",
+    "swing_v", "max_input_v", "part_max_input_v",
+    "c_tolerance_pct", "r_tolerance_pct", "within_pct",
+    "tol_edge_lower_min_hz", "tol_edge_lower_max_hz", "tol_edge_upper_min_hz", "tol_edge_upper_max_hz",
+    "tol_edge_lower_p05_hz", "tol_edge_lower_p50_hz", "tol_edge_lower_p95_hz",
+    "tol_edge_upper_p05_hz", "tol_edge_upper_p50_hz", "tol_edge_upper_p95_hz",
+    "tol_yield_pct",
+    "warnings",
 };
 // clang-format on
 static_assert(!names[field_count - 1].empty(), "a name for every field");
@@ -88,6 +96,19 @@ void append_json_string(std::string& out, std::string_view s) {
     out += '"';
 }
 
+// Codes joined with ";" as a JSON array of strings: [] for none.
+void append_json_codes(std::string& out, std::string_view joined) {
+    out += '[';
+    for (std::size_t start = 0; start < joined.size();) {
+        std::size_t end = joined.find(';', start);
+        if (end == std::string_view::npos) end = joined.size();
+        if (start > 0) out += ',';
+        append_json_string(out, joined.substr(start, end - start));
+        start = end + 1;
+    }
+    out += ']';
+}
+
 }  // namespace
 
 void append_json(std::string& out, const Record& record) {
@@ -102,6 +123,7 @@ void append_json(std::string& out, const Record& record) {
             case FieldValue::Kind::none: out += "null"; break;
             case FieldValue::Kind::text: append_json_string(out, v.text); break;
             case FieldValue::Kind::number: append_number(out, v.number); break;
+            case FieldValue::Kind::codes: append_json_codes(out, v.text); break;
         }
     }
     out += "}\n";
@@ -119,7 +141,7 @@ void append_csv(std::string& out, const Record& record) {
     for (std::size_t i = 0; i < field_count; ++i) {
         if (i) out += ',';
         const FieldValue& v = record[i];
-        if (v.kind == FieldValue::Kind::text) {
+        if (v.kind == FieldValue::Kind::text || v.kind == FieldValue::Kind::codes) {
             append_csv_field(out, v.text);
         } else if (v.kind == FieldValue::Kind::number && std::isfinite(v.number)) {
             append_number(out, v.number);

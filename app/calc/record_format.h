@@ -32,18 +32,30 @@ enum class Field : std::size_t {
     part_edge_lower, part_edge_lower_hz, part_edge_upper, part_edge_upper_hz,
     part_gain, part_gain_value, part_gain_db, part_gain_db_value,
     part_r, part_r_ohm, part_r_deviation, part_r_deviation_pct, part_r_series,
+    // what the amplifier must be and what the filter asks of the source, for both sets of parts
+    gbw_needed_hz, part_gbw_needed_hz, input_impedance_ohm, part_input_impedance_ohm,
+    swing_v, max_input_v, part_max_input_v,
+    // what the standard set's tolerances do to its band
+    c_tolerance_pct, r_tolerance_pct, within_pct,
+    tol_edge_lower_min_hz, tol_edge_lower_max_hz, tol_edge_upper_min_hz, tol_edge_upper_max_hz,
+    tol_edge_lower_p05_hz, tol_edge_lower_p50_hz, tol_edge_lower_p95_hz,
+    tol_edge_upper_p05_hz, tol_edge_upper_p50_hz, tol_edge_upper_p95_hz,
+    tol_yield_pct,
+    warnings,                   // a list of codes
     count
 };
 // clang-format on
 
 inline constexpr std::size_t field_count = static_cast<std::size_t>(Field::count);
 
-// A field's value: a text, a number, or nothing (JSON null, an empty CSV field).
+// A field's value: a text, a number, a list of codes (a JSON array of strings; in CSV joined
+// with ";"), or nothing (JSON null, an empty CSV field).
 struct FieldValue {
     enum class Kind : unsigned char {
         none,
         text,
-        number
+        number,
+        codes
     };
     Kind kind = Kind::none;
     std::string text;
@@ -61,6 +73,17 @@ public:
         FieldValue& v = at(f);
         v.kind = FieldValue::Kind::number;
         v.number = number;
+    }
+    // The codes, each without a ";", joined in `text`.
+    template <typename Codes>
+    void set_codes(Field f, const Codes& codes) {
+        FieldValue& v = at(f);
+        v.kind = FieldValue::Kind::codes;
+        v.text.clear();
+        for (std::string_view code : codes) {
+            if (!v.text.empty()) v.text += ';';
+            v.text.append(code.data(), code.size());
+        }
     }
     void clear(Field f) { at(f).kind = FieldValue::Kind::none; }
     const FieldValue& operator[](std::size_t i) const { return values_[i]; }

@@ -24,17 +24,11 @@ double per_cent(double got, double wanted) { return (got / wanted - 1.0) * 100.0
 
 std::string blanks(int n) { return std::string(static_cast<std::size_t>(std::max(0, n)), ' '); }
 
-// Label right-aligned to the panel's colon column.
-std::string labelled(std::string_view label, const std::string& text) {
-    constexpr int colon_column = 17;
-    return blanks(colon_column - 1 - width(label)) + std::string(label) + ": " + text;
-}
-
 // The value in a column of its own, the deviation right-aligned after it.
 std::string row(std::string_view label, const std::string& value, const std::string& deviation) {
     constexpr int value_width = 16, deviation_width = 10;
-    return labelled(label, value + blanks(value_width - width(value)) +
-                               blanks(deviation_width - width(deviation)) + deviation);
+    return labelled_row(label, value + blanks(value_width - width(value)) +
+                                   blanks(deviation_width - width(deviation)) + deviation);
 }
 
 struct Unit {
@@ -69,6 +63,11 @@ constexpr Unit capacitance_units[] = {{-12, "pF"}, {-9, "nF"}, {-6, "\u00B5F"}};
 constexpr Unit resistance_units[] = {{0, "\u03A9"}, {3, "k\u03A9"}, {6, "M\u03A9"}};
 
 }  // namespace
+
+std::string labelled_row(std::string_view label, const std::string& text) {
+    constexpr int colon_column = 17;
+    return blanks(colon_column - 1 - width(label)) + std::string(label) + ": " + text;
+}
 
 std::string format_capacitance(const StandardValue& farads) { return in_unit(farads, capacitance_units); }
 
@@ -223,8 +222,8 @@ std::vector<std::string> band_rows(const BandFilter& filter) {
     const BandEdges edges = band_edges(filter);
     const double gain = centre_gain(filter);
     return {
-        labelled("-3 dB", frequency_text(edges.lower) + " bis " + frequency_text(edges.upper)),
-        labelled("Verst\u00E4rkung", four_digits(gain) + " (" + four_digits(decibels(gain)) + " dB)"),
+        labelled_row("-3 dB", frequency_text(edges.lower) + " bis " + frequency_text(edges.upper)),
+        labelled_row("Verst\u00E4rkung", four_digits(gain) + " (" + four_digits(decibels(gain)) + " dB)"),
     };
 }
 

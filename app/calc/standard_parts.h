@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "band_response.h"
@@ -12,6 +13,10 @@
 #include "standard_set.h"
 
 namespace calc {
+
+// A row of the text: the label right-aligned to the results panel's colon (column 17), then the
+// text: "           -3 dB: 8.800 kHz bis 10.00 kHz".
+std::string labelled_row(std::string_view label, const std::string& text);
 
 // A capacitance in farads written exactly in pF below 1 nF, in nF below 1 µF, else in µF,
 // without trailing zeros: "12 pF", "4.7 nF", "1 µF", "0.000000051 pF".

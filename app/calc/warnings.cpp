@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "standard_parts.h"
+
 namespace calc {
 
 namespace {
@@ -89,6 +91,6 @@ std::string_view warning_code(Warning w) { return entry(w).code; }
 
 bool about_standard_set(Warning w) { return entry(w).standard_set; }
 
-std::string warning_row(Warning w) { return std::string("         Warnung: ") + entry(w).text; }
+std::string warning_row(Warning w) { return labelled_row("Warnung", entry(w).text); }
 
 }  // namespace calc

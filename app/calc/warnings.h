@@ -32,9 +32,9 @@ enum class Warning {
 struct WarningFacts {
     double c1_farads = 0, c2_farads = 0;            // the exact parts
     double part_c1_farads = 0, part_c2_farads = 0;  // the standard set
-    bool bandwidth_forced = false;  // the cut-offs less than 1 Hz apart, the bandwidth taken as 1 Hz
-    double centre_gain = 0;         // of the exact parts, 2Q²
-    std::optional<double> gbw_hz, part_gbw_hz;  // the amplifier each needs; nullopt: none will do
+    bool bandwidth_forced = false;                  // the cut-offs less than 1 Hz apart, the bandwidth taken as 1 Hz
+    double centre_gain = 0;                         // of the exact parts, 2Q²
+    std::optional<double> gbw_hz, part_gbw_hz;      // the amplifier each needs; nullopt: none will do
 };
 
 // The warnings that apply, in the order of the enumeration.
