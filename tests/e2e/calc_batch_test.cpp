@@ -85,7 +85,9 @@ TEST_F(CalcBatch, EachLineAsOnTheCommandLine) {
          b + "\n" + c, "quorvel: Zeile 2: l\u00E4nger als 16 MiB, nicht gelesen\n", 2},
     };
     for (const Case& k : cases) {
-        ProcessResult r = calc({"--calc", "-"}, k.input);
+        // With the Monte Carlo, which one design always has: a line gives what the command
+        // line gives, its builds too.
+        ProcessResult r = calc({"--calc", "-", "--monte-carlo"}, k.input);
         EXPECT_TRUE(r.exited()) << k.what;
         EXPECT_EQ(r.exit_code(), k.status) << k.what;
         EXPECT_EQ(r.out, k.out) << k.what;
@@ -134,6 +136,21 @@ TEST_F(CalcBatch, WrongOptionsOfCalc) {
         EXPECT_EQ(r.out, "") << args.back();
         EXPECT_EQ(r.err, std::string(message) + "\n") << args.back();
     }
+}
+
+TEST_F(CalcBatch, TheMonteCarloOfLinesOnlyWhenAsked) {
+    // Without --monte-carlo the lines have the worst case but no builds; with it the same as
+    // one design on the command line.
+    const char* line = "10000 8800 15000\n";
+    const std::string without = calc({"-c", "-", "--format", "json"}, line).out;
+    const std::string with = calc({"-c", "-", "--format", "json", "--monte-carlo"}, line).out;
+    const std::string alone = calc({"-c", "10000", "8800", "15000", "--format", "json"}, "").out;
+    EXPECT_NE(without.find("\"tol_edge_lower_min_hz\":7928.594746277735,"), std::string::npos) << without;
+    EXPECT_NE(without.find("\"tol_edge_lower_p05_hz\":null,"), std::string::npos) << without;
+    EXPECT_NE(without.find("\"tol_yield_pct\":null,"), std::string::npos) << without;
+    EXPECT_NE(with.find("\"tol_yield_pct\":31.1,"), std::string::npos) << with;
+    // The one design's line has no line number; the rest is the same.
+    EXPECT_EQ(with.substr(with.find(",\"fu\"")), alone.substr(alone.find(",\"fu\""))) << with << alone;
 }
 
 TEST_F(CalcBatch, AFailedOutputIsNamedAndEndsWithStatusOne) {

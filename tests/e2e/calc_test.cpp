@@ -1,6 +1,7 @@
 // quorvel --calc: the six rows of the results panel exactly as the screen shows them for the
 // same values, then the standard parts; a wrong call gets one line and status 2. No terminal
 // needed, no settings file read or written.
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <tuple>
@@ -65,11 +66,18 @@ TEST_P(CalcAgainstScreen, SixRowsAsTheScreenShowsThem) {
     ASSERT_TRUE(r.exited() && r.exit_code() == 0) << r.status << " " << r.err;
     EXPECT_EQ(r.err, "");
     std::vector<std::string> out = lines_of(r.out);
-    ASSERT_GE(out.size(), 9u) << r.out;
-    // Below the panel's rows what the parts do, then a blank line.
+    ASSERT_GE(out.size(), 12u) << r.out;
+    // Below the panel's rows what the parts do and ask of the amplifier and the source, then
+    // the warnings, if any, and a blank line.
     EXPECT_EQ(out[6].rfind("           -3 dB: ", 0), 0u) << out[6];
     EXPECT_EQ(out[7].rfind("     Verst\u00E4rkung: ", 0), 0u) << out[7];
-    EXPECT_EQ(out[8], "");
+    EXPECT_EQ(out[8].rfind("       GBW n\u00F6tig: ", 0), 0u) << out[8];
+    EXPECT_EQ(out[9].rfind("     Eingang |Z|: ", 0), 0u) << out[9];
+    EXPECT_EQ(out[10].rfind("    Eingang max.: ", 0), 0u) << out[10];
+    std::size_t blank = 11;
+    while (blank < out.size() && out[blank].rfind("         Warnung: ", 0) == 0) ++blank;
+    ASSERT_LT(blank, out.size());
+    EXPECT_EQ(out[blank], "");
 
     // The same values in the settings file, then the interactive program's main screen.
     std::string file = extended_bytes(v.fu, calc::Quantity::frequency) +
@@ -104,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Values{"1000", "1000.5", "1500"}, Values{"10", "1010.9", "1500"}));
 
 TEST_F(Calc, TheDefaultsInFull) {
-    // The standard parts of this case are worked out by hand in the standard parts' test.
+    // The standard parts of this case are worked out by hand in the standard parts' test; the
+    // amplifier's figures are checked in ngspice and the tolerances' against a Monte Carlo of
+    // another generator, in their own tests.
     ProcessResult r = calc({"-c", "10000", "8800", "15000"});
     EXPECT_EQ(r.exit_code(), 0);
     EXPECT_EQ(r.err, "");
@@ -117,6 +127,9 @@ TEST_F(Calc, TheDefaultsInFull) {
               "              C2: 17.684nf  oder 17683.883pf\n"
               "           -3 dB: 8.800 kHz bis 10.00 kHz\n"
               "     Verst\u00E4rkung: 122.2 (41.74 dB)\n"
+              "       GBW n\u00F6tig: 7.630 MHz\n"
+              "     Eingang |Z|: 121.7 \u03A9\n"
+              "    Eingang max.: 81.82 mV (Ausgang 10 V)\n"
               "\n"
               "   Normwerte E12:\n"
               "              C1: 47 pF             -35.03 %\n"
@@ -125,7 +138,16 @@ TEST_F(Calc, TheDefaultsInFull) {
               "  Frequenz-Mitte: 9.377 kHz          -0.04 %\n"
               "            G\u00FCte: 7.989              +2.20 %\n"
               "           -3 dB: 8.809 kHz bis 9.982 kHz\n"
-              "     Verst\u00E4rkung: 127.7 (42.12 dB)\n");
+              "     Verst\u00E4rkung: 127.7 (42.12 dB)\n"
+              "       GBW n\u00F6tig: 7.780 MHz\n"
+              "     Eingang |Z|: 175.7 \u03A9\n"
+              "    Eingang max.: 78.33 mV (Ausgang 10 V)\n"
+              "      Toleranzen: C \u00B110 %, R \u00B11 %, jedes Teil f\u00FCr sich\n"
+              "    Ecken, unten: 7.929 kHz bis 9.886 kHz\n"
+              "     Ecken, oben: 8.985 kHz bis 11.20 kHz\n"
+              "5/50/95 %, unten: 8.251 kHz / 8.814 kHz / 9.465 kHz\n"
+              " 5/50/95 %, oben: 9.353 kHz / 9.991 kHz / 10.73 kHz\n"
+              "        Ausbeute: 31.10 % mit beiden Grenzen auf \u00B12 % am Band\n");
     expect_no_settings_file();
 }
 
@@ -179,13 +201,88 @@ TEST_F(Calc, EverySeriesAndWhereTheOptionsStand) {
         ProcessResult r = calc(args);
         EXPECT_EQ(r.exit_code(), 0) << args[0] << " " << r.err;
         std::vector<std::string> out = lines_of(r.out);
-        ASSERT_EQ(out.size(), 17u) << r.out;
+        ASSERT_EQ(out.size(), 29u) << r.out;
         EXPECT_EQ(out[0], "      Ergebnisse:");
-        EXPECT_EQ(out[9], heading);
-        EXPECT_EQ(out[12].rfind("               R: ", 0), 0u) << out[12];
-        EXPECT_NE(out[12].find(r_value), std::string::npos) << out[12];
+        EXPECT_EQ(out[12], heading);
+        EXPECT_EQ(out[15].rfind("               R: ", 0), 0u) << out[15];
+        EXPECT_NE(out[15].find(r_value), std::string::npos) << out[15];
     }
     expect_no_settings_file();
+}
+
+// The "warnings" array of a JSON line, as written.
+std::string warnings_of(const std::string& json) {
+    const std::size_t at = json.find("\"warnings\":[");
+    if (at == std::string::npos) return "(none)";
+    return json.substr(at + 11, json.find(']', at) - at - 10);
+}
+
+TEST_F(Calc, EachWarningForTheDesignThatEarnsIt) {
+    // One design for each warning (a design that earns one often earns others), and one with
+    // none; the set's own warnings follow its parts.
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"10000", "8800", "15000"}, "[]"},
+        {{"49.5k", "50.5k", "1M"},  // C1 = 0.033 pF
+         "[\"c1_below_10pf\",\"gbw_above_100mhz\",\"part_c1_below_10pf\",\"part_gbw_above_100mhz\"]"},
+        {{"10", "500000", "10"},  // C1 = 796 µF, Q 0.004
+         "[\"c1_above_10uf\",\"centre_gain_below_1\",\"part_c1_above_10uf\"]"},
+        {{"100k", "200k", "1M"},  // C2 = 3.2 pF
+         "[\"c1_below_10pf\",\"c2_below_10pf\",\"part_c1_below_10pf\",\"part_c2_below_10pf\"]"},
+        {{"1000", "1000.5", "1500"},  // B forced to 1 Hz: Q 1000, C2 = 212 µF
+         "[\"c2_above_10uf\",\"bandwidth_forced_1hz\",\"gbw_unreachable\",\"part_c2_above_10uf\",\"part_gbw_above_100mhz\"]"},
+        {{"300", "3400", "10000"}, "[\"centre_gain_below_1\"]"},
+        {{"49900", "50100", "500"}, "[\"gbw_above_100mhz\",\"part_gbw_above_100mhz\"]"},
+        {{"9997", "10003", "10000"},  // Q 1667: the flat gain of 1e5 alone moves the edges
+         "[\"c1_below_10pf\",\"gbw_unreachable\",\"part_c1_below_10pf\",\"part_gbw_unreachable\"]"},
+    };
+    for (const auto& [values, codes] : cases) {
+        std::vector<std::string> args = {"-c"};
+        args.insert(args.end(), values.begin(), values.end());
+        const std::string text = calc(args).out;
+        args.insert(args.end(), {"--format", "json"});
+        const std::string json = calc(args).out;
+        EXPECT_EQ(warnings_of(json), codes) << values[0];
+        // The text has a line for each.
+        std::size_t lines = 0;
+        for (const std::string& line : lines_of(text)) lines += line.rfind("         Warnung: ", 0) == 0;
+        const std::string list = codes;
+        const std::size_t count = list == "[]" ? 0 : static_cast<std::size_t>(std::count(list.begin(), list.end(), ',')) + 1;
+        EXPECT_EQ(lines, count) << text;
+    }
+}
+
+TEST_F(Calc, TheOptionsOfTheAmplifierAndTheTolerances) {
+    // The figures each option moves, in JSON; the rest stays.
+    const auto json = [this](std::vector<std::string> extra) {
+        std::vector<std::string> args = {"-c", "10000", "8800", "15000", "--format", "json"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        ProcessResult r = calc(args);
+        EXPECT_EQ(r.exit_code(), 0) << r.err;
+        return r.out;
+    };
+    const std::string plain = json({});
+    for (const char* field : {"\"swing_v\":10,", "\"c_tolerance_pct\":10,", "\"r_tolerance_pct\":1,",
+                              "\"within_pct\":2,", "\"gbw_needed_hz\":7630000,"})
+        EXPECT_NE(plain.find(field), std::string::npos) << field << "\n"
+                                                        << plain;
+    // Half the output swing, half the input; 12 V by the unit too.
+    EXPECT_NE(json({"--swing", "5"}).find("\"max_input_v\":0.04090909090909091,"), std::string::npos);
+    EXPECT_NE(json({"--swing", "12V"}).find("\"swing_v\":12,"), std::string::npos);
+    // No tolerance: every build is the set itself, all of them within the band.
+    const std::string exact = json({"--c-tolerance", "0", "--r-tolerance", "0%"});
+    EXPECT_NE(exact.find("\"tol_edge_lower_min_hz\":8808.668763114565,\"tol_edge_lower_max_hz\":8808.668763114565,"),
+              std::string::npos)
+        << exact;
+    EXPECT_NE(exact.find("\"tol_yield_pct\":100,"), std::string::npos) << exact;
+    // A wider allowance lets more builds through.
+    EXPECT_NE(json({"--within", "50"}).find("\"tol_yield_pct\":100,"), std::string::npos);
+    // R's series sets R's tolerance, and --keep-r takes 1 %.
+    EXPECT_NE(json({"--r-series", "E24"}).find("\"r_tolerance_pct\":5,"), std::string::npos);
+    EXPECT_NE(json({"--keep-r"}).find("\"r_tolerance_pct\":1,"), std::string::npos);
+    // --gbw puts the single-pole amplifier into the deck.
+    ProcessResult deck = calc({"-c", "10000", "8800", "15000", "--spice", "--gbw", "10MHz"});
+    EXPECT_EQ(deck.exit_code(), 0) << deck.err;
+    EXPECT_NE(deck.out.find("E1 open 0 0 n 100000\n"), std::string::npos) << deck.out;
 }
 
 TEST_F(Calc, WrongCallsGetOneLineAndStatusTwo) {
@@ -207,6 +304,12 @@ TEST_F(Calc, WrongCallsGetOneLineAndStatusTwo) {
         {{"-c", "abc", "1e3", "0"}, "quorvel: FU \"abc\": keine Zahl"},
         {{"-c", "10k", "8.8k", "15k", "--series", "E3"}, "quorvel: --series \"E3\": erlaubt sind E6, E12, E24, E48, E96 (siehe quorvel --help)"},
         {{"-c", "10k", "8.8k", "15k", "--r-series", "E12"}, "quorvel: --r-series \"E12\": erlaubt sind E24, E96 (siehe quorvel --help)"},
+        {{"-c", "10k", "8.8k", "15k", "--gbw", "10M"}, "quorvel: --gbw gilt nur mit --spice (siehe quorvel --help)"},
+        {{"-c", "10k", "8.8k", "15k", "--spice", "--gbw", "0"}, "quorvel: --gbw \"0\": ein Verst\u00E4rkungs-Bandbreite-Produkt in Hz, etwa 10M (siehe quorvel --help)"},
+        {{"-c", "10k", "8.8k", "15k", "--swing", "-1"}, "quorvel: --swing \"-1\": eine Spannung in Volt \u00FCber 0, etwa 10 (siehe quorvel --help)"},
+        {{"-c", "10k", "8.8k", "15k", "--c-tolerance", "100"}, "quorvel: --c-tolerance \"100\": Prozent von 0 bis unter 100, etwa 5 (siehe quorvel --help)"},
+        {{"-c", "10k", "8.8k", "15k", "--r-tolerance", "x"}, "quorvel: --r-tolerance \"x\": Prozent von 0 bis unter 100, etwa 5 (siehe quorvel --help)"},
+        {{"-c", "10k", "8.8k", "15k", "--within", "0"}, "quorvel: --within \"0\": Prozent \u00FCber 0 bis unter 100, etwa 2 (siehe quorvel --help)"},
         {{"-c", "10k", "8.8k", "15k", "--keep-r", "--r-series", "E24"}, "quorvel: --keep-r beh\u00E4lt R, --r-series w\u00E4hlt es: nur eine der beiden (siehe quorvel --help)"},
     };
     for (const auto& [args, message] : cases) {
