@@ -3,6 +3,7 @@
 // time, designs a second, and peak resident memory for a thousand lines and for a million.
 //
 //   calc_bench --quorvel build/quorvel --reference build/bench/calc_reference [--lines N] [--runs R]
+//              [--monte-carlo]
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -91,7 +92,7 @@ std::vector<std::string> fields(const std::string& row) {
 
 // The columns that hold numbers, by the ends of their names.
 bool number_column(const std::string& name) {
-    for (const char* end : {"_hz", "_ohm", "_farad", "_pct", "_value"}) {
+    for (const char* end : {"_hz", "_ohm", "_farad", "_pct", "_value", "_v"}) {
         const std::size_t n = std::strlen(end);
         if (name.size() > n && name.compare(name.size() - n, n, end) == 0) return true;
     }
@@ -109,15 +110,22 @@ int main(int argc, char** argv) {
     std::string quorvel, reference;
     long lines = 1000000;
     int runs = 3;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    bool monte_carlo = false;
+    for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--quorvel") quorvel = argv[i + 1];
-        else if (a == "--reference") reference = argv[i + 1];
-        else if (a == "--lines") lines = std::atol(argv[i + 1]);
-        else if (a == "--runs") runs = std::atoi(argv[i + 1]);
+        if (a == "--monte-carlo") {
+            monte_carlo = true;
+        } else if (i + 1 < argc) {
+            const char* value = argv[++i];
+            if (a == "--quorvel") quorvel = value;
+            else if (a == "--reference") reference = value;
+            else if (a == "--lines") lines = std::atol(value);
+            else if (a == "--runs") runs = std::atoi(value);
+        }
     }
     if (quorvel.empty() || reference.empty() || lines < 1000 || runs < 1) {
-        std::fprintf(stderr, "usage: calc_bench --quorvel PATH --reference PATH [--lines N >= 1000] [--runs R]\n");
+        std::fprintf(stderr, "usage: calc_bench --quorvel PATH --reference PATH [--lines N >= 1000] [--runs R] "
+                             "[--monte-carlo]\n");
         return 2;
     }
     const support::TempDir dir{"quorvel-calc-bench"};  // removed with the designs at the end
@@ -126,7 +134,11 @@ int main(int argc, char** argv) {
     write_designs(big, lines);
     write_designs(small, 1000);  // the first thousand of the same
 
-    const std::vector<std::string> q = {quorvel, "--calc", "-", "--format", "csv"}, ref = {reference};
+    std::vector<std::string> q = {quorvel, "--calc", "-", "--format", "csv"}, ref = {reference};
+    if (monte_carlo) {
+        q.push_back("--monte-carlo");
+        ref.push_back("--monte-carlo");
+    }
     std::vector<double> tq, tr;
     long peak_big = 0;
     for (int i = 0; i < runs; ++i) {
@@ -177,7 +189,8 @@ int main(int argc, char** argv) {
     const double mq = median(tq), mr = median(tr);
     std::printf("designs: %ld lines of whole Hz and ohms within the key bounds, log-uniform; %d runs each, alternating\n",
                 lines, runs);
-    std::printf("quorvel --calc - --format csv: %.2f s (median), %.0f designs/s\n", mq, lines / mq);
+    std::printf("quorvel --calc - --format csv%s: %.2f s (median), %.0f designs/s\n",
+                monte_carlo ? " --monte-carlo" : "", mq, lines / mq);
     std::printf("long double + printf reference: %.2f s (median), %.0f designs/s\n", mr, lines / mr);
     std::printf("ratio: %.2fx (goal <= 1.5x)\n", mq / mr);
     std::printf("peak resident memory: %ld KiB for 1,000 lines, %ld KiB for %ld lines (%+.1f %%, goal within 10 %%)\n",

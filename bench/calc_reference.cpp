@@ -2,15 +2,20 @@
 // done the plain way, with the hardware's long double and printf, as a small program would do
 // it. Not the program's figures (printf's %.3Lf rounds differently, long double is the x87's
 // type only on x86, %.17g is no shortest form): only its work, for timing beside it. The
-// standard set is chosen by the program's own search, which works in doubles: that work is the
-// same on both sides.
+// standard set is chosen by the program's own search, and the amplifier's needs, the
+// tolerances and the warnings come from the program's own analysis: those work in doubles, so
+// that work is the same on both sides. `calc_reference --monte-carlo` runs the Monte Carlo too.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
+#include "app/calc/analysis.h"
 #include "app/calc/standard_set.h"
+#include "app/calc/value_argument.h"
 
 namespace {
 
@@ -107,7 +112,8 @@ void field(const char* s, std::size_t n) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool monte_carlo = argc > 1 && std::strcmp(argv[1], "--monte-carlo") == 0;
     std::fputs(
         "line,fu,fo,r,fu_hz,fo_hz,r_ohm,centre_khz,centre_hz,bandwidth_khz,bandwidth_hz,q,q_value,"
         "c1_nf,c1_pf,c1_farad,c2_nf,c2_pf,c2_farad,edge_lower,edge_lower_hz,edge_upper,"
@@ -117,8 +123,13 @@ int main() {
         "part_centre_deviation_pct,part_q,part_q_value,part_q_deviation,part_q_deviation_pct,"
         "part_edge_lower,part_edge_lower_hz,part_edge_upper,part_edge_upper_hz,part_gain,"
         "part_gain_value,part_gain_db,part_gain_db_value,part_r,part_r_ohm,part_r_deviation,"
-        "part_r_deviation_pct,part_r_series\n",
+        "part_r_deviation_pct,part_r_series,gbw_needed_hz,part_gbw_needed_hz,input_impedance_ohm,"
+        "part_input_impedance_ohm,swing_v,max_input_v,part_max_input_v,c_tolerance_pct,r_tolerance_pct,"
+        "within_pct,tol_edge_lower_min_hz,tol_edge_lower_max_hz,tol_edge_upper_min_hz,tol_edge_upper_max_hz,"
+        "tol_edge_lower_p05_hz,tol_edge_lower_p50_hz,tol_edge_lower_p95_hz,tol_edge_upper_p05_hz,"
+        "tol_edge_upper_p50_hz,tol_edge_upper_p95_hz,tol_yield_pct,warnings\n",
         stdout);
+    calc::Analyser analyser;
     char* line = nullptr;
     std::size_t capacity = 0;
     long long number = 0;
@@ -193,7 +204,44 @@ int main() {
         std::printf("%s,%.17g,%s,%.17g,%s,%.17g,%s,%.17g,", frequency(parts.lower).c_str(), parts.lower,
                     frequency(parts.upper).c_str(), parts.upper, four_digits(parts.gain).c_str(), parts.gain,
                     four_digits(parts.db).c_str(), parts.db);
-        std::printf("%s,%.17g,%s,%.17g,E96\n", resistance(pr).c_str(), pr, deviation(dev_r).c_str(), dev_r);
+        std::printf("%s,%.17g,%s,%.17g,E96,", resistance(pr).c_str(), pr, deviation(dev_r).c_str(), dev_r);
+
+        calc::AnalysisRequest q;
+        q.exact = calc::equal_resistor_parts(static_cast<double>(r), c1, c2);
+        q.standard = calc::equal_resistor_parts(pr, p1, p2);
+        q.asked = {static_cast<double>(std::min(fu, fo)), static_cast<double>(std::max(fu, fo))};
+        q.bandwidth_forced = b == 0;
+        q.tolerances = {10, 1};
+        if (monte_carlo) {
+            extended::Real values[3];
+            std::string ignored;
+            for (int i = 0; i < 3; ++i) {
+                // The seed is the design's own: its values as the program reads them.
+                values[i] = *calc::parse_value(std::string_view(word[i], size[i]),
+                                               i < 2 ? calc::Quantity::frequency : calc::Quantity::resistance, ignored);
+            }
+            q.monte_carlo_seed = calc::design_seed(values[0], values[1], values[2]);
+        }
+        const calc::Analysis a = analyser.analyse(q);
+        auto optional = [](const std::optional<double>& x) {
+            if (x) std::printf("%.17g", *x);
+            std::putchar(',');
+        };
+        optional(a.exact.gbw_hz);
+        optional(a.standard.gbw_hz);
+        std::printf("%.17g,%.17g,10,%.17g,%.17g,10,1,2,%.17g,%.17g,%.17g,%.17g,", a.exact.input_impedance_ohm,
+                    a.standard.input_impedance_ohm, a.exact.max_input_v, a.standard.max_input_v, a.worst.lower_min,
+                    a.worst.lower_max, a.worst.upper_min, a.worst.upper_max);
+        if (a.monte_carlo) {
+            const calc::MonteCarloFigures& m = *a.monte_carlo;
+            std::printf("%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,", m.lower.p05, m.lower.p50, m.lower.p95, m.upper.p05,
+                        m.upper.p50, m.upper.p95, m.yield_pct);
+        } else {
+            std::fputs(",,,,,,,", stdout);
+        }
+        std::string codes;
+        for (calc::Warning w : a.warnings) codes += (codes.empty() ? "" : ";") + std::string(calc::warning_code(w));
+        std::printf("%s\n", codes.c_str());
     }
     std::free(line);
     return status;

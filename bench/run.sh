@@ -38,5 +38,8 @@ echo
 echo "many designs at once (--calc -):"
 "$build/bench/calc_bench" --quorvel "$build/quorvel" --reference "$build/bench/calc_reference"
 echo
+echo "many designs at once, each with its Monte Carlo of 10,000 builds (--calc - --monte-carlo):"
+"$build/bench/calc_bench" --quorvel "$build/quorvel" --reference "$build/bench/calc_reference" --lines 20000 --monte-carlo
+echo
 echo "tolerances, a design at a time:"
 "$build/bench/tolerance_bench"
