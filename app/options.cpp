@@ -40,9 +40,11 @@ constexpr const char* usage_before_bounds =
     "  -V, --version  die Versionsnummer ausgeben und beenden\n"
     "  -c, --calc FU FO R\n"
     "                 ohne Bildschirm rechnen: die sechs Zeilen der Ergebnisse, wie\n"
-    "                 das Bild sie zeigt, -3-dB-Grenzen und Verstärkung, dann die\n"
-    "                 Normwerte für C1, C2 und R, zusammen gewählt, und was sie\n"
-    "                 ergeben\n"
+    "                 das Bild sie zeigt, -3-dB-Grenzen und Verstärkung, der nötige\n"
+    "                 Verstärker, |Z| und größte Amplitude am Eingang, dann die\n"
+    "                 Normwerte für C1, C2 und R, zusammen gewählt, was sie ergeben\n"
+    "                 und brauchen, was die Toleranzen mit dem Band machen, und\n"
+    "                 Warnungen\n"
     "  --series REIHE Normreihe der Kondensatoren: E6, E12 (Vorgabe), E24, E48, E96\n"
     "  --r-series REIHE\n"
     "                 Normreihe von R: E96 (Vorgabe) oder E24\n"
@@ -70,11 +72,12 @@ constexpr const char* usage_before_bounds =
     "  --             beendet die Optionen\n"
     "\n"
     "Rechnen ohne Bildschirm (kein Terminal nötig, keine Einstellungsdatei):\n"
-    "  FU und FO in Hz, R in Ohm: eine Dezimalzahl mit Punkt oder Komma, wahlweise mit\n"
-    "  k oder M davor und der Einheit dahinter (Hz; Ohm oder Ω), etwa 3,4k, 10kHz,\n"
-    "  15kOhm; keine Exponenten (1e3). Grenzen wie bei den Tasten: ";
+    "  FU und FO in Hz, R in Ohm: eine Dezimalzahl mit Punkt oder Komma, wahlweise\n"
+    "  mit k oder M davor und der Einheit dahinter (Hz; Ohm oder Ω), etwa 3,4k,\n"
+    "  10kHz, 15kOhm; keine Exponenten (1e3). Grenzen wie bei den Tasten:\n  ";
 constexpr const char* usage_after_bounds =
-    ". Jeder Wert wird exakt auf die nächste 80-Bit-Zahl gerundet.\n"
+    ". Jeder Wert wird exakt auf die\n"
+    "  nächste 80-Bit-Zahl gerundet.\n"
     "  Die Normwerte sind ein Satz: C1 und C2 aus der Reihe (je zwischen einem\n"
     "  Zehntel und dem Zehnfachen des exakten Werts), R für beide Widerstände aus\n"
     "  der Reihe von R zwischen der Hälfte und dem Doppelten des angegebenen; von\n"
@@ -83,6 +86,16 @@ constexpr const char* usage_after_bounds =
     "  das kleinere R, das größere C2, das kleinere C1). Mittenfrequenz, Güte und\n"
     "  Grenzen der Normwerte sind Schätzungen: doppelte Genauigkeit, vier gültige\n"
     "  Ziffern; die Abweichungen in Prozent auf zwei Nachkommastellen.\n"
+    "  GBW nötig: das kleinste Verstärkungs-Bandbreite-Produkt eines Verstärkers mit\n"
+    "  einem Pol (Leerlaufverstärkung 1e5), bei dem beide -3-dB-Grenzen auf 1 % bei\n"
+    "  denen des idealen bleiben, auf drei Ziffern aufgerundet; ab etwa Güte 1000\n"
+    "  reicht keiner. Eingang |Z|: R/(2Q·√(1+Q²)) in der Mitte des Filters; Eingang\n"
+    "  max.: der Ausgangshub (--swing) durch die Verstärkung 2Q². Toleranzen der\n"
+    "  Normwerte, jedes Teil für sich: Ecken, die tiefste und höchste Grenze über die\n"
+    "  16 Ecken; 5/50/95 %, die Punkte jeder Grenze unter 10000 gleichverteilten\n"
+    "  Aufbauten (eigener Zufallsgenerator, aus den Werten gesät: überall dieselben\n"
+    "  Zahlen); Ausbeute, der Anteil mit beiden Grenzen auf --within am verlangten\n"
+    "  Band. Warnungen (Code in JSON und CSV, Liste: man quorvel) nach ihrem Block.\n"
     "  Mit - statt FU FO R: ein Entwurf je Zeile der Standardeingabe, die drei Werte\n"
     "  durch Leerzeichen oder Tabulator getrennt; leere Zeilen und Zeilen mit # am\n"
     "  Anfang zählen nicht. Eine falsche Zeile meldet sich mit ihrer Nummer auf der\n"
@@ -104,7 +117,9 @@ constexpr const char* usage_after_bounds =
     "  den -3-dB-Grenzen F·(√(1 + 1/(4Q²)) ∓ 1/(2Q)), B auseinander, und der\n"
     "  Verstärkung 2·Q² in der Mitte (invertierend); der Verstärker braucht bei F\n"
     "  eine Leerlaufverstärkung weit über 2·Q², für ein sehr schmales Band mehr, als\n"
-    "  ein wirklicher hat. Die Güte ist Q = F / B, Mittenfrequenz durch Bandbreite:\n"
+    "  ein wirklicher hat. Anders als die Faustregeln des Startbilds: die\n"
+    "  Durchlaßverstärkung ist 2·Q², nicht 1, die Eingangsimpedanz R/(2Q·√(1+Q²)),\n"
+    "  nicht R. Die Güte ist Q = F / B, Mittenfrequenz durch Bandbreite:\n"
     "  (2π·F) / B ergäbe Teile für ein 2π-mal zu schmales Band. Simulieren:\n"
     "    quorvel -c 8.8k 10k 15k --spice > bt.cir && ngspice -b bt.cir\n"
     "  druckt den Frequenzgang als Tabelle, gnucap -b bt.cir dieselbe.\n"
@@ -129,15 +144,16 @@ constexpr const char* usage_after_bounds =
     "         ist unbekannt oder kann den Cursor nicht setzen, oder diese Hilfe,\n"
     "         die Version bzw. die Ergebnisse von --calc ließen sich nicht ausgeben\n"
     "  2      falscher Aufruf: unbekannte Option, überzähliges Argument oder ein\n"
-    "         falscher Wert für --calc (auch ein negativer), --series, --r-series\n"
-    "         oder --format, --keep-r mit --r-series,\n"
+    "         falscher Wert für --calc (auch ein negativer), --series, --r-series,\n"
+    "         --format, --swing, --c-tolerance, --r-tolerance, --within oder --gbw,\n"
+    "         --keep-r mit --r-series, --gbw ohne --spice,\n"
     "         oder eine falsche Zeile für --calc -\n"
     "  3      die Werte ließen sich nicht speichern (die Zeile auf der\n"
     "         Standardfehlerausgabe nennt Datei und Grund)\n"
     "  128+n  durch das Signal n beendet\n";
 
 const std::string& usage_text() {
-    static const std::string text = std::string(usage_before_bounds) + range_text(highest_frequency, " Hz") + ",\n  " +
+    static const std::string text = std::string(usage_before_bounds) + range_text(highest_frequency, " Hz") + ", " +
                                     range_text(highest_resistance, " Ohm") + usage_after_bounds;
     return text;
 }

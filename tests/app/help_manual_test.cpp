@@ -87,8 +87,10 @@ Names manual_statuses(const std::string& page, const std::string& section) {
 }
 
 TEST(HelpAndManual, NameTheSameOptionsAndExitStatuses) {
-    const Names options{"-h", "--help", "-V", "--version", "-c", "--calc", "--series",
-                        "--r-series", "--keep-r", "--format", "--spice", "--plot", "--"};
+    const Names options{"-h", "--help", "-V", "--version", "-c",
+                        "--calc", "--series", "--r-series", "--keep-r", "--swing",
+                        "--c-tolerance", "--r-tolerance", "--within", "--monte-carlo", "--format",
+                        "--spice", "--gbw", "--plot", "--"};
     const Names statuses{"0", "1", "2", "3", "128+n"};
     EXPECT_EQ(help_options(), options);
     EXPECT_EQ(help_statuses(), statuses);
