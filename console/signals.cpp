@@ -71,6 +71,8 @@ Role roles[max_signal] = {};
 bool changed[max_signal] = {};
 struct sigaction before[max_signal];
 bool installed = false;
+// Set by start_noting(): before it, a signal that ends the program ends it at once.
+volatile sig_atomic_t noting = 0;
 // SIGALRM was ignored at start: the handler the write timer needs stays, but a SIGALRM from
 // elsewhere does nothing.
 bool alarm_ignored = false;
@@ -203,9 +205,9 @@ void on_signal(int signo, siginfo_t* info, void*) {
         die(signo);
         return;
     }
-    if (pipe_fds[1] < 0) {
-        // Nobody would hear of it: the terminal back and the program ended is the best that
-        // is left.
+    if (pipe_fds[1] < 0 || (!noting && role != Role::notice)) {
+        // Nobody would hear of it (no wake-up, or no key loop yet): the terminal back and the
+        // program ended is the best that is left.
         die(signo);
         return;
     }
@@ -229,6 +231,7 @@ bool sent_by_another_process(const siginfo_t& info, pid_t self) {
 
 int install() {
     if (installed) return pipe_fds[0];
+    noting = 0;
     bool have_wake_up = make_wake_up();
     alarm_ignored = false;
     for (int signo = 1; signo < max_signal; ++signo) {
@@ -284,6 +287,8 @@ int install() {
     installed = true;
     return pipe_fds[0];
 }
+
+void start_noting() { noting = 1; }
 
 void uninstall() {
     if (!installed) return;

@@ -231,7 +231,7 @@ void PtyProgram::launch(const std::string& binary, const std::string& dir, const
         setenv("TERM", "xterm-256color", 1);
         setenv("LANG", "C.UTF-8", 1);
         setenv("PATH", "/usr/bin:/bin", 1);
-        for (const char* v : {"LC_ALL", "LC_CTYPE", "LINES", "COLUMNS", "TERMINFO", "ESCDELAY"}) unsetenv(v);
+        for (const char* v : {"LC_ALL", "LC_CTYPE", "LINES", "COLUMNS", "TERMINFO", "TERMINFO_DIRS", "ESCDELAY"}) unsetenv(v);
         for (const std::string& e : options.env) putenv(const_cast<char*>(e.c_str()));
         // Only the terminal open, as a shell starts it: descriptors the test runner leaves open
         // would count against a descriptor limit.
