@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -73,6 +74,11 @@ struct sigaction before[max_signal];
 bool installed = false;
 // Set by start_noting(): before it, a signal that ends the program ends it at once.
 volatile sig_atomic_t noting = 0;
+
+// When the last SIGTSTP and the last SIGCONT came, counted together. Atomic: one handler may
+// interrupt the other.
+std::atomic<unsigned long> job_signals{0};
+std::atomic<unsigned long> last_stop{0}, last_continue{0};
 // SIGALRM was ignored at start: the handler the write timer needs stays, but a SIGALRM from
 // elsewhere does nothing.
 bool alarm_ignored = false;
@@ -143,6 +149,8 @@ bool from_write_timer(const siginfo_t* info) {
 
 void note(int signo) {
     int saved = errno;
+    if (signo == SIGTSTP) last_stop = ++job_signals;
+    if (signo == SIGCONT) last_continue = ++job_signals;
     pending[signo] = 1;
     // Eight bytes for an eventfd counter; a pipe takes them as they are.
     std::uint64_t one = 1;
@@ -315,6 +323,8 @@ int take() {
     }
     return 0;
 }
+
+bool stop_wanted() { return last_stop > last_continue; }
 
 void hold_ending_signals(sigset_t& before_mask) {
     sigset_t ending;

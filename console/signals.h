@@ -42,6 +42,11 @@ void uninstall();
 // The next signal caught and not yet taken, 0 for none. Empties the wake-up descriptor.
 int take();
 
+// Whether the last SIGTSTP came after the last SIGCONT: a stop that a continue has already
+// answered is not to be made, however the two were taken (a burst of them arrives as one of
+// each). Also after the program has stopped itself and been continued.
+bool stop_wanted();
+
 // Holds back the signals that end the program, so that they cannot cut short what has to be
 // finished (giving the terminal back); they take their course once `before` is set again. The
 // crash signals are not held back: a fault must still give the terminal back; nor is SIGALRM,

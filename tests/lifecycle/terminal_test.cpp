@@ -312,3 +312,28 @@ TEST_F(Lifecycle, StoppedFromOutsideItStepsAsideAndComesBack) {
     EXPECT_EQ(saved_fu(), 10001.0_ext);
     EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
 }
+
+TEST_F(Lifecycle, AfterABurstOfStopsAndContinuesOneContinueBringsItBack) {
+    PtyProgram p(dir + "/quorvel", dir);
+    start_and_change(p);
+    // Where the last signals of a burst come is a matter of luck: a few bursts, each ending
+    // somewhere else.
+    for (int burst = 0; burst < 10; ++burst) {
+        SCOPED_TRACE(burst);
+        for (int i = 0; i < 2000; ++i) {
+            kill(p.pid, SIGTSTP);
+            kill(p.pid, SIGCONT);
+        }
+        // Once the burst has been taken, stopped or not, one more SIGCONT has it draw the main
+        // screen again and read keys.
+        p.wait_quiet(300);
+        p.take_output();
+        kill(p.pid, SIGCONT);
+        ASSERT_TRUE(p.wait_for("Widerstand R:")) << "not drawn again";
+    }
+    p.send("\x1b");
+    ASSERT_TRUE(p.wait_exit()) << "left stopped";
+    ASSERT_TRUE(WIFEXITED(p.status));
+    EXPECT_EQ(saved_fu(), 10001.0_ext);
+    EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
+}
