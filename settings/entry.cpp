@@ -63,6 +63,7 @@ int step_down(int* dir, const char* name, const Way& way) {
     if (next < 0) return errno;
     ::close(*dir);
     *dir = next;
+    if (!way.judge_directories) return 0;
     if (::fstat(next, &st) != 0) return errno;
     return others_cannot_change(st, ::geteuid(), way.lookup) ? 0 : EPERM;
 }
@@ -78,7 +79,7 @@ int reach_directory(const PathText& p, const Way& way, int* dir) {
     const bool from_root = level.empty() && p.text[0] == '/';
     *dir = open_directory(AT_FDCWD, from_root ? "/" : (level.empty() ? "." : level.c_str()));
     if (*dir < 0) return errno;
-    if (from_root) {
+    if (from_root && way.judge_directories) {
         struct stat st;
         if (::fstat(*dir, &st) != 0) return errno;
         if (!others_cannot_change(st, ::geteuid(), way.lookup)) return EPERM;
@@ -89,7 +90,7 @@ int reach_directory(const PathText& p, const Way& way, int* dir) {
         std::string_view part = p.view().substr(at, end - at);
         at = end + 1;
         if (part.empty() || part == ".") continue;
-        if (part == "..") return EINVAL;
+        if (part == ".." && way.judge_directories) return EINVAL;
         level.assign(part);
         if (int e = step_down(dir, level.c_str(), way)) return e;
     }

@@ -38,12 +38,15 @@ struct Entry {
 
 // How the directories on the way are treated: none checked (a path the caller chose), or
 // every one whose path is longer than `checked_from` characters held to trust.h, and made
-// (mode 0700) where missing when `make` is set.
+// (mode 0700) where missing when `make` is set. Without `judge_directories` a checked step
+// holds only a link to the link rule, the directories themselves may be anyone's, and ".."
+// goes up to the parent of the directory reached (as the kernel takes it).
 struct Way {
     bool check = false;
     std::size_t checked_from = 0;
     bool make = false;
     Lookup lookup = Lookup::allowed;  // for a group-writable directory (trust.h)
+    bool judge_directories = true;
 };
 
 // 0, or the reason as an errno value: a directory on the way cannot be opened or made (its

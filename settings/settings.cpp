@@ -33,4 +33,11 @@ bool save_settings(const Values& values, SaveFailure& failure) {
     return failure.error == 0;
 }
 
+int replace_named_file(const char* path, const void* bytes, std::size_t size) {
+    Way way;
+    way.check = true;  // every step, for its links
+    way.judge_directories = false;
+    return replace_file_at(path, way, bytes, size);
+}
+
 }  // namespace settings
