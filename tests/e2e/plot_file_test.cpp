@@ -124,14 +124,22 @@ TEST_F(PlotFile, NoLinkOfAnotherUserIsFollowed) {
         std::string target;
         std::string file;  // as the victim types it, in shared
         fs::path untouched;
+        fs::path own_link = {};  // the victim's, to `own_target`
+        std::string own_target = {};
     } cases[] = {
         {"as the picture itself", "x.svg", (home / "precious.txt").string(), "x.svg", home / "precious.txt"},
         {"as a directory on the way", "plots", (home / "docs").string(), "plots/y.svg", home / "docs/y.svg"},
+        {"in the target of the victim's own link", "qv", (home / "docs").string(), "mine.svg", home / "docs/z.svg",
+         shared / "mine.svg", "qv/z.svg"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::create_symlink(c.target, shared / c.link);
         ASSERT_EQ(lchown((shared / c.link).c_str(), support::attacker, support::attacker), 0);
+        if (!c.own_link.empty()) {
+            fs::create_symlink(c.own_target, c.own_link);
+            ASSERT_EQ(lchown(c.own_link.c_str(), support::victim, support::victim), 0);
+        }
         const std::string before = read_file(c.untouched);
         const ProcessResult r = plot(c.file, shared, support::setpriv_as(support::victim));
         EXPECT_EQ(r.exit_code(), 1) << r.err;
