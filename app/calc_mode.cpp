@@ -18,6 +18,7 @@
 #include "console/cp437.h"
 #include "posix/eintr.h"
 #include "filter/filter.h"
+#include "plot_file.h"
 #include "quorvel.h"
 #include "quoted.h"
 
@@ -288,15 +289,6 @@ std::string response_svg(const Parameters& v, const calc::PartsChoice& choice) {
     return calc::response_svg(plot);
 }
 
-// Writes `text` to a new or emptied file; the reason when that failed, else nothing.
-std::string write_whole_file(const std::string& path, const std::string& text) {
-    const int fd = posix::retry_on_eintr([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
-    if (fd < 0) return std::strerror(errno);
-    int error = posix::write_all(fd, text.data(), text.size());
-    if (::close(fd) != 0 && error == 0) error = errno;
-    return error ? std::strerror(error) : "";
-}
-
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // The line's words, separated by blanks or tabs; at most `room` are stored, all are counted.
@@ -419,7 +411,7 @@ int run_calc(const CommandLine& c, int in_fd, calc::Output& out, calc::Output& e
             const std::string svg = response_svg(*values, choice);
             if (c.plot == "-") {
                 out.text() += svg;
-            } else if (std::string failure = write_whole_file(c.plot, svg); !failure.empty()) {
+            } else if (std::string failure = write_plot_file(c.plot, svg); !failure.empty()) {
                 err.text() += "quorvel: " + app::quoted(c.plot) + ": " + failure + "\n";
                 return failure_status;
             }

@@ -2,11 +2,13 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/cp437.h"
 #include "posix/eintr.h"
 #include "quorvel.h"
+#include "quoted.h"
 #include "screen_layout.h"
 #include "settings/settings.h"
 
@@ -47,21 +49,31 @@ void exit_sequence(const Parameters& values) {
 
 namespace {
 
-// Appends `s` to the line, control bytes written as \ooo so that a path cannot drive the
-// terminal.
-void append_escaped(char* line, std::size_t& at, std::size_t cap, const char* s) {
-    for (; *s && at + 5 < cap; ++s) {
-        const unsigned char c = static_cast<unsigned char>(*s);
-        if (c < 0x20 || c == 0x7f) {
-            line[at++] = '\\';
-            line[at++] = static_cast<char>('0' + (c >> 6));
-            line[at++] = static_cast<char>('0' + ((c >> 3) & 7));
-            line[at++] = static_cast<char>('0' + (c & 7));
-        } else {
-            line[at++] = static_cast<char>(c);
-        }
+// A line of fixed size: the exit allocates nothing.
+class FixedLine {
+public:
+    void clear() { at_ = 0; }
+    // The program's own text, as it is.
+    void append(const char* text) { put(text, std::strlen(text)); }
+    // Text from elsewhere (a path, the system's reason), escaped as every message escapes it.
+    void append_escaped(const char* text) {
+        escape(text, [this](const char* bytes, std::size_t size) { put(bytes, size); });
     }
-}
+    // Ends the line; its bytes.
+    std::string_view end() {
+        line_[at_++] = '\n';
+        return {line_, at_};
+    }
+
+private:
+    void put(const char* bytes, std::size_t size) {
+        if (size >= sizeof line_ - 1 - at_) return;  // room kept for the newline
+        std::memcpy(line_ + at_, bytes, size);
+        at_ += size;
+    }
+    char line_[4 * settings::path_capacity + 512];
+    std::size_t at_ = 0;
+};
 
 // The system's reason for an error number, looked up without allocating: glibc's strerror
 // asks the message catalogues and allocates doing so (seen with glibc 2.41, in the C locale
@@ -77,20 +89,19 @@ const char* reason_of(int error) {
 
 bool report_failed_save() {
     if (!save_failed) return false;
-    static char line[4 * settings::path_capacity + 512];
-    std::size_t at = 0;
-    const std::size_t cap = sizeof line;
-    append_escaped(line, at, cap, "quorvel: ");
+    static FixedLine line;
+    line.clear();
+    line.append("quorvel: ");
     if (save_failure.path.empty()) {
-        append_escaped(line, at, cap, "kein Ort für die Werte (HOME fehlt oder ist kein absoluter Pfad)");
+        line.append("kein Ort für die Werte (HOME fehlt oder ist kein absoluter Pfad)");
     } else {
-        append_escaped(line, at, cap, save_failure.path.c_str());
-        append_escaped(line, at, cap, ": ");
-        append_escaped(line, at, cap, reason_of(save_failure.error));
+        line.append_escaped(save_failure.path.c_str());
+        line.append(": ");
+        line.append_escaped(reason_of(save_failure.error));
     }
-    append_escaped(line, at, cap, ": die Werte wurden nicht gespeichert");
-    line[at++] = '\n';
-    posix::write_all(STDERR_FILENO, line, at);  // nothing more to be done where it fails
+    line.append(": die Werte wurden nicht gespeichert");
+    const std::string_view text = line.end();
+    posix::write_all(STDERR_FILENO, text.data(), text.size());  // nothing more to be done where it fails
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "console/terminal.h"
 #include "options.h"
 #include "quorvel.h"
+#include "quoted.h"
 
 #ifndef QUORVEL_VERSION
 #define QUORVEL_VERSION "unknown"
@@ -46,6 +47,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<console::TerminalPresenter> presenter;
     try {
         presenter = std::make_unique<console::TerminalPresenter>();
+    } catch (const console::UnreadableDescription& e) {
+        std::fprintf(stderr, "quorvel: Terminalbeschreibung %s ist keine gewöhnliche Datei (TERM und TERMINFO prüfen)\n",
+                     app::quoted(e.path()).c_str());
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quorvel: %s\n", e.what());
         return 1;

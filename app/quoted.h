@@ -34,24 +34,32 @@ inline std::size_t utf8_sequence(std::string_view s) {
 }
 
 // The same for a printable character: 0 also for the C1 control characters U+0080 to U+009F,
-// which a UTF-8 terminal obeys just as it obeys their 8-bit bytes.
+// which a UTF-8 terminal obeys just as it obeys their 8-bit bytes, and for the bidirectional
+// embeddings, overrides and isolates (U+202A to U+202E, U+2066 to U+2069), which reorder how
+// the rest of the line reads.
 inline std::size_t printable_sequence(std::string_view s) {
     const std::size_t length = utf8_sequence(s);
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    return length == 2 && byte(0) == 0xC2 && byte(1) < 0xA0 ? 0 : length;
+    if (length == 2 && byte(0) == 0xC2 && byte(1) < 0xA0) return 0;
+    if (length == 3 && byte(0) == 0xE2 && byte(1) == 0x80 && byte(2) >= 0xAA && byte(2) <= 0xAE) return 0;
+    if (length == 3 && byte(0) == 0xE2 && byte(1) == 0x81 && byte(2) >= 0xA6 && byte(2) <= 0xA9) return 0;
+    return length;
 }
 
 }  // namespace quoting
 
-// `typed` between double quotes, as GNU tools quote in C style: a backslash and a double quote
-// get a backslash, tab, newline and the other C escapes their letter, any other control byte
-// its three octal digits (\033), and a byte that is no printable UTF-8 its hex form (\x9b).
-// Valid UTF-8 stays as it is, since the messages themselves are UTF-8.
-inline std::string quoted(std::string_view typed) {
+// The one rule for anything a message shows that the program did not write itself (what was
+// typed, a path): as GNU tools quote in C style, a backslash and a double quote get a
+// backslash, tab, newline and the other C escapes their letter, any other control byte its
+// three octal digits (\033), and each byte of what is no printable UTF-8 its hex form (\x9b,
+// \xc2\x9b, \xe2\x80\xae). Valid UTF-8 stays as it is, since the messages themselves are UTF-8.
+// `put(const char* bytes, std::size_t size)` takes the text piece by piece: it may be a buffer
+// of fixed size, for a message that must not allocate.
+template <class Put>
+void escape(std::string_view text, Put&& put) {
     static const char hex[] = "0123456789abcdef";
-    std::string out = "\"";
-    for (std::size_t i = 0; i < typed.size();) {
-        const unsigned char b = static_cast<unsigned char>(typed[i]);
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
         const char* letter = nullptr;
         switch (b) {
             case '\\': letter = "\\\\"; break;
@@ -66,24 +74,28 @@ inline std::string quoted(std::string_view typed) {
             default: break;
         }
         if (letter) {
-            out += letter;
+            put(letter, 2);
             ++i;
         } else if (b < 0x20 || b == 0x7F) {
-            out += '\\';
-            out += static_cast<char>('0' + (b >> 6));
-            out += static_cast<char>('0' + ((b >> 3) & 7));
-            out += static_cast<char>('0' + (b & 7));
+            const char octal[4] = {'\\', static_cast<char>('0' + (b >> 6)), static_cast<char>('0' + ((b >> 3) & 7)),
+                                   static_cast<char>('0' + (b & 7))};
+            put(octal, 4);
             ++i;
-        } else if (std::size_t n = quoting::printable_sequence(typed.substr(i))) {
-            out.append(typed.substr(i, n));
+        } else if (std::size_t n = quoting::printable_sequence(text.substr(i))) {
+            put(text.data() + i, n);
             i += n;
         } else {
-            out += "\\x";
-            out += hex[b >> 4];
-            out += hex[b & 0xF];
+            const char spelled[4] = {'\\', 'x', hex[b >> 4], hex[b & 0xF]};
+            put(spelled, 4);
             ++i;
         }
     }
+}
+
+// `typed` between double quotes, escaped as escape() does.
+inline std::string quoted(std::string_view typed) {
+    std::string out = "\"";
+    escape(typed, [&](const char* bytes, std::size_t size) { out.append(bytes, size); });
     out += '"';
     return out;
 }

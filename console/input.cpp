@@ -25,11 +25,14 @@ void TerminalPresenter::Impl::take_signal(int signo, bool& redraw) {
             redraw = true;
             break;
         case SIGTSTP:
-            // Only sent from outside (the keyboard's Ctrl+Z is a key): step aside properly.
+            // Only sent from outside (the keyboard's Ctrl+Z is a key): step aside properly,
+            // unless a SIGCONT has come since.
+            if (!signals::stop_wanted()) break;
             endwin();
             out.drain(1000, 1000);
             leave_program_modes();
-            kill(getpid(), SIGSTOP);
+            // Continued, the program may have been asked to stop again meanwhile.
+            while (signals::stop_wanted()) kill(getpid(), SIGSTOP);
             enter_program_modes();
             redraw = true;
             break;

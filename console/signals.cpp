@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -71,6 +72,13 @@ Role roles[max_signal] = {};
 bool changed[max_signal] = {};
 struct sigaction before[max_signal];
 bool installed = false;
+// Set by start_noting(): before it, a signal that ends the program ends it at once.
+volatile sig_atomic_t noting = 0;
+
+// When the last SIGTSTP and the last SIGCONT came, counted together. Atomic: one handler may
+// interrupt the other.
+std::atomic<unsigned long> job_signals{0};
+std::atomic<unsigned long> last_stop{0}, last_continue{0};
 // SIGALRM was ignored at start: the handler the write timer needs stays, but a SIGALRM from
 // elsewhere does nothing.
 bool alarm_ignored = false;
@@ -141,6 +149,8 @@ bool from_write_timer(const siginfo_t* info) {
 
 void note(int signo) {
     int saved = errno;
+    if (signo == SIGTSTP) last_stop = ++job_signals;
+    if (signo == SIGCONT) last_continue = ++job_signals;
     pending[signo] = 1;
     // Eight bytes for an eventfd counter; a pipe takes them as they are.
     std::uint64_t one = 1;
@@ -203,9 +213,9 @@ void on_signal(int signo, siginfo_t* info, void*) {
         die(signo);
         return;
     }
-    if (pipe_fds[1] < 0) {
-        // Nobody would hear of it: the terminal back and the program ended is the best that
-        // is left.
+    if (pipe_fds[1] < 0 || (!noting && role != Role::notice)) {
+        // Nobody would hear of it (no wake-up, or no key loop yet): the terminal back and the
+        // program ended is the best that is left.
         die(signo);
         return;
     }
@@ -229,6 +239,7 @@ bool sent_by_another_process(const siginfo_t& info, pid_t self) {
 
 int install() {
     if (installed) return pipe_fds[0];
+    noting = 0;
     bool have_wake_up = make_wake_up();
     alarm_ignored = false;
     for (int signo = 1; signo < max_signal; ++signo) {
@@ -285,6 +296,8 @@ int install() {
     return pipe_fds[0];
 }
 
+void start_noting() { noting = 1; }
+
 void uninstall() {
     if (!installed) return;
     delete_write_timer();
@@ -310,6 +323,8 @@ int take() {
     }
     return 0;
 }
+
+bool stop_wanted() { return last_stop > last_continue; }
 
 void hold_ending_signals(sigset_t& before_mask) {
     sigset_t ending;

@@ -27,14 +27,25 @@ bool sent_by_another_process(const siginfo_t& info, pid_t self);
 // and sends the crash signals of a real fault to the emergency restore. A signal ignored when
 // the program started stays ignored. Returns the wake-up descriptor to read, or -1 where none
 // could be made: then the signals that end the program give the terminal back and end it at
-// once.
+// once. Until start_noting(), these end it at once too: while the terminal is being taken over
+// there is nothing to save, and ncurses may wait there (on a terminal description that is a
+// FIFO, on its delays) where no key loop would ever take the signal.
 int install();
+
+// From here on the signals that end the program are noted for the key loop, which saves and
+// then ends by them.
+void start_noting();
 
 // Puts every handler back as it was before install() and closes the wake-up descriptor.
 void uninstall();
 
 // The next signal caught and not yet taken, 0 for none. Empties the wake-up descriptor.
 int take();
+
+// Whether the last SIGTSTP came after the last SIGCONT: a stop that a continue has already
+// answered is not to be made, however the two were taken (a burst of them arrives as one of
+// each). Also after the program has stopped itself and been continued.
+bool stop_wanted();
 
 // Holds back the signals that end the program, so that they cannot cut short what has to be
 // finished (giving the terminal back); they take their course once `before` is set again. The

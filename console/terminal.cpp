@@ -17,6 +17,7 @@
 #include "sign_off.h"
 #include "signals.h"
 #include "terminal_impl.h"
+#include "terminal_description.h"
 #include "terminfo.h"
 #include "vtshift.h"
 #include "window_size.h"
@@ -53,14 +54,20 @@ private:
     std::optional<std::string> old_;
 };
 
-SCREEN* new_screen(FILE* out) {
+SCREEN* new_screen(FILE* out, WindowSize described) {
     // ncurses sizes its screen before it can be told otherwise, from LINES and COLUMNS before
-    // the terminal's own size: it is given the size worked out here through those variables,
-    // so that none of them can make it allocate for more. Where no size is known, terminfo's
-    // stands.
+    // the terminal's own size and the description's: it is given the size worked out here
+    // through those variables, so that none of them can make it allocate for more.
     struct winsize ws = {};
     bool reported = ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0;
     WindowSize size = start_size(reported ? &ws : nullptr, std::getenv("LINES"), std::getenv("COLUMNS"));
+    // Where neither the terminal nor the environment tells, the description does, held to
+    // the same bounds (it may say 30000 lines as well as 24).
+    if (size.rows == 0 || size.cols == 0) {
+        if (size.rows == 0) size.rows = described.rows;
+        if (size.cols == 0) size.cols = described.cols;
+        usable_size(size.rows, size.cols);
+    }
     // Where the terminal's own size stands, the variable is simply left out.
     TemporaryEnv lines("LINES", reported && ws.ws_row == size.rows ? 0 : size.rows);
     TemporaryEnv columns("COLUMNS", reported && ws.ws_col == size.cols ? 0 : size.cols);
@@ -79,12 +86,27 @@ TerminalPresenter::Impl::Impl() {
     signals::set_emergency_modes(shell_modes);
     signal_fd = signals::install();
 
-    term = new_screen(out.curses_stream());
+    // A description that is a FIFO would hold the start for ever; read once here, then
+    // again by newterm.
+    if (std::optional<std::string> path = unreadable_description(std::getenv("TERM"))) {
+        signals::uninstall();
+        throw UnreadableDescription(*path);
+    }
+    std::optional<Description> description = read_description();
+    if (description) {
+        // Should a signal end the start, the terminal leaves the full-screen mode that
+        // newterm may have entered.
+        signals::set_emergency_leave(out.fd(), description->leave);
+        term = new_screen(out.curses_stream(), description->size);
+    }
     if (!term) {
         signals::uninstall();
         throw std::runtime_error("Terminaltyp unbekannt (TERM prüfen)");
     }
     set_term(term);
+    // Before anything is drawn: from here on no delay the description asks for holds up
+    // the program (newterm itself has sent what it sends).
+    strip_description_padding();
     if (!terminfo_string("cup")) {
         endwin();
         leave_program_modes();
@@ -122,6 +144,7 @@ TerminalPresenter::Impl::Impl() {
     signals::set_emergency_leave(out.fd(), leave);
 
     resize();
+    signals::start_noting();
 }
 
 TerminalPresenter::Impl::~Impl() {

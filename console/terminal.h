@@ -3,6 +3,9 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "presenter.h"
 
@@ -13,10 +16,23 @@ namespace console {
 // pseudo-terminal. Keys read from the one and the screen drawn on the other must meet.
 bool same_terminal(int a, int b);
 
+// Thrown when the terminal description TERM names is a file that reading could wait on for
+// ever (a FIFO, a device): path() is that file, for the message.
+class UnreadableDescription : public std::runtime_error {
+public:
+    explicit UnreadableDescription(std::string path)
+        : std::runtime_error("unreadable terminal description"), path_(std::move(path)) {}
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 class TerminalPresenter : public Presenter {
 public:
     // Takes over the terminal on standard input and output; throws std::runtime_error with a
-    // message for the user when the terminal cannot show a full screen.
+    // message for the user when the terminal cannot show a full screen, UnreadableDescription
+    // when its description is no file to read.
     TerminalPresenter();
     ~TerminalPresenter() override;
     TerminalPresenter(const TerminalPresenter&) = delete;

@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets in build-fuzz (clang, libFuzzer, ASan, UBSan) and runs each for a
-# bounded time, default 60 seconds, on a copy of the seed corpus. Fails when either finds a
-# crash, a leak, a timeout or running out of memory; the input that did it is kept in
-# build-fuzz/findings/.
-#   bash fuzz/run.sh [seconds]
+# Builds the fuzz targets in build-fuzz (clang, libFuzzer, ASan, UBSan) and runs them on a copy
+# of their seed corpus for a bounded time in all, default 120 seconds, shared equally among
+# them. Fails when any finds a crash, a leak, a timeout or running out of memory; the input that
+# did it is kept in build-fuzz/findings/.
+#   bash fuzz/run.sh [seconds in all]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds=${1:-60}
-if ! [[ $seconds =~ ^[1-9][0-9]*$ ]]; then
-    echo "usage: fuzz/run.sh [seconds]" >&2
+targets=(keys settings value lines)
+total=${1:-120}
+if ! [[ $total =~ ^[1-9][0-9]*$ ]]; then
+    echo "usage: fuzz/run.sh [seconds in all]" >&2
     exit 2
 fi
+seconds=$((total / ${#targets[@]}))
+[ "$seconds" -ge 1 ] || seconds=1
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQUORVEL_FUZZ=ON -DQUORVEL_TESTS=OFF \
     -DQUORVEL_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target fuzz_keys fuzz_settings
+cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 # Readable stack traces where only the versioned symbolizer of this clang is installed.
 clang_major=$(clang -dumpversion | cut -d. -f1)
@@ -34,14 +37,14 @@ rm -rf "$findings"
 mkdir -p "$findings"
 
 failed=0
-for name in keys settings; do
+for name in "${targets[@]}"; do
     corpus="$work/$name"
     mkdir -p "$corpus"
     cp fuzz/corpus/"$name"/* "$corpus"/
     log="build-fuzz/fuzz_$name.log"
     echo "fuzz_$name: $seconds s"
     status=0
-    # The settings target's temporary file goes into the scratch directory too.
+    # The temporary files of the settings and lines targets go into the scratch directory too.
     TMPDIR="$work" "build-fuzz/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 \
         -print_final_stats=1 -artifact_prefix="$findings/fuzz_$name-" "$corpus" \
         >"$log" 2>&1 || status=$?

@@ -118,7 +118,7 @@ int walk_down(int* dir, PathText& rest, std::size_t original, Walk& w) {
     const std::size_t original_size = original;
     auto level_at = [&](std::size_t level_length) {
         Level l;
-        l.judged = w.way.check && level_length >= w.way.judged_from;
+        l.judged = w.way.check && w.way.judge_directories && level_length >= w.way.judged_from;
         l.base = l.judged && level_length == w.way.judged_from;
         l.make = l.judged && w.way.make && level_length > w.way.judged_from;
         return l;
@@ -152,7 +152,8 @@ int walk_down(int* dir, PathText& rest, std::size_t original, Walk& w) {
         const bool is_original = rest.size - start <= original;
         const Level level = is_original ? level_at(original_size - (rest.size - end)) : Level{};
         if (part == ".") continue;
-        if (part == ".." && is_original) return EINVAL;
+        // Judged levels are named by the path's text, which a ".." would no longer spell.
+        if (part == ".." && is_original && w.way.judge_directories) return EINVAL;
         if (part.size() >= sizeof name) return ENAMETOOLONG;
         std::memcpy(name, part.data(), part.size());
         name[part.size()] = '\0';

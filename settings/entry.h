@@ -43,19 +43,23 @@ struct Entry {
 // is `judged_from` characters long or longer is held to trust.h: the first of them is the
 // base (the home, or an XDG_CONFIG_HOME outside it), which must moreover belong to the user
 // where `base_is_users` says so, and those below it are made (mode 0700) where missing when
-// `make` is set. A level reached through a link is the directory the link leads to.
+// `make` is set. A level reached through a link is the directory the link leads to. Without
+// `judge_directories` no level is judged or made whatever `check` says, the directories may be
+// anyone's (links still follow the rule above), and a ".." of the caller's path goes up to
+// the parent of the directory reached, as the kernel takes it.
 struct Way {
     bool check = false;
     std::size_t judged_from = 0;
     bool make = false;
     bool base_is_users = false;
     Lookup lookup = Lookup::allowed;  // for a group-writable directory (trust.h)
+    bool judge_directories = true;
 };
 
 // 0, or the reason as an errno value: a directory on the way cannot be opened or made (its
 // own error), one is not held to trust.h, the base is not the user's or a link may not be
 // followed (EPERM), the links are more than 40 (ELOOP), a name of the path ends in nothing,
-// "." or ".." or a ".." lies in it (EINVAL), a link changed while it was read (EAGAIN), or a
+// "." or ".." or a ".." lies in it where directories are judged (EINVAL), a link changed while it was read (EAGAIN), or a
 // path is too long (ENAMETOOLONG).
 int reach_entry(const char* path, const Way& way, Entry& entry);
 

@@ -33,6 +33,9 @@ bool load_at(const char* path, const Way& way, extended::Real& fu, extended::Rea
 int save_at(const char* path, const Way& way, extended::Real fu, extended::Real fo,
             extended::Real r);
 
+// The same for any bytes: save_at is this with the settings file's 146.
+int replace_file_at(const char* path, const Way& way, const void* bytes, std::size_t size);
+
 // The same at a path the caller chose: its directories are taken as they are.
 bool load_from(const std::filesystem::path& path, extended::Real& fu, extended::Real& fo,
                extended::Real& r);

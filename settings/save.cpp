@@ -153,6 +153,11 @@ int check_old(const Entry& entry) {
 }  // namespace
 
 int save_at(const char* path, const Way& way, extended::Real fu, extended::Real fo, extended::Real r) {
+    const FileImage image = file_image(fu, fo, r);
+    return replace_file_at(path, way, image.data(), image.size());
+}
+
+int replace_file_at(const char* path, const Way& way, const void* bytes, std::size_t size) {
     if (!*path) return ENOENT;
     Entry entry;
     if (int e = reach_entry(path, way, entry)) return e;
@@ -164,8 +169,7 @@ int save_at(const char* path, const Way& way, extended::Real fu, extended::Real 
     int fd = create_temporary(entry.dir, entry.exists ? 0600 : 0666, temp);
     if (fd < 0) return errno ? errno : EIO;
     int e = entry.exists ? keep_from_old(entry, fd) : 0;
-    const FileImage image = file_image(fu, fo, r);
-    if (e == 0) e = posix::write_all(fd, image.data(), image.size());
+    if (e == 0) e = posix::write_all(fd, bytes, size);
     if (e == 0 && ::fsync(fd) != 0) e = errno;
     if (::close(fd) != 0 && e == 0) e = errno;
     if (e == 0) e = replace(entry, temp.c_str());

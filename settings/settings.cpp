@@ -38,4 +38,10 @@ bool save_settings(const Values& values, SaveFailure& failure, Lookup lookup) {
     return failure.error == 0;
 }
 
+int replace_named_file(const char* path, const void* bytes, std::size_t size) {
+    Way way;  // every step still held to the link rule
+    way.judge_directories = false;
+    return replace_file_at(path, way, bytes, size);
+}
+
 }  // namespace settings

@@ -2,6 +2,7 @@
 // File work only; what the user is told about it is the program's business.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 #include "extended/extended.h"
@@ -35,5 +36,13 @@ struct SaveFailure {
 // lookup in the account database allocates. Any other save looks it up where need be, so that
 // it judges as a load would.
 bool save_settings(const Values& values, SaveFailure& failure, Lookup lookup = Lookup::allowed);
+
+// Writes `bytes` to a file the user named (a picture) as the settings file is saved (file.h):
+// a temporary beside it, renamed into its place, so that the old file stays whole until then
+// and a hard link to it keeps the old bytes; a link on the way followed only where it is the
+// user's or root's; anything but a regular file refused (EINVAL), a FIFO or a device among
+// them. The directories may be anyone's, and ".." is taken as the kernel takes it. 0, or the
+// reason as an errno value.
+int replace_named_file(const char* path, const void* bytes, std::size_t size);
 
 }  // namespace settings

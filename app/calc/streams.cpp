@@ -24,7 +24,8 @@ bool LineReader::fill() {
     }
     const std::size_t old_size = buffer_.size();
     buffer_.resize(old_size + read_size);
-    const ssize_t n = posix::retry_on_eintr([&] { return ::read(fd_, &buffer_[old_size], read_size); });
+    const ssize_t n =
+        posix::retry_until_ready(fd_, POLLIN, [&] { return ::read(fd_, &buffer_[old_size], read_size); });
     if (n <= 0) {
         buffer_.resize(old_size);
         if (n < 0) error_ = errno;
@@ -81,7 +82,7 @@ LineReader::Result LineReader::next(std::string_view& line) {
 
 bool Output::flush() {
     if (fd_ < 0) return true;
-    if (!error_) error_ = posix::write_all(fd_, pending_.data(), pending_.size());
+    if (!error_) error_ = posix::write_all(fd_, pending_.data(), pending_.size(), true);
     pending_.clear();
     return !error_;
 }

@@ -9,7 +9,7 @@
 namespace calc {
 
 // Lines of a file descriptor, each without its LF (and without the CR of a CR LF); a last line
-// without a newline is a line too.
+// without a newline is a line too. A descriptor that does not block is waited for.
 class LineReader {
 public:
     // A line longer than this is not kept: its bytes are read and dropped up to its end.
@@ -40,7 +40,8 @@ private:
     bool at_end_ = false;
 };
 
-// Text for a file descriptor, collected and written in large pieces. After the first failed
+// Text for a file descriptor, collected and written in large pieces (waiting for one that does
+// not block, as for a blocking one). After the first failed
 // write nothing more is written, and failed() says so with the errno. Without a descriptor
 // (-1) nothing is written and text() keeps all of it.
 class Output {

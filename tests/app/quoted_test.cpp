@@ -35,6 +35,14 @@ TEST(Quoted, SpellsOutWhatATerminalWouldActOn) {
         // C1 controls are obeyed by UTF-8 terminals as well: CSI, and the string terminator
         {"\xc2\x9b" "2J", "\\xc2\\x9b2J"},
         {"\xc2\x9c", "\\xc2\\x9c"},
+        // the bidirectional embeddings, overrides and isolates reorder what follows them
+        {"\xe2\x80\xaa", "\\xe2\\x80\\xaa"},  // U+202A, left-to-right embedding
+        {"ab\xe2\x80\xae" "cd", "ab\\xe2\\x80\\xae" "cd"},  // U+202E, right-to-left override
+        {"\xe2\x81\xa6", "\\xe2\\x81\\xa6"},  // U+2066, left-to-right isolate
+        {"\xe2\x81\xa9", "\\xe2\\x81\\xa9"},  // U+2069, pop directional isolate
+        // and their neighbours are text
+        {"\xe2\x80\xa9\xe2\x80\xaf", "\xe2\x80\xa9\xe2\x80\xaf"},  // U+2029, U+202F
+        {"\xe2\x81\xa5\xe2\x81\xaa", "\xe2\x81\xa5\xe2\x81\xaa"},  // U+2065, U+206A
         // printable UTF-8 stays, of every length
         {"G\xc3\xbcte", "G\xc3\xbcte"},
         {"\xc2\xa0", "\xc2\xa0"},              // no-break space, the first after the C1 range

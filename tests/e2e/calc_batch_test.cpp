@@ -2,9 +2,12 @@
 // same three values computes it; wrong lines named on standard error by their number. And what
 // every answer without the screen does when its output cannot be written.
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "quorvel_e2e.h"
 
@@ -187,6 +190,54 @@ TEST_F(CalcBatch, AFailedOutputIsNamedAndEndsWithStatusOne) {
         if (args.back() == "band.svg") {
             EXPECT_FALSE(std::filesystem::exists(dir_ / "band.svg"));
         }
+    }
+}
+
+TEST_F(CalcBatch, StandardInputAndOutputThatDoNotBlockAreWaitedFor) {
+    // O_NONBLOCK on a descriptor it shares with others, as another program may leave it: the
+    // input comes later than asked for, the output is taken later than given.
+    std::string lines;
+    for (int i = 0; i < 5000; ++i) lines += std::to_string(1000 + i) + " 20k 15k\n";
+    const ProcessResult all_at_once = calc({"-c", "-", "--format", "csv"}, lines);
+    ASSERT_EQ(all_at_once.exit_code(), 0) << all_at_once.err;
+    ASSERT_GT(all_at_once.out.size(), 1024u * 1024) << "more than a socket holds";
+    for (const bool input : {true, false}) {
+        SCOPED_TRACE(input ? "standard input" : "standard output");
+        // The program's end of a socket pair (a sender gets EPIPE, not SIGPIPE, should it be
+        // gone), and ours.
+        int in[2], out[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in), 0);
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, out), 0);
+        fcntl(input ? in[0] : out[0], F_SETFL, O_NONBLOCK);
+        std::thread sender([&] {
+            // Half of it, then a pause in which the program finds nothing to read.
+            const std::size_t half = input ? lines.size() / 2 : lines.size();
+            send(in[1], lines.data(), half, MSG_NOSIGNAL);
+            if (input) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            send(in[1], lines.data() + half, lines.size() - half, MSG_NOSIGNAL);
+            shutdown(in[1], SHUT_WR);
+        });
+        std::string received;
+        std::thread receiver([&] {
+            // A pause in which the program finds its output full.
+            if (!input) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            char buf[65536];
+            for (ssize_t n; (n = read(out[1], buf, sizeof buf)) > 0;) received.append(buf, static_cast<std::size_t>(n));
+        });
+        ProcessOptions o = options();
+        o.stdin_fd = in[0];
+        o.stdout_fd = out[0];
+        o.timeout = std::chrono::milliseconds(30000);
+        const ProcessResult r = support::run_process(argv({"-c", "-", "--format", "csv"}), o);
+        close(in[0]);
+        close(out[0]);
+        sender.join();
+        receiver.join();
+        close(in[1]);
+        close(out[1]);
+        EXPECT_EQ(r.exit_code(), 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(received == all_at_once.out) << received.size() << " bytes of " << all_at_once.out.size();
     }
 }
 

@@ -217,6 +217,37 @@ TEST_F(FailedSave, AFileSizeLimitGivesTheMessageAndLeavesTheOldFileWhole) {
             << entry.path() << " left behind";
 }
 
+TEST(FailedSaveLine, SpellsOutWhatThePathWouldMakeTheTerminalDo) {
+    // The program's directory, and so the path of its settings, holds a window title, CSI as
+    // an 8-bit byte and as UTF-8 (both C1), and a right-to-left override and an isolate.
+    support::TempDir tmp("quorvel-life");
+    const std::string name =
+        "a\033]0;x\a"
+        "b\x9b"
+        "2J"
+        "c\xc2\x9b"
+        "2J"
+        "d\xe2\x80\xae"
+        "e\xe2\x81\xa6"
+        "f";
+    const std::string dir = tmp.path().string() + "/" + name;
+    std::filesystem::create_directory(dir);
+    std::filesystem::copy_file(QUORVEL_BINARY, dir + "/quorvel");
+    PtyOptions o;
+    o.limits = {{RLIMIT_FSIZE, 100}};
+    PtyProgram p(dir + "/quorvel", dir, o);
+    ASSERT_TRUE(p.wait_for("-Weiter im Programm"));
+    p.send("\x1b");
+    ASSERT_TRUE(p.wait_for(save_failed));
+    kill(p.pid, SIGTERM);  // the message need not stand its 5 s
+    ASSERT_TRUE(p.wait_exit());
+    const std::string spelled = "a\\033]0;x\\ab\\x9b2Jc\\xc2\\x9b2Jd\\xe2\\x80\\xaee\\xe2\\x81\\xa6f";
+    const std::string line = "quorvel: " + tmp.path().string() + "/" + spelled + "/quorvel.rem: " +
+                             std::strerror(EFBIG) + ": die Werte wurden nicht gespeichert\r\n";
+    const std::string out = p.take_output();
+    EXPECT_NE(out.find(line), std::string::npos) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
+}
+
 TEST_F(FailedSave, ATerminatingSignalEndsTheMessagePauseAtOnce) {
     for (int sig : {SIGTERM, SIGINT, SIGQUIT, SIGHUP}) {
         SCOPED_TRACE(strsignal(sig));

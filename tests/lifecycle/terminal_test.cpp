@@ -15,6 +15,7 @@
 #include <string>
 
 #include "lifecycle_fixture.h"
+#include "support/terminfo.h"
 #include "support/users.h"
 
 using Clock = std::chrono::steady_clock;
@@ -248,18 +249,25 @@ TEST_F(Lifecycle, AnAbsurdWindowSizeStillGivesTheScreenAndItsWayOut) {
     }
 }
 
-TEST_F(Lifecycle, SizesFromTheEnvironmentAreHeldToTheSameBounds) {
+TEST_F(Lifecycle, SizesFromTheEnvironmentAndTheDescriptionAreHeldToTheSameBounds) {
+    const support::PrivateTerminfo terminfo(
+        "huge|a description of 30000 x 30000,\n\tlines#30000, cols#30000, use=xterm-256color,\n"
+        "screen-sized|a description of the screen's own size,\n\tlines#25, cols#80, use=xterm-256color,\n");
     struct Case {
         const char* what;
         unsigned short rows, cols;  // the terminal's; 0x0: it reports none
-        const char* lines;
+        const char* lines;          // nullptr: not set
         const char* columns;
+        const char* term;  // nullptr: xterm-256color of the system
     } cases[] = {
-        {"absurd beside the terminal's size", 25, 80, "30000", "30000"},
-        {"5000 x 5000 beside the terminal's size", 25, 80, "5000", "5000"},
-        {"absurd where the terminal reports none", 0, 0, "30000", "30000"},
-        {"too small for the screen, but the terminal is not", 25, 80, "20", "60"},
-        {"the only size there is", 0, 0, "25", "80"},
+        {"absurd beside the terminal's size", 25, 80, "30000", "30000", nullptr},
+        {"5000 x 5000 beside the terminal's size", 25, 80, "5000", "5000", nullptr},
+        {"absurd where the terminal reports none", 0, 0, "30000", "30000", nullptr},
+        {"too small for the screen, but the terminal is not", 25, 80, "20", "60", nullptr},
+        {"the only size there is", 0, 0, "25", "80", nullptr},
+        {"an absurd description where nothing else tells", 0, 0, nullptr, nullptr, "huge"},
+        {"an absurd description beside a LINES that is no whole number (ncurses reads 0x19)", 0, 0, "0x19", nullptr, "huge"},
+        {"the description's size where nothing else tells", 0, 0, nullptr, nullptr, "screen-sized"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -267,7 +275,9 @@ TEST_F(Lifecycle, SizesFromTheEnvironmentAreHeldToTheSameBounds) {
         PtyOptions o;
         o.rows = c.rows;
         o.cols = c.cols;
-        o.env = {std::string("LINES=") + c.lines, std::string("COLUMNS=") + c.columns};
+        if (c.lines) o.env.push_back(std::string("LINES=") + c.lines);
+        if (c.columns) o.env.push_back(std::string("COLUMNS=") + c.columns);
+        if (c.term) o.env.insert(o.env.end(), {"TERMINFO=" + terminfo.dir(), std::string("TERM=") + c.term});
         // Should the bounds fail, the program runs out of memory here, not the machine.
         if (!address_sanitizer) o.limits = {{RLIMIT_DATA, rlim_t{1} << 30}};
         PtyProgram p(dir + "/quorvel", dir, o);
@@ -298,6 +308,31 @@ TEST_F(Lifecycle, StoppedFromOutsideItStepsAsideAndComesBack) {
     EXPECT_FALSE(same_modes(p.modes(), p.modes_at_start)) << "the program's modes are back";
     p.send("\x1b");
     ASSERT_TRUE(p.wait_exit());
+    ASSERT_TRUE(WIFEXITED(p.status));
+    EXPECT_EQ(saved_fu(), 10001.0_ext);
+    EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
+}
+
+TEST_F(Lifecycle, AfterABurstOfStopsAndContinuesOneContinueBringsItBack) {
+    PtyProgram p(dir + "/quorvel", dir);
+    start_and_change(p);
+    // Where the last signals of a burst come is a matter of luck: a few bursts, each ending
+    // somewhere else.
+    for (int burst = 0; burst < 10; ++burst) {
+        SCOPED_TRACE(burst);
+        for (int i = 0; i < 2000; ++i) {
+            kill(p.pid, SIGTSTP);
+            kill(p.pid, SIGCONT);
+        }
+        // Once the burst has been taken, stopped or not, one more SIGCONT has it draw the main
+        // screen again and read keys.
+        p.wait_quiet(300);
+        p.take_output();
+        kill(p.pid, SIGCONT);
+        ASSERT_TRUE(p.wait_for("Widerstand R:")) << "not drawn again";
+    }
+    p.send("\x1b");
+    ASSERT_TRUE(p.wait_exit()) << "left stopped";
     ASSERT_TRUE(WIFEXITED(p.status));
     EXPECT_EQ(saved_fu(), 10001.0_ext);
     EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));

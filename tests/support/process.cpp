@@ -235,7 +235,7 @@ void PtyProgram::launch(const std::string& binary, const std::string& dir, const
         const std::string::size_type slash = binary.rfind('/');
         const std::string path = (slash == std::string::npos ? std::string() : binary.substr(0, slash == 0 ? 1 : slash) + ":") + "/usr/bin:/bin";
         setenv("PATH", path.c_str(), 1);
-        for (const char* v : {"LC_ALL", "LC_CTYPE", "LINES", "COLUMNS", "TERMINFO", "ESCDELAY"}) unsetenv(v);
+        for (const char* v : {"LC_ALL", "LC_CTYPE", "LINES", "COLUMNS", "TERMINFO", "TERMINFO_DIRS", "ESCDELAY"}) unsetenv(v);
         for (const std::string& e : options.env) putenv(const_cast<char*>(e.c_str()));
         // Only the terminal open, as a shell starts it: descriptors the test runner leaves open
         // would count against a descriptor limit.
