@@ -31,17 +31,17 @@ bool strip_once(char* s) {
             // tputs sends a '$' and the character after it as they are.
             *out++ = *in++;
             if (*in) *out++ = *in++;
-        } else if (const char* spec = in + 2; (!is_digit(*spec) && *spec != '.') || !std::strchr(spec, '>')) {
+        } else if (const char* delay = in + 2; (!is_digit(*delay) && *delay != '.') || !std::strchr(delay, '>')) {
             *out++ = *in++;
             *out++ = *in++;
         } else {
-            while (is_digit(*spec)) ++spec;
-            if (*spec == '.')
-                for (++spec; is_digit(*spec);) ++spec;
-            while (*spec == '*' || *spec == '/') ++spec;
+            while (is_digit(*delay)) ++delay;
+            if (*delay == '.')
+                for (++delay; is_digit(*delay);) ++delay;
+            while (*delay == '*' || *delay == '/') ++delay;
             // The closing '>': tputs skips whatever character stands there.
-            if (*spec) ++spec;
-            in = spec;
+            if (*delay) ++delay;
+            in = delay;
             dropped = true;
         }
     }
