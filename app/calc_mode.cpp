@@ -279,6 +279,12 @@ std::string response_svg(const Parameters& v, const calc::PartsChoice& choice) {
     plot.fo_hz = v.fo.to_double();
     plot.exact = d.exact;
     plot.standard = calc::BandFilter{parts.f, parts.q};
+    plot.exact_parts = calc::equal_resistor_parts(v.r.to_double(), farads(z.C1), farads(z.C2));
+    plot.standard_parts = calc::parts_of(parts);
+    // The series' usual tolerances, 1 % for an R kept as asked: those --calc states.
+    plot.tolerances = {calc::default_capacitor_tolerance(choice.capacitors),
+                       choice.resistors ? calc::default_resistor_tolerance(*choice.resistors) : 1.0};
+    plot.seed = calc::design_seed(v.fu, v.fo, v.r);
     plot.title = "Bandfilter FU " + extended::fixed3(v.fu / thousand) + " kHz, FO " +
                  extended::fixed3(v.fo / thousand) + " kHz, R " + extended::fixed3(v.r / thousand) + " k\u03A9";
     plot.exact_label = "exakte Teile: C1 " + extended::fixed3(shown.c1_nf) + " nF, C2 " +

@@ -143,6 +143,91 @@ constexpr std::array<U128, exp_terms> exp_coefficients = [] {
     return c;
 }();
 
+// The constants of atan2, each to 128 bits, below the true value by less than 2^-128 of its
+// m: π/2 and atan(k/8) for k = 1 to 7 (atan 1 is π/4).
+constexpr Fine pi_2{{0xC90FDAA22168C234u, 0xC4C6628B80DC1CD1u}, -127};
+constexpr std::array<Fine, 8> atan_eighths = {{
+    {{0, 0}, 0},  // atan 0, never used
+    {{0xFEADD4D5617B6E32u, 0xC897989F3E888EF7u}, -131},
+    {{0xFADBAFC96406EB15u, 0x6DC79EF5F7A217E5u}, -130},
+    {{0xB7B0CA0F26F78473u, 0x8AA32122DCFE4483u}, -129},
+    {{0xED63382B0DDA7B45u, 0x6FE445ECBC3A8D03u}, -129},
+    {{0x8F005D5EF7F59F9Bu, 0x5C835E1665C43747u}, -128},
+    {{0xA4BC7D1934F70924u, 0x19A87F2A457DAC9Eu}, -128},
+    {{0xB8053E2BC2319E73u, 0xCB2DA55210A4443Du}, -128},
+}};
+
+// a·k for a small k, the product below 2^128.
+U128 times_small(U128 a, std::uint32_t k) {
+    const U128 low = wide::multiply(a.lo, k);
+    return {a.hi * k + low.hi, low.lo};
+}
+
+// ⌊n 2^128 / d⌋ for n < d, by long division one bit at a time (the remainder, below d, kept
+// in 129 bits: a carry and 128).
+U128 fraction_of(U128 n, U128 d) {
+    U128 q{0, 0};
+    for (int i = 0; i < 128; ++i) {
+        const bool carry = (n.hi >> 63) != 0;
+        n = shift_left(n, 1);
+        q = shift_left(q, 1);
+        if (carry || !wide::less(n, d)) {
+            n = subtract(n, d);
+            q.lo |= 1;
+        }
+    }
+    return q;
+}
+
+// atan u for 0 < u ≤ 1/16: u (1 − z P(z)), z = u², P(z) = 1/3 − z/5 + z²/7 − …, in fixed
+// point with 128 fraction bits by Horner's rule. Each step's inner part is below the term it
+// is taken from (z < 2^-8 and the terms fall), so every step stays above zero.
+Fine atan_small(Fine u) {
+    const Fine square = multiply(u, u);
+    const int point = -128 - square.exponent;
+    const U128 z = point >= 128 ? U128{0, 0} : shift_right(square.m, point);
+    const int z_zeros = leading_zeros(z);
+    const int needed = z_zeros == 128 ? 1 : (128 + z_zeros - 1) / z_zeros;
+    const int terms = needed < atanh_terms ? needed : atanh_terms;
+    U128 p = atanh_coefficients[terms - 1];
+    for (int j = terms - 2; j >= 0; --j) p = subtract(atanh_coefficients[j], multiply_high(p, z));
+    const U128 zp = multiply_high(p, z);  // below 2^-9
+    if (zp.hi == 0 && zp.lo == 0) return u;
+    return multiply(u, {subtract({0, 0}, zp), -128});  // 1 − zP, its top bit set
+}
+
+// t = a / b for doubles 0 < a ≤ b, truncated to 128 bits.
+Fine quotient(double a, double b) {
+    const Decomposed n = decompose(a), d = decompose(b);
+    const std::uint64_t nm = n.m << 11, dm = d.m << 11;  // both with their top bit set
+    std::uint64_t remainder;
+    std::uint64_t first;
+    int exponent = n.exponent - d.exponent - 128;
+    if (nm >= dm) {
+        first = wide::divide(nm >> 1, nm << 63, dm, remainder);
+        ++exponent;
+    } else {
+        first = wide::divide(nm, 0, dm, remainder);
+    }
+    return {{first, wide::divide(remainder, 0, dm, remainder)}, exponent};
+}
+
+// atan t for 0 < t ≤ 1.
+Fine atan_of_fraction(Fine t) {
+    if (t.exponent <= -132) return atan_small(t);  // t below 1/16
+    // t in fixed point with 123 fraction bits (t ≤ 1 leaves 8t + kt below 2^128 there), k the
+    // nearest eighth, u = (8t − k)/(8 + kt).
+    const U128 fixed = shift_right(t.m, -123 - t.exponent);
+    const auto k = static_cast<std::uint32_t>(add(fixed, {std::uint64_t{1} << 55, 0}).hi >> 56);
+    const U128 eight_t = shift_left(fixed, 3), k_fixed{std::uint64_t{k} << 59, 0};
+    const bool below = wide::less(eight_t, k_fixed);
+    const U128 numerator = below ? subtract(k_fixed, eight_t) : subtract(eight_t, k_fixed);
+    const U128 denominator = add({std::uint64_t{1} << 62, 0}, times_small(fixed, k));
+    const Fine atan_k = k == 8 ? Fine{pi_2.m, pi_2.exponent - 1} : atan_eighths[k];
+    if (numerator.hi == 0 && numerator.lo == 0) return atan_k;
+    return add(atan_k, atan_small(normalized(fraction_of(numerator, denominator), -128)), below);
+}
+
 }  // namespace
 
 double log10_of(double x) {
@@ -239,6 +324,26 @@ double exp10_of(double x) {
     U128 h = exp_coefficients[exp_terms - 1];
     for (int j = exp_terms - 2; j >= 0; --j) h = add(exp_coefficients[j], multiply_high(h, y));
     return to_double(false, {h, n - 127});
+}
+
+double atan2_of(double y, double x) {
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    if (y != y) return y;
+    if (x != x) return x;
+    const auto y_bits = extended::bit_cast<std::uint64_t>(y), x_bits = extended::bit_cast<std::uint64_t>(x);
+    const bool negative = (y_bits >> 63) != 0, left = (x_bits >> 63) != 0;
+    const double a = negative ? -y : y, b = left ? -x : x;
+    const Fine pi{pi_2.m, pi_2.exponent + 1}, pi_4{pi_2.m, pi_2.exponent - 1};
+    if (a == 0) return left ? to_double(negative, pi) : y;
+    if (a == infinity && b == infinity) return to_double(negative, left ? add(pi, pi_4, true) : pi_4);
+    if (a == infinity || b == 0) return to_double(negative, pi_2);
+    if (b == infinity) return left ? to_double(negative, pi) : (negative ? -0.0 : 0.0);
+
+    // The angle in the first quadrant, then reflected into the quadrant of (x, y).
+    Fine angle = a == b ? pi_4 : a < b ? atan_of_fraction(quotient(a, b))
+                                       : add(pi_2, atan_of_fraction(quotient(b, a)), true);
+    if (left) angle = add(pi, angle, true);
+    return to_double(negative, angle);
 }
 
 }  // namespace extended

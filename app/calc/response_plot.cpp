@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "extended/elementary.h"
@@ -30,8 +31,9 @@ int decade_of(double x) {
 
 // Where things lie in the picture, in its own pixels.
 struct PlotFrame {
-    static constexpr int width = 820, height = 560;
-    static constexpr int left = 80, right = 790, top = 50, bottom = 420;  // the plot area
+    static constexpr int width = 820, height = 770;
+    static constexpr int left = 80, right = 790, top = 50, bottom = 400;  // the magnitude panel
+    static constexpr int phase_top = 420, phase_bottom = 600;             // the phase panel
 };
 using F = PlotFrame;
 
@@ -40,11 +42,19 @@ constexpr const char* exact_colour = "#1c64d4";
 constexpr const char* standard_colour = "#e8590c";
 constexpr const char* cutoff_colour = "#9c36b5";
 constexpr const char* level_colour = "#2f9e44";
+// The standard curve's colour over white at this opacity: the tolerances' band behind it.
+constexpr const char* envelope_opacity = "0.25";
 
 // Points on each curve: at this many the polyline's corners are below a pixel.
 constexpr int curve_points = 600;
 // 20·log10(1/√2): the half-power level below the centre gain.
 constexpr double three_db = -3.0102999566398120;
+// The phase panel's range, degrees, one pixel a degree. The filter inverts, H = -2Q²·jν/(1 - ν²
+// + jν/Q) with ν = f/F0, so its real part is below zero at every frequency and its phase, taken
+// on the branch that keeps it continuous, runs from -90° far below the band through -180° at
+// the centre to -270° far above it; at the -3 dB edges, where |1 - ν²| = ν/Q, it is -135° and
+// -225°.
+constexpr double phase_high = -90, phase_low = -270, phase_step = 45;
 
 std::string escaped(std::string_view text) {
     std::string out;
@@ -107,6 +117,9 @@ public:
         : l0_(extended::log10_of(span.low)), l1_(extended::log10_of(span.high)), db_low_(db_low), db_high_(db_high) {}
     double x(double f) const { return F::left + (extended::log10_of(f) - l0_) / (l1_ - l0_) * (F::right - F::left); }
     double y(double db) const { return F::top + (db_high_ - db) / (db_high_ - db_low_) * (F::bottom - F::top); }
+    static double phase_y(double degrees) {
+        return F::phase_top + (phase_high - degrees) / (phase_high - phase_low) * (F::phase_bottom - F::phase_top);
+    }
 
 private:
     double l0_, l1_, db_low_, db_high_;
@@ -238,15 +251,40 @@ std::string edges_label(const BandEdges& e) {
            frequency_label(e.upper, std::min(decade_of(e.upper) - 4, width_digit));
 }
 
-// The plot area as a rectangle's attributes.
-std::string plot_area_attributes() {
-    return "x=\"" + std::to_string(F::left) + "\" y=\"" + std::to_string(F::top) + "\" width=\"" +
-           std::to_string(F::right - F::left) + "\" height=\"" + std::to_string(F::bottom - F::top) + "\"";
+// A panel's area, from `top` to `bottom`, as a rectangle's attributes.
+std::string area_attributes(int top, int bottom) {
+    return "x=\"" + std::to_string(F::left) + "\" y=\"" + std::to_string(top) + "\" width=\"" +
+           std::to_string(F::right - F::left) + "\" height=\"" + std::to_string(bottom - top) + "\"";
+}
+
+// The phase of H, degrees, on the continuous branch from -90° to -270° (see phase_high): the
+// real part is below zero, so the angle of -H lies within ±90°.
+double phase_of(const FilterParts& parts, double f_hz) {
+    const Response h = response_at(parts, ideal_amplifier, f_hz);
+    return extended::atan2_of(-h.im, -h.re) * (180 / calc_pi) - 180;
+}
+
+// A tolerance in per cent, to two decimals without trailing zeros: "10", "0.5".
+std::string per_cent(double pct) {
+    std::string t = number(pct);
+    while (t.back() == '0') t.pop_back();
+    if (t.back() == '.') t.pop_back();
+    return t;
 }
 
 std::string text(double x, double y, std::string_view content, const char* anchor, const char* extra = "") {
     return "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" text-anchor=\"" + anchor + "\"" + extra + ">" +
            escaped(content) + "</text>\n";
+}
+
+// A polyline's points, the frequencies' x and each y.
+std::string polyline_points(const Axes& axes, const std::vector<double>& frequencies, const std::vector<double>& ys) {
+    std::string out;
+    for (std::size_t i = 0; i < frequencies.size(); ++i) {
+        if (i) out += ' ';
+        out += number(axes.x(frequencies[i])) + "," + number(ys[i]);
+    }
+    return out;
 }
 
 }  // namespace
@@ -255,26 +293,36 @@ std::string response_svg(const ResponsePlot& p) {
     const Span span = span_of(p);
     const double l0 = extended::log10_of(span.low), l1 = extended::log10_of(span.high);
 
-    // The dB range: from above both peaks down to the lower curve's least within the range, but
-    // not more than 80 dB below the peak, in whole steps of 10 dB.
-    const double peak = std::max(decibels(centre_gain(p.exact)), decibels(centre_gain(p.standard)));
-    // Each curve's points, worked out once for the range and for the curves drawn.
-    std::vector<double> frequencies, exact_db, standard_db;
-    double least = peak;
+    // Evenly spaced on the axis, its ends exactly the span's.
+    std::vector<double> frequencies;
     for (int i = 0; i <= curve_points; ++i) {
-        // Evenly spaced on the axis, its ends exactly the span's.
         double f = extended::exp10_of(l0 + (l1 - l0) * i / curve_points);
         if (i == 0) f = span.low;
         if (i == curve_points) f = span.high;
         frequencies.push_back(f);
-        exact_db.push_back(decibels(gain_at(p.exact, frequencies.back())));
-        standard_db.push_back(decibels(gain_at(p.standard, frequencies.back())));
-        least = std::min({least, exact_db.back(), standard_db.back()});
+    }
+    // The builds' band: where 5 % to 95 % of them lie at each frequency.
+    const std::vector<GainRange> envelope = gain_envelope(p.standard_parts, p.tolerances, p.seed, frequencies);
+
+    // The dB range: from above the peaks down to the least of what is drawn within the range,
+    // but not more than 90 dB below the top, in whole steps of 10 dB.
+    std::vector<double> exact_db, standard_db, high_db, low_db;
+    double peak = std::max(decibels(centre_gain(p.exact)), decibels(centre_gain(p.standard)));
+    double least = peak;
+    for (std::size_t i = 0; i < frequencies.size(); ++i) {
+        exact_db.push_back(decibels(gain_at(p.exact, frequencies[i])));
+        standard_db.push_back(decibels(gain_at(p.standard, frequencies[i])));
+        high_db.push_back(decibels(envelope[i].p95));
+        low_db.push_back(decibels(envelope[i].p05));
+        peak = std::max(peak, high_db.back());
+        least = std::min({least, exact_db.back(), standard_db.back(), low_db.back()});
     }
     const double db_high = 10 * std::ceil((peak + 2) / 10);
     const double db_low = std::max(10 * std::floor(least / 10), db_high - 90);
     const double db_step = db_high - db_low > 60 ? 20 : 10;
     const Axes axes(span, db_low, db_high);
+    // Far below the range a point stays just under the lower edge, so the clip cuts it.
+    const auto y_of_db = [&](double db) { return axes.y(std::max(db, db_low - 10)); };
 
     std::string svg;
     svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -282,23 +330,28 @@ std::string response_svg(const ResponsePlot& p) {
            "\" height=\"" + std::to_string(F::height) + "\" viewBox=\"0 0 " + std::to_string(F::width) + " " +
            std::to_string(F::height) + "\" font-family=\"sans-serif\" font-size=\"13\">\n";
     svg += "<title>" + escaped(p.title) + "</title>\n";
-    svg += "<defs><clipPath id=\"plot-area\"><rect " + plot_area_attributes() + "/></clipPath></defs>\n";
+    svg += "<defs><clipPath id=\"plot-area\"><rect " + area_attributes(F::top, F::bottom) +
+           "/></clipPath><clipPath id=\"phase-area\"><rect " + area_attributes(F::phase_top, F::phase_bottom) +
+           "/></clipPath></defs>\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
     svg += text(F::width / 2.0, 30, p.title, "middle", " font-size=\"16\"");
 
-    // Grid and ticks: the labelled frequencies, lighter ones between them; every dB step.
+    // Grid and ticks: the labelled frequencies, lighter ones between them, in both panels and
+    // labelled below the lower one; every dB step; every phase step.
     svg += "<g id=\"grid\">\n";
     const FrequencyTicks ticks = frequency_ticks(span, axes);
     for (double f : ticks.minor) {
         const double x = axes.x(f);
         svg += line(x, F::top, x, F::bottom, "#ebebeb", 1);
-        svg += line(x, F::bottom, x, F::bottom + 4, "#000000", 1);
+        svg += line(x, F::phase_top, x, F::phase_bottom, "#ebebeb", 1);
+        svg += line(x, F::phase_bottom, x, F::phase_bottom + 4, "#000000", 1);
     }
     for (std::size_t i = 0; i < ticks.labelled.size(); ++i) {
         const double x = axes.x(ticks.labelled[i]);
         svg += line(x, F::top, x, F::bottom, "#cccccc", 1);
-        svg += line(x, F::bottom, x, F::bottom + 7, "#000000", 1);
-        svg += text(x, F::bottom + 22, ticks.labels[i], "middle");
+        svg += line(x, F::phase_top, x, F::phase_bottom, "#cccccc", 1);
+        svg += line(x, F::phase_bottom, x, F::phase_bottom + 7, "#000000", 1);
+        svg += text(x, F::phase_bottom + 22, ticks.labels[i], "middle");
     }
     for (double db = db_low; db <= db_high + 1e-9; db += db_step) {
         const double y = axes.y(db);
@@ -308,11 +361,39 @@ std::string response_svg(const ResponsePlot& p) {
         std::snprintf(label, sizeof label, "%.0f dB", db);
         svg += text(F::left - 10, y + 4, label, "end");
     }
+    for (double degrees = phase_high; degrees >= phase_low; degrees -= phase_step) {
+        const double y = Axes::phase_y(degrees);
+        svg += line(F::left, y, F::right, y, "#cccccc", 1);
+        svg += line(F::left - 7, y, F::left, y, "#000000", 1);
+        char label[32];
+        std::snprintf(label, sizeof label, "%.0f\u00B0", degrees);
+        svg += text(F::left - 10, y + 4, label, "end");
+    }
     svg += "</g>\n";
-    svg += "<rect " + plot_area_attributes() + " fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/>\n";
-    svg += text((F::left + F::right) / 2.0, F::bottom + 44, "Frequenz (Hz, logarithmisch)", "middle");
-    svg += text(18, (F::top + F::bottom) / 2.0, "Betrag (dB)", "middle",
-                (" transform=\"rotate(-90 18 " + number((F::top + F::bottom) / 2.0) + ")\"").c_str());
+    svg += "<rect " + area_attributes(F::top, F::bottom) + " fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/>\n";
+    svg += "<rect " + area_attributes(F::phase_top, F::phase_bottom) +
+           " fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/>\n";
+    svg += text((F::left + F::right) / 2.0, F::phase_bottom + 44, "Frequenz (Hz, logarithmisch)", "middle");
+    for (const auto& [label, top, bottom] : {std::tuple{"Betrag (dB)", F::top, F::bottom},
+                                             std::tuple{"Phase (Grad), Mitte -180\u00B0", F::phase_top, F::phase_bottom}}) {
+        const std::string middle = number((top + bottom) / 2.0);
+        svg += text(18, (top + bottom) / 2.0, label, "middle", (" transform=\"rotate(-90 18 " + middle + ")\"").c_str());
+    }
+
+    // The builds' band, behind everything drawn on the magnitude panel.
+    svg += "<g id=\"envelope\" clip-path=\"url(#plot-area)\">\n<polygon fill=\"";
+    svg += standard_colour;
+    svg += "\" fill-opacity=\"";
+    svg += envelope_opacity;
+    svg += "\" stroke=\"none\" points=\"";
+    for (std::size_t i = 0; i < frequencies.size(); ++i) {
+        svg += number(axes.x(frequencies[i])) + "," + number(y_of_db(high_db[i])) + " ";
+    }
+    for (std::size_t i = frequencies.size(); i-- > 0;) {
+        svg += number(axes.x(frequencies[i])) + "," + number(y_of_db(low_db[i]));
+        if (i) svg += ' ';
+    }
+    svg += "\"/>\n</g>\n";
 
     // The cut-offs asked for, and the half-power level of the exact filter.
     svg += "<g id=\"markers\" clip-path=\"url(#plot-area)\">\n";
@@ -326,30 +407,34 @@ std::string response_svg(const ResponsePlot& p) {
     svg += text(axes.x(std::max(p.fu_hz, p.fo_hz)) + 4, F::top + 14, "FO", "start", (std::string(" fill=\"") + cutoff_colour + "\"").c_str());
     svg += text(F::right - 4, axes.y(level) - 5, "-3 dB", "end", (std::string(" fill=\"") + level_colour + "\"").c_str());
 
-    // The two curves.
-    svg += "<g id=\"curves\" clip-path=\"url(#plot-area)\" fill=\"none\" stroke-linejoin=\"round\">\n";
+    // The two curves in each panel, the standard one narrower and on top, so that both show
+    // where they lie together.
+    std::vector<double> exact_y, standard_y, exact_phase_y, standard_phase_y;
+    for (std::size_t i = 0; i < frequencies.size(); ++i) {
+        exact_y.push_back(y_of_db(exact_db[i]));
+        standard_y.push_back(y_of_db(standard_db[i]));
+        exact_phase_y.push_back(Axes::phase_y(phase_of(p.exact_parts, frequencies[i])));
+        standard_phase_y.push_back(Axes::phase_y(phase_of(p.standard_parts, frequencies[i])));
+    }
     struct Curve {
-        const std::vector<double>& db;
+        const std::vector<double>& y;
         const char* colour;
         const char* id;
         double width;
     };
-    // The standard one narrower and on top, so that both show where they lie together.
-    for (const Curve& c : {Curve{exact_db, exact_colour, "exact", 4.5}, Curve{standard_db, standard_colour, "standard", 2}}) {
-        svg += "<polyline id=\"";
-        svg += c.id;
-        svg += "\" stroke-width=\"" + number(c.width) + "\" stroke=\"";
-        svg += c.colour;
-        svg += "\" points=\"";
-        for (std::size_t i = 0; i < frequencies.size(); ++i) {
-            // Far below the range a point stays just under the lower edge, so the clip cuts it.
-            const double db = std::max(c.db[i], db_low - 10);
-            if (i) svg += ' ';
-            svg += number(axes.x(frequencies[i])) + "," + number(axes.y(db));
+    for (const auto& [group, area, exact, standard] :
+         {std::tuple{"curves", "plot-area", Curve{exact_y, exact_colour, "exact", 4.5},
+                     Curve{standard_y, standard_colour, "standard", 2}},
+          std::tuple{"phases", "phase-area", Curve{exact_phase_y, exact_colour, "exact-phase", 4.5},
+                     Curve{standard_phase_y, standard_colour, "standard-phase", 2}}}) {
+        svg += std::string("<g id=\"") + group + "\" clip-path=\"url(#" + area +
+               ")\" fill=\"none\" stroke-linejoin=\"round\">\n";
+        for (const Curve& c : {exact, standard}) {
+            svg += std::string("<polyline id=\"") + c.id + "\" stroke-width=\"" + number(c.width) + "\" stroke=\"" +
+                   c.colour + "\" points=\"" + polyline_points(axes, frequencies, c.y) + "\"/>\n";
         }
-        svg += "\"/>\n";
+        svg += "</g>\n";
     }
-    svg += "</g>\n";
 
     // The -3 dB edges each filter has, where its curve crosses the level 3 dB below its own
     // centre gain.
@@ -363,9 +448,9 @@ std::string response_svg(const ResponsePlot& p) {
         svg += "</g>\n";
     }
 
-    // The legend, below the axes: each curve with its edges, then the lines.
+    // The legend, below the axes: each curve with its edges, the builds' band, then the lines.
     svg += "<g id=\"legend\">\n";
-    const double legend_y = F::bottom + 72, second_column = F::left + 400;
+    const double legend_y = F::phase_bottom + 72, second_column = F::left + 400;
     svg += line(F::left, legend_y, F::left + 36, legend_y, exact_colour, 4.5);
     svg += text(F::left + 46, legend_y + 4, p.exact_label, "start");
     svg += edge_mark(second_column + 18, legend_y, true);
@@ -374,10 +459,17 @@ std::string response_svg(const ResponsePlot& p) {
     svg += text(F::left + 46, legend_y + 28, p.standard_label, "start");
     svg += edge_mark(second_column + 18, legend_y + 24, false);
     svg += text(second_column + 46, legend_y + 28, edges_label(standard_edges), "start");
-    svg += line(F::left, legend_y + 48, F::left + 36, legend_y + 48, cutoff_colour, 1.5, " stroke-dasharray=\"6 4\"");
-    svg += text(F::left + 46, legend_y + 52, "Grenzfrequenzen FU, FO", "start");
-    svg += line(second_column, legend_y + 48, second_column + 36, legend_y + 48, level_colour, 1.5, " stroke-dasharray=\"6 4\"");
-    svg += text(second_column + 46, legend_y + 52, "-3 dB unter der Mitte (exakt)", "start");
+    svg += "<rect x=\"" + number(F::left) + "\" y=\"" + number(legend_y + 42) + "\" width=\"36\" height=\"12\" fill=\"" +
+           standard_colour + "\" fill-opacity=\"" + envelope_opacity + "\"/>\n";
+    svg += text(F::left + 46, legend_y + 52,
+                "Normwerte in ihren Toleranzen (C \u00B1" + per_cent(p.tolerances.c_pct) + " %, R \u00B1" +
+                    per_cent(p.tolerances.r_pct) + " %): 5 % bis 95 % von " + std::to_string(monte_carlo_builds) +
+                    " Exemplaren",
+                "start");
+    svg += line(F::left, legend_y + 72, F::left + 36, legend_y + 72, cutoff_colour, 1.5, " stroke-dasharray=\"6 4\"");
+    svg += text(F::left + 46, legend_y + 76, "Grenzfrequenzen FU, FO", "start");
+    svg += line(second_column, legend_y + 72, second_column + 36, legend_y + 72, level_colour, 1.5, " stroke-dasharray=\"6 4\"");
+    svg += text(second_column + 46, legend_y + 76, "-3 dB unter der Mitte (exakt)", "start");
     svg += "</g>\n";
     svg += "</svg>\n";
     return svg;

@@ -1,12 +1,13 @@
-// log10_of and exp10_of: exact where the true result is a double, the special values, and, where
-// long double is wider than double, a million random cases each against the C library's long
-// double functions, whose results decide the correctly rounded double wherever they lie clear
-// of a half-way point.
+// log10_of, exp10_of and atan2_of: exact where the true result is a double, the special values,
+// and, where long double is wider than double, a million random cases each against the C
+// library's long double functions, whose results decide the correctly rounded double wherever
+// they lie clear of a half-way point.
 #include "extended/elementary.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <random>
 #include <string>
 
+using extended::atan2_of;
 using extended::exp10_of;
 using extended::log10_of;
 
@@ -68,6 +70,63 @@ TEST(Elementary, SpecialValuesAndTheEndsOfTheRange) {
     EXPECT_TRUE(same_bits(exp10_of(-inf), 0.0));
     EXPECT_TRUE(same_bits(exp10_of(-324.0), 0.0));  // below half the least denormal
     EXPECT_EQ(exp10_of(-323.5), least);             // above it
+}
+
+// The axes, the diagonals, the zeros with their signs and the infinities, as C's atan2 has
+// them; the angles are the doubles nearest π and its quarters.
+TEST(Atan2Of, AxesDiagonalsZerosAndInfinities) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double pi = 0x1.921fb54442d18p+1, half = 0x1.921fb54442d18p+0, quarter = 0x1.921fb54442d18p-1;
+    constexpr double three_quarters = 0x1.2d97c7f3321d2p+1;
+    constexpr double least = std::numeric_limits<double>::denorm_min();
+    struct Case {
+        double y, x, angle;
+    } cases[] = {
+        {0.0, 1.0, 0.0},
+        {-0.0, 1.0, -0.0},
+        {0.0, 0.0, 0.0},
+        {-0.0, 0.0, -0.0},
+        {0.0, -0.0, pi},
+        {-0.0, -0.0, -pi},
+        {0.0, -1.0, pi},
+        {-0.0, -1.0, -pi},
+        {1.0, 0.0, half},
+        {1.0, -0.0, half},
+        {-1.0, 0.0, -half},
+        {-1.0, -0.0, -half},
+        {1.0, 1.0, quarter},
+        {-1.0, 1.0, -quarter},
+        {1.0, -1.0, three_quarters},
+        {-1.0, -1.0, -three_quarters},
+        {3e300, 3e300, quarter},
+        {least, -least, three_quarters},
+        {inf, 1.0, half},
+        {-inf, -1.0, -half},
+        {inf, inf, quarter},
+        {-inf, inf, -quarter},
+        {inf, -inf, three_quarters},
+        {-inf, -inf, -three_quarters},
+        {1.0, inf, 0.0},
+        {-1.0, inf, -0.0},
+        {1.0, -inf, pi},
+        {-1.0, -inf, -pi},
+        {least, 1e300, 0.0},
+        {-least, 1e300, -0.0},
+        {least, 1.0, least},
+        {1e300, least, half},
+        {least, -1e300, pi},
+        // Beyond the series' reach the angle is the quotient, rounded once.
+        {0x1p-600, 1.0, 0x1p-600},
+        {-3.0, 0x1.8p+700, -0x1p-699},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(same_bits(atan2_of(c.y, c.x), c.angle)) << c.y << ", " << c.x << ": " << atan2_of(c.y, c.x);
+    }
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double v : {0.0, 1.0, -inf}) {
+        EXPECT_TRUE(std::isnan(atan2_of(nan, v))) << v;
+        EXPECT_TRUE(std::isnan(atan2_of(v, nan))) << v;
+    }
 }
 
 #if __LDBL_MANT_DIG__ >= 64
@@ -125,7 +184,8 @@ private:
 struct Tally {
     int checked = 0, left_out = 0, wrong = 0;
     std::string first;
-    void add(double x, double mine, long double reference) {
+    void add(double x, double mine, long double reference) { add(std::to_string(x), mine, reference); }
+    void add(const std::string& x, double mine, long double reference) {
         double want;
         if (!correctly_rounded(reference, want)) {
             ++left_out;
@@ -133,7 +193,7 @@ struct Tally {
         }
         ++checked;
         if (!same_bits(mine, want) && wrong++ < 5)
-            first += std::to_string(x) + ": " + std::to_string(mine) + " for " + std::to_string(want) + "\n";
+            first += x + ": " + std::to_string(mine) + " for " + std::to_string(want) + "\n";
     }
 };
 
@@ -158,9 +218,68 @@ TEST(Elementary, CorrectlyRoundedAgainstTheLongDoubleFunctions) {
     }
 }
 
+namespace {
+
+// (x, y) for atan2: any doubles' bits, with either sign, ratios near 1 and near each eighth
+// (where the reduction's argument nearly vanishes), the plot's real and imaginary parts of a
+// band filter's response, and ratios far from 1.
+void point(std::mt19937_64& rng, int i, double& y, double& x) {
+    const auto unit = [&] { return std::ldexp(static_cast<double>(rng() >> 11), -53); };
+    const auto sign = [&] { return (rng() & 1) ? -1.0 : 1.0; };
+    switch (i % 5) {
+        case 0: {
+            std::uint64_t bits[2] = {rng() % 0x7FF0000000000000u, rng() % 0x7FF0000000000000u};
+            std::memcpy(&y, &bits[0], sizeof y);
+            std::memcpy(&x, &bits[1], sizeof x);
+            break;
+        }
+        case 1:
+            x = std::exp(unit() * 40 - 20);
+            y = x * (1 + (unit() - 0.5) * std::ldexp(1.0, -static_cast<int>(rng() % 53)));
+            break;
+        case 2:
+            x = 8 * std::exp(unit() * 40 - 20);
+            y = x / 8 * (static_cast<double>(rng() % 9) + (unit() - 0.5) * std::ldexp(1.0, -static_cast<int>(rng() % 53)));
+            break;
+        case 3: {
+            // H = −2Q²·jν/(1 − ν² + jν/Q), ν = f/F0 over a few decades, Q from 0.5 to 1000.
+            const double q = std::exp(unit() * 7.6 - 0.7), nu = std::exp(unit() * 14 - 7);
+            const double re = 1 - nu * nu, im = nu / q, d = re * re + im * im;
+            x = -2 * q * q * nu * im / d;
+            y = -2 * q * q * nu * re / d;
+            break;
+        }
+        default:
+            x = std::exp(unit() * 40 - 20);
+            y = x * std::ldexp(1 + unit(), static_cast<int>(rng() % 200) - 100);
+    }
+    y *= sign();
+    x *= sign();
+}
+
+}  // namespace
+
+TEST(Atan2Of, CorrectlyRoundedAgainstTheLongDoubleFunction) {
+    std::mt19937_64 rng(25);
+    Tally tally;
+    for (int i = 0; i < cases; ++i) {
+        double y, x;
+        point(rng, i, y, x);
+        char name[64];
+        std::snprintf(name, sizeof name, "%a, %a", y, x);
+        tally.add(name, atan2_of(y, x), std::atan2(static_cast<long double>(y), static_cast<long double>(x)));
+    }
+    EXPECT_EQ(tally.wrong, 0) << tally.first;
+    EXPECT_LT(tally.left_out, cases / 100) << tally.checked;
+}
+
 #else
 
 TEST(Elementary, CorrectlyRoundedAgainstTheLongDoubleFunctions) {
+    GTEST_SKIP() << "long double is no wider than double here";
+}
+
+TEST(Atan2Of, CorrectlyRoundedAgainstTheLongDoubleFunction) {
     GTEST_SKIP() << "long double is no wider than double here";
 }
 

@@ -3,15 +3,19 @@
 by a real renderer (rsvg-convert) it shows in pixels both curves with their highest point at
 the x position of their centre frequency, the cut-offs asked for as vertical lines at their x
 positions, the -3 dB level as a horizontal line at its height, and a mark on each curve where
-it crosses the level 3 dB below its own peak. The frequency axis is labelled legibly, spreads a
-narrow band over a good part of the picture and still shows the skirts of a wide one. The
-positions come from the figures of --format json and from the axes the SVG itself labels.
+it crosses the level 3 dB below its own peak. Behind the standard curve, the band of 5 % to
+95 % of the builds within the parts' tolerances lies where a Monte Carlo of this test's own
+puts it; in the phase panel each curve passes -180 degrees at its centre and -135 and -225 at
+its -3 dB edges. The frequency axis is labelled legibly, spreads a narrow band over a good
+part of the picture and still shows the skirts of a wide one. The positions come from the
+figures of --format json and from the axes the SVG itself labels.
 
     check_plot.py QUORVEL
 """
 import json
 import math
 import os
+import random
 import re
 import struct
 import subprocess
@@ -35,6 +39,20 @@ NARROW = [("9.9k", "10.1k", "4.7k", "--series", "E96"), ("9.9k", "10.1k", "10k")
 WIDE = [("300", "3.4k", "10k"), ("20", "20000", "4.7k")]
 # 20·log10(1/√2).
 THREE_DB = 20 * math.log10(math.sqrt(0.5))
+# Designs, the tolerances --calc gives their parts, per cent (capacitors by series: E6 20 %,
+# E12 10 %, E96 1 %; R by its series, E96 1 %, or 1 % when kept), and what the builds do: in
+# most the standard curve lies within the 5-95 % band, but where the parts move the band by
+# more than its width (Q 50 with 10 % capacitors) nearly every build is off tune and the
+# curve's own peak lies above 95 % of them; a narrow band spreads wider at its edges, where
+# the response is steep, than at its centre.
+EDGES_AND_CENTRE = {"lower", "centre", "upper"}
+TOLERANCES = [  # design, C %, R %, where the curve lies within the band, wider at the edges
+    (("10000", "8800", "15000"), 10, 1, EDGES_AND_CENTRE, True),
+    (("9.9k", "10.1k", "4.7k", "--series", "E96"), 1, 1, EDGES_AND_CENTRE, True),
+    (("300", "3.4k", "10k", "--series", "E6"), 20, 1, EDGES_AND_CENTRE, False),
+    (("9.9k", "10.1k", "10k"), 10, 1, {"lower", "upper"}, False),
+    (("9.9k", "10.1k", "10k", "--series", "E96", "--keep-r"), 1, 1, EDGES_AND_CENTRE, True),
+]
 UNITS = {"Hz": 1, "kHz": 1e3, "MHz": 1e6}
 
 
@@ -140,7 +158,8 @@ class Plot(unittest.TestCase):
             self.assertNotIn("<script", svg)
             self.assertNotIn("href", svg)
             self.assertNotIn("@font-face", svg)
-            self.assertEqual(re.findall(r"url\(([^)]*)\)", svg), ["#plot-area"] * svg.count("url("))
+            self.assertLessEqual(set(re.findall(r"url\(([^)]*)\)", svg)), {"#plot-area", "#phase-area"})
+            self.assertEqual(len(re.findall(r"url\(#", svg)), svg.count("url("))
             self.assertTrue(root.find(SVG + "title").text.startswith("Bandfilter FU "))
 
     def test_curves_and_lines_where_the_figures_put_them(self):
@@ -183,33 +202,49 @@ class Plot(unittest.TestCase):
                 self.assertEqual(len(found), 1, found)
                 self.assertAlmostEqual(found[0], y_of(figures["gain_db_value"] + THREE_DB), delta=1)
 
+    @staticmethod
+    def area(root, name):
+        """The panel `name` (left, top, right, bottom), from its clip path."""
+        rect = root.find(SVG + "defs/" + SVG + "clipPath[@id='" + name + "']/" + SVG + "rect")
+        left, top = float(rect.get("x")), float(rect.get("y"))
+        return left, top, left + float(rect.get("width")), top + float(rect.get("height"))
+
     def axes(self, root):
-        """The plot area (left, top, right, bottom) and the functions from frequency to x and
-        from dB to y, as the SVG's own tick labels give them: the first and last label of each
-        axis, whose text is the value and whose anchor is the tick."""
-        area = root.find(SVG + "defs/" + SVG + "clipPath/" + SVG + "rect")
-        left, top = float(area.get("x")), float(area.get("y"))
-        right, bottom = left + float(area.get("width")), top + float(area.get("height"))
-        labels = self.frequency_labels(root, bottom)
+        """The magnitude panel (left, top, right, bottom) and the functions from frequency to x
+        and from dB to y, as the SVG's own tick labels give them: the first and last label of
+        each axis, whose text is the value and whose anchor is the tick."""
+        left, top, right, bottom = self.area(root, "plot-area")
+        labels = self.frequency_labels(root)
         self.assertGreaterEqual(len(labels), 2)
         (f0, x0), (f1, x1) = labels[0], labels[-1]
 
         def x_of(f):
             return x0 + (math.log10(f) - math.log10(f0)) / (math.log10(f1) - math.log10(f0)) * (x1 - x0)
 
-        ticks = [(float(t.text.split()[0]), float(t.get("y")) - 4) for t in root.iter(SVG + "text")
-                 if t.text and re.fullmatch(r"-?\d+ dB", t.text) and float(t.get("x")) < left]
+        return (left, top, right, bottom), x_of, self.value_axis(root, r"-?\d+ dB", left)
+
+    def frequency_of(self, root, x):
+        """The frequency at x, by the frequency axis's first and last label."""
+        (f0, x0), (f1, x1) = self.frequency_labels(root)[0], self.frequency_labels(root)[-1]
+        return 10 ** (math.log10(f0) + (x - x0) / (x1 - x0) * (math.log10(f1) - math.log10(f0)))
+
+    def value_axis(self, root, pattern, left):
+        """The function from a value to y, by the first and last of the labels left of the
+        panels that match `pattern`, each at the height of its tick."""
+        ticks = [(float(re.match(r"-?\d+", t.text).group()), float(t.get("y")) - 4) for t in root.iter(SVG + "text")
+                 if t.text and re.fullmatch(pattern, t.text) and float(t.get("x")) < left]
         self.assertGreaterEqual(len(ticks), 3)
         (d0, y0), (d1, y1) = ticks[0], ticks[-1]
+        return lambda v: y0 + (v - d0) * (y1 - y0) / (d1 - d0)
 
-        def y_of(db):
-            return y0 + (db - d0) * (y1 - y0) / (d1 - d0)
+    @staticmethod
+    def labels_bottom(root):
+        """The lower edge of the lowest panel, under which the frequency axis is labelled."""
+        return max(Plot.area(root, name)[3] for name in ("plot-area", "phase-area"))
 
-        return (left, top, right, bottom), x_of, y_of
-
-    def frequency_labels(self, root, bottom):
-        """(Hz, x) of each label of the frequency axis, below the plot area."""
-        labels = []
+    def frequency_labels(self, root):
+        """(Hz, x) of each label of the frequency axis, below the lowest panel."""
+        labels, bottom = [], self.labels_bottom(root)
         for t in root.iter(SVG + "text"):
             m = re.fullmatch(r"(\d+(?:\.\d+)?) (Hz|kHz|MHz)", t.text or "")
             if m and bottom < float(t.get("y")) < bottom + 30:
@@ -220,22 +255,26 @@ class Plot(unittest.TestCase):
         return self.render_keeping(svg, {curve})
 
     def render_keeping(self, svg, kept, window=None):
-        """The picture drawn with only the curves and groups of marks whose ids are `kept`: the
-        whole picture, or a window (left, top, width, height) of it at the same scale without
-        the grid and the lines."""
+        """The picture drawn with only the curves, the groups of marks and the tolerances' band
+        whose ids are `kept`: the whole picture, or a window (left, top, width, height) of it at
+        the same scale without the grid, the lines and the texts."""
         root = ET.fromstring(svg)
         for group in list(root.iter(SVG + "g")):
             for child in list(group):
                 if child.tag == SVG + "polyline" and child.get("id") not in kept:
                     group.remove(child)
         for group in list(root):
-            if group.get("id", "").endswith("-edges") and group.get("id") not in kept:
+            if (group.get("id", "").endswith("-edges") or group.get("id") == "envelope") and group.get("id") not in kept:
                 root.remove(group)
         if window:
             # Alone on white: nothing else blends into the edges of its pixels.
-            for group in list(root):
-                if group.get("id") in ("grid", "markers"):
-                    root.remove(group)
+            for element in list(root):
+                if element.get("id") in ("grid", "markers") or element.tag == SVG + "text":
+                    root.remove(element)
+            # The white ground under the window too (its 100 % is of the window's size, from 0).
+            ground = root.find(SVG + "rect")
+            for name, value in zip(("x", "y", "width", "height"), window):
+                ground.set(name, str(value))
             root.set("viewBox", " ".join(str(v) for v in window))
             root.set("width", str(window[2]))
             root.set("height", str(window[3]))
@@ -260,16 +299,7 @@ class Plot(unittest.TestCase):
                 x = x_of(figures[prefix + "edge_" + edge + "_hz"])
                 wx, wy = math.floor(x) - 24, math.floor(y) - 24
                 window = (wx, wy, 48, 48)
-                # Where the curve's stroke lies in the rows of pixels whose centres lie either
-                # side of the level (the run of its pixels nearest the edge), interpolated to
-                # the level.
-                alone = self.render_keeping(svg, {curve}, window)
-                above = math.floor(y - 0.5)
-                centres = [self.run_nearest(alone[row - wy], colour, x - wx) for row in (above, above + 1)]
-                crossing = None
-                if None not in centres:
-                    share = y - (above + 0.5)
-                    crossing = wx + centres[0] + (centres[1] - centres[0]) * share
+                crossing = self.crossing(svg, curve, colour, x, y)
                 # The mark: the centre of its pixels.
                 mark = [(wx + i + 0.5, wy + j + 0.5, coverage(pixel, colour))
                         for j, pixels in enumerate(self.render_keeping(svg, {curve + "-edges"}, window))
@@ -278,6 +308,19 @@ class Plot(unittest.TestCase):
                 centre = (sum(i * c for i, _, c in mark) / total, sum(j * c for _, j, c in mark) / total) if total > 3 else None
                 found[curve, edge] = ((x, y), crossing, centre)
         return found
+
+    def crossing(self, svg, curve, colour, x, y):
+        """Where the curve drawn alone crosses the row at height y nearest x, or None: where its
+        stroke lies in the rows of pixels whose centres lie either side of y (the run of its
+        pixels nearest x in each), interpolated to y. Drawn only in a small window around
+        (x, y)."""
+        wx, wy = math.floor(x) - 24, math.floor(y) - 24
+        alone = self.render_keeping(svg, {curve}, (wx, wy, 48, 48))
+        above = math.floor(y - 0.5)
+        centres = [self.run_nearest(alone[row - wy], colour, x - wx) for row in (above, above + 1)]
+        if None in centres:
+            return None
+        return wx + centres[0] + (centres[1] - centres[0]) * (y - (above + 0.5))
 
     @staticmethod
     def run_nearest(row, colour, x):
@@ -331,8 +374,9 @@ class Plot(unittest.TestCase):
             with self.subTest(design=design):
                 _, svg, (width, _, rows) = self.draw(*design)
                 root = ET.fromstring(svg)
-                (_, _, _, bottom), x_of, _ = self.axes(root)
-                labels = self.frequency_labels(root, bottom)
+                _, x_of, _ = self.axes(root)
+                bottom = self.labels_bottom(root)
+                labels = self.frequency_labels(root)
                 self.assertGreaterEqual(len(labels), 3)
                 for (f, x), (g, x2) in zip(labels, labels[1:]):
                     self.assertLess(f, g)
@@ -350,6 +394,84 @@ class Plot(unittest.TestCase):
                 self.assertEqual(len(clusters), len(labels), [(c[0], c[-1]) for c in clusters])
                 for c, (_, x) in zip(clusters, labels):
                     self.assertAlmostEqual((c[0] + c[-1] + 1) / 2, x, delta=4)
+
+    def test_tolerance_band_where_the_builds_put_it(self):
+        # In a column of pixels at the standard curve's centre and at each of its -3 dB edges,
+        # the band drawn alone reaches from the 95 % point of the gain over the builds down to
+        # the 5 % point, as a Monte Carlo of this test's own puts them (another generator, more
+        # builds, the node equations in complex numbers), within a pixel and the two
+        # calculations' sampling error (the spread of the ranks a point away); and it holds the
+        # standard curve, and spreads wider at the edges than at the centre, where TOLERANCES
+        # says so.
+        for design, c_pct, r_pct, holds_curve, wider_at_edges in TOLERANCES:
+            figures, svg, _ = self.draw(*design)
+            root = ET.fromstring(svg)
+            (_, top, _, bottom), x_of, y_of = self.axes(root)
+            opacity = float(root.find(SVG + "g[@id='envelope']/" + SVG + "polygon").get("fill-opacity"))
+            columns = {name: math.floor(x_of(figures[key]))
+                       for name, key in (("lower", "part_edge_lower_hz"), ("centre", "part_centre_hz"),
+                                         ("upper", "part_edge_upper_hz"))}
+            frequencies = {name: self.frequency_of(root, x + 0.5) for name, x in columns.items()}
+            builds = self.builds_db(figures, c_pct / 100, r_pct / 100, frequencies.values())
+            extent = {}
+            for name, x in columns.items():
+                with self.subTest(design=design, column=name):
+                    wy = int(top) + 1
+                    window = (x, wy, 1, int(bottom) - wy - 1)
+                    band = [min(1.0, (255 - row[0][2]) / (255 - STANDARD[2]) / opacity)
+                            for row in self.render_keeping(svg, {"envelope"}, window)]
+                    inked = [j for j, share in enumerate(band) if share > 0.02]
+                    self.assertTrue(inked)
+                    high, low = wy + inked[0] + 1 - band[inked[0]], wy + inked[-1] + band[inked[-1]]
+                    extent[name] = low - high
+                    db = builds[frequencies[name]]
+                    for y, rank, spread in ((high, 0.95, (0.94, 0.96)), (low, 0.05, (0.04, 0.06))):
+                        slack = abs(y_of(self.rank(db, spread[0])) - y_of(self.rank(db, spread[1])))
+                        self.assertAlmostEqual(y, y_of(self.rank(db, rank)), delta=1 + slack)
+                    curve = [coverage(row[0], STANDARD) for row in self.render_keeping(svg, {"standard"}, window)]
+                    centre = wy + sum((j + 0.5) * c for j, c in enumerate(curve)) / sum(curve)
+                    self.assertEqual(high < centre < low, name in holds_curve, (high, centre, low))
+            self.assertEqual(min(extent["lower"], extent["upper"]) > 1.3 * extent["centre"], wider_at_edges,
+                             (design, extent))
+
+    @staticmethod
+    def builds_db(figures, c_spread, r_spread, frequencies, builds=20000):
+        """For each frequency, the gains in dB of `builds` builds of the standard parts, each
+        part uniform within ± its spread (a fraction)."""
+        rng = random.Random(25)
+        c1, c2, r = figures["part_c1_farad"], figures["part_c2_farad"], figures["part_r_ohm"]
+        found = {f: [] for f in frequencies}
+        for _ in range(builds):
+            a, b = c1 * (1 + c_spread * rng.uniform(-1, 1)), c2 * (1 + c_spread * rng.uniform(-1, 1))
+            ra, rb = r * (1 + r_spread * rng.uniform(-1, 1)), r * (1 + r_spread * rng.uniform(-1, 1))
+            for f, gains in found.items():
+                s = 2j * math.pi * f
+                gains.append(20 * math.log10(abs(-s * b * ra / (s * s * a * b * ra * rb + s * a * (ra + rb) + 1))))
+        return {f: sorted(gains) for f, gains in found.items()}
+
+    @staticmethod
+    def rank(sorted_values, p):
+        """The nearest rank: the ⌈p·N⌉-th smallest."""
+        return sorted_values[max(0, math.ceil(p * len(sorted_values)) - 1)]
+
+    def test_phase_through_its_centre_and_edge_values(self):
+        # Each curve's phase passes -180 degrees at its own centre frequency and -135 and -225
+        # at its own -3 dB edges, within a pixel; measured across the curve's rise, so for the
+        # bands whose phase turns steeply enough on the axis for a pixel to tell (not the
+        # decade-wide ones).
+        for design in [d for d in DESIGNS if d not in WIDE] + NARROW:
+            figures, svg, _ = self.draw(*design)
+            root = ET.fromstring(svg)
+            left, _, _, _ = self.area(root, "phase-area")
+            _, x_of, _ = self.axes(root)
+            y_of = self.value_axis(root, "-?\\d+\u00b0", left)
+            for curve, colour, prefix in (("exact-phase", EXACT, ""), ("standard-phase", STANDARD, "part_")):
+                for key, degrees in (("centre_hz", -180), ("edge_lower_hz", -135), ("edge_upper_hz", -225)):
+                    with self.subTest(design=design, curve=curve, at=key):
+                        x = x_of(figures[prefix + key])
+                        crossing = self.crossing(svg, curve, colour, x, y_of(degrees))
+                        self.assertIsNotNone(crossing)
+                        self.assertAlmostEqual(crossing, x, delta=1)
 
     def test_to_standard_output_and_refused(self):
         p = subprocess.run([QUORVEL, "-c", "300", "3.4k", "10k", "--plot", "-"], capture_output=True)
