@@ -268,8 +268,9 @@ std::string spice_deck(const Parameters& v, const calc::PartsChoice& choice, con
     return calc::spice_deck({v.fu.to_double(), v.fo.to_double(), v.r.to_double(), farads(z.C1), farads(z.C2), parts, choice.capacitors, gbw_hz});
 }
 
-std::string response_svg(const Parameters& v, const calc::PartsChoice& choice) {
+std::string response_svg(const Parameters& v, const DesignOptions& options) {
     constexpr extended::Real thousand = extended::Real::from_float(1000.0f);
+    const calc::PartsChoice& choice = options.choice;
     const Design d = design_of(v, choice);
     const filter::Results& z = d.results;
     const calc::StandardParts& parts = d.parts;
@@ -281,9 +282,8 @@ std::string response_svg(const Parameters& v, const calc::PartsChoice& choice) {
     plot.standard = calc::BandFilter{parts.f, parts.q};
     plot.exact_parts = calc::equal_resistor_parts(v.r.to_double(), farads(z.C1), farads(z.C2));
     plot.standard_parts = calc::parts_of(parts);
-    // The series' usual tolerances, 1 % for an R kept as asked: those --calc states.
-    plot.tolerances = {calc::default_capacitor_tolerance(choice.capacitors),
-                       choice.resistors ? calc::default_resistor_tolerance(*choice.resistors) : 1.0};
+    // The tolerances the text states: the series' own, or those given.
+    plot.tolerances = options.tolerances;
     plot.seed = calc::design_seed(v.fu, v.fo, v.r);
     plot.title = "Bandfilter FU " + extended::fixed3(v.fu / thousand) + " kHz, FO " +
                  extended::fixed3(v.fo / thousand) + " kHz, R " + extended::fixed3(v.r / thousand) + " k\u03A9";
@@ -414,7 +414,7 @@ int run_calc(const CommandLine& c, int in_fd, calc::Output& out, calc::Output& e
             return usage_status;
         }
         if (!c.plot.empty()) {
-            const std::string svg = response_svg(*values, choice);
+            const std::string svg = response_svg(*values, options);
             if (c.plot == "-") {
                 out.text() += svg;
             } else if (std::string failure = write_plot_file(c.plot, svg); !failure.empty()) {

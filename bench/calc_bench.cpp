@@ -124,8 +124,9 @@ int main(int argc, char** argv) {
         }
     }
     if (quorvel.empty() || reference.empty() || lines < 1000 || runs < 1) {
-        std::fprintf(stderr, "usage: calc_bench --quorvel PATH --reference PATH [--lines N >= 1000] [--runs R] "
-                             "[--monte-carlo]\n");
+        std::fprintf(stderr,
+                     "usage: calc_bench --quorvel PATH --reference PATH [--lines N >= 1000] [--runs R] "
+                     "[--monte-carlo]\n");
         return 2;
     }
     const support::TempDir dir{"quorvel-calc-bench"};  // removed with the designs at the end
