@@ -1,5 +1,7 @@
 #include "tolerance.h"
 
+#include "extended/bit_cast.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -115,8 +117,8 @@ struct Window {
 };
 
 Window window(double f, double w) {
-    const auto within = [&](std::uint64_t bits) { return std::fabs(std::bit_cast<double>(bits) / f - 1) <= w; };
-    const std::uint64_t centre = std::bit_cast<std::uint64_t>(f);
+    const auto within = [&](std::uint64_t bits) { return std::fabs(extended::bit_cast<double>(bits) / f - 1) <= w; };
+    const std::uint64_t centre = extended::bit_cast<std::uint64_t>(f);
     if (!(f > 0) || !within(centre)) return {};
     // The first pattern within, at or below the centre, and the last, at or above it (below
     // the infinity's pattern).
@@ -127,14 +129,14 @@ Window window(double f, double w) {
         (within(mid) ? in : out) = mid;
     }
     Window window;
-    window.lo = std::bit_cast<double>(in);
+    window.lo = extended::bit_cast<double>(in);
     in = centre;
-    out = std::bit_cast<std::uint64_t>(std::numeric_limits<double>::infinity());
+    out = extended::bit_cast<std::uint64_t>(std::numeric_limits<double>::infinity());
     while (out - in > 1) {
         const std::uint64_t mid = in + (out - in) / 2;
         (within(mid) ? in : out) = mid;
     }
-    window.hi = std::bit_cast<double>(in);
+    window.hi = extended::bit_cast<double>(in);
     return window;
 }
 
