@@ -1,11 +1,11 @@
 #include "tolerance.h"
 
-#include "extended/bit_cast.h"
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
+
+#include "extended/bit_cast.h"
 
 namespace calc {
 
