@@ -1,13 +1,12 @@
 #include "amplifier.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "filter/filter.h"
+#include "series.h"
 
 namespace calc {
 
@@ -248,10 +247,7 @@ double round_up_to_three_digits(double x) {
         const std::uint32_t middle = (low + high) / 2;
         (at_least(middle, e, x) ? high : low) = middle;
     }
-    const std::string text = std::to_string(high) + "e" + std::to_string(e);
-    double value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
+    return times_power_of_ten(high, e);
 }
 
 double input_impedance(const FilterParts& parts, double f_hz) {
