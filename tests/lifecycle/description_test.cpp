@@ -127,6 +127,7 @@ TEST_F(Lifecycle, ASignalEndsAStartHeldByAFifoSwappedInAfterTheCheck) {
     const std::string d = terminfo.dir();
     fs::rename(terminfo.entry("racy"), d + "/real");
     ASSERT_EQ(mkfifo((d + "/fifo").c_str(), 0600), 0);
+    const int attempts = under_user_mode_emulation() ? 40 : 200;
     std::atomic<bool> flipping{true};
     std::thread flipper([&] {
         const std::string tmp = d + "/r/next", entry = terminfo.entry("racy");
@@ -136,7 +137,6 @@ TEST_F(Lifecycle, ASignalEndsAStartHeldByAFifoSwappedInAfterTheCheck) {
             std::rename(tmp.c_str(), entry.c_str());
         }
     });
-    const int attempts = under_user_mode_emulation() ? 40 : 200;
     int held = 0, runs = 0;
     for (; runs < attempts && held < 3; ++runs) {
         const int sig = ending_signals[runs % 3];

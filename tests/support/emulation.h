@@ -10,12 +10,14 @@
 namespace support {
 
 // Whether this process can send itself `sig`: tried with the signal blocked, then taken back.
+// Sent to this thread alone: sent to the process, another thread that does not block it
+// would take it, and its default action ends the process.
 inline bool can_send_to_self(int sig) {
     sigset_t one, old;
     sigemptyset(&one);
     sigaddset(&one, sig);
     pthread_sigmask(SIG_BLOCK, &one, &old);
-    const bool sent = kill(getpid(), sig) == 0;
+    const bool sent = pthread_kill(pthread_self(), sig) == 0;
     if (sent) {
         const timespec now{0, 0};
         sigtimedwait(&one, nullptr, &now);
