@@ -123,12 +123,12 @@ void append_warnings(std::string& text, const calc::Analysis& a, bool standard_s
 class DesignWriter {
 public:
     DesignWriter(Format format, const DesignOptions& options, calc::Output& out)
-        : format_(format), options_(options), choice_(options.choice), out_(out) {
+        : format_(format), options_(options), out_(out) {
         if (format_ == Format::csv) calc::append_csv_header(out_.text());
     }
 
     void write(const Asked& asked, const Parameters& v) {
-        const Design d = design_of(v, choice_);
+        const Design d = design_of(v, options_.choice);
         const calc::AnalysisRequest q = analysis_request(v, d, options_);
         const calc::Analysis a = analyser_.analyse(q);
         std::string& text = out_.text();
@@ -143,7 +143,7 @@ public:
                 rows(calc::amplifier_rows(a.exact, options_.swing_v));
                 append_warnings(text, a, false);
                 text += '\n';
-                rows(calc::standard_parts_rows(d.parts, choice_));
+                rows(calc::standard_parts_rows(d.parts, options_.choice));
                 rows(calc::amplifier_rows(a.standard, options_.swing_v));
                 rows(calc::tolerance_rows(a, q));
                 append_warnings(text, a, true);
@@ -190,15 +190,15 @@ private:
         r.set(Field::c2_pf, extended::fixed3(shown.c2_pf));
         r.set(Field::c2_farad, farads(z.C2));
         set_band(Field::edge_lower, exact);
-        r.set(Field::series, calc::series_name(choice_.capacitors));
+        r.set(Field::series, calc::series_name(options_.choice.capacitors));
         set_estimate(Field::part_c1, calc::format_capacitance(p.set.c1), p.set.c1.value(), p.c1_deviation);
         set_estimate(Field::part_c2, calc::format_capacitance(p.set.c2), p.set.c2.value(), p.c2_deviation);
         set_estimate(Field::part_centre, calc::frequency_text(p.f), p.f, p.f_deviation);
         set_estimate(Field::part_q, calc::four_digits(p.q), p.q, p.q_deviation);
         set_band(Field::part_edge_lower, calc::BandFilter{p.f, p.q});
-        set_estimate(Field::part_r, calc::standard_r_text(p, choice_), p.set.r_ohms, p.r_deviation);
-        if (p.set.r && choice_.resistors) {
-            r.set(Field::part_r_series, calc::series_name(*choice_.resistors));
+        set_estimate(Field::part_r, calc::standard_r_text(p, options_.choice), p.set.r_ohms, p.r_deviation);
+        if (p.set.r && options_.choice.resistors) {
+            r.set(Field::part_r_series, calc::series_name(*options_.choice.resistors));
         } else {
             r.clear(Field::part_r_series);
         }
@@ -253,7 +253,6 @@ private:
 
     Format format_;
     DesignOptions options_;
-    calc::PartsChoice choice_;
     calc::Output& out_;
     calc::Analyser analyser_;
     calc::Record record_;

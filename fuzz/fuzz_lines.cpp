@@ -17,15 +17,12 @@
 
 #include "app/calc/streams.h"
 #include "check.h"
+#include "scratch_file.h"
 
 namespace {
 
 // Far beyond two reads, far below the longest line kept.
 constexpr std::size_t longest_stream = std::size_t{1} << 20;
-
-std::string file;
-
-void remove_file() { ::unlink(file.c_str()); }
 
 std::string stream_of(const std::uint8_t* data, std::size_t size) {
     std::string out;
@@ -55,22 +52,13 @@ std::vector<std::string_view> split(std::string_view s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string name = std::string(dir && *dir ? dir : "/tmp") + "/fuzz_lines.XXXXXX";
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        std::perror("fuzz_lines: mkstemp");
-        std::exit(1);
-    }
-    ::close(fd);
-    file = name;
-    std::atexit(remove_file);
+    make_scratch_file("fuzz_lines");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string stream = stream_of(data, size);
-    int fd = ::open(file.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+    int fd = ::open(scratch_file().c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
     CHECK(fd >= 0);
     for (std::size_t done = 0; done < stream.size();) {
         const ssize_t n = ::write(fd, stream.data() + done, stream.size() - done);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "check.h"
+#include "scratch_file.h"
 #include "settings/bounds.h"
 #include "settings/extended.h"
 #include "settings/file.h"
@@ -26,12 +27,8 @@ using settings::ExtendedBytes;
 
 namespace {
 
-std::string file;
-
-void remove_file() { ::unlink(file.c_str()); }
-
 void write_file(const std::uint8_t* data, std::size_t size) {
-    int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    int fd = ::open(scratch_file().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) std::abort();
     for (std::size_t done = 0; done < size;) {
         ssize_t n = ::write(fd, data + done, size - done);
@@ -43,7 +40,7 @@ void write_file(const std::uint8_t* data, std::size_t size) {
 
 std::vector<std::uint8_t> read_file() {
     std::vector<std::uint8_t> out;
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(scratch_file().c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) std::abort();
     unsigned char buf[4096];
     for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) out.insert(out.end(), buf, buf + n);
@@ -62,16 +59,7 @@ bool same_bits(extended::Real a, extended::Real b) { return encode_extended(a) =
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string name = std::string(dir && *dir ? dir : "/tmp") + "/fuzz_settings.XXXXXX";
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        std::perror("fuzz_settings: mkstemp");
-        std::exit(1);
-    }
-    ::close(fd);
-    file = name;
-    std::atexit(remove_file);
+    make_scratch_file("fuzz_settings");
     return 0;
 }
 
@@ -81,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Markers that no loadable file holds.
     const extended::Real before[3] = {-1.0_ext, 0.0_ext, 1e4000_ext};
     extended::Real v[3] = {before[0], before[1], before[2]};
-    bool loaded = settings::load_from(file, v[0], v[1], v[2]);
+    bool loaded = settings::load_from(scratch_file(), v[0], v[1], v[2]);
 
     // What the file holds decides, not how it is read.
     bool loadable = size >= settings::values_size;
