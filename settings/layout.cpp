@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "bounds.h"
+
 namespace settings {
 
 namespace {
@@ -27,6 +29,18 @@ FileImage file_image(extended::Real fu, extended::Real fo, extended::Real r) {
     for (std::string_view piece : {textd, textd, text, textd, text3, textd, text1, textd})
         out = std::copy(piece.begin(), piece.end(), out);
     return f;
+}
+
+std::optional<Values> values_from_image(const unsigned char* bytes, std::size_t size) {
+    if (size < values_size) return std::nullopt;
+    extended::Real v[3];
+    for (int i = 0; i < 3; ++i) {
+        ExtendedBytes b;
+        for (std::size_t k = 0; k < b.size(); ++k) b[k] = bytes[10 * i + k];
+        v[i] = decode_extended(b);
+        if (v[i].is_invalid_encoding() || !showable(v[i])) return std::nullopt;
+    }
+    return Values{v[0], v[1], v[2]};
 }
 
 }  // namespace settings

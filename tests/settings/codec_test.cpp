@@ -5,6 +5,7 @@
 
 #include "settings/bounds.h"
 #include "settings/extended.h"
+#include "settings/layout.h"
 #include "support/literal.h"
 
 namespace {
@@ -24,6 +25,32 @@ TEST(Bounds, WhatTheScreenCanShow) {
                              extended::Real::infinity(),
                              extended::Real::quiet_nan()})
         EXPECT_FALSE(showable(v)) << v.to_double();
+}
+
+// What every store loads from the bytes it kept: the three values of a whole image, or nothing
+// for an image cut short, a value the x87 refuses or one the screen cannot show.
+TEST(Image, LoadsOnlyWhatTheScreenCanShow) {
+    const settings::FileImage whole = settings::file_image(300.0_ext, 3400.0_ext, 10000.0_ext);
+    const std::optional<settings::Values> v = settings::values_from_image(whole.data(), whole.size());
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(v->fu == 300.0_ext && v->fo == 3400.0_ext && v->r == 10000.0_ext);
+    EXPECT_TRUE(settings::values_from_image(whole.data(), settings::values_size));
+
+    struct Damage {
+        const char* what;
+        std::size_t size;
+        std::size_t byte;  // where `value` goes
+        unsigned char value;
+    };
+    for (const Damage& d : {Damage{"cut short", settings::values_size - 1, 0, 0},
+                            Damage{"R's integer bit cleared: an unnormal", settings::file_size, 27, 0x1C},
+                            Damage{"upper cut-off 0", settings::file_size, 19, 0},
+                            Damage{"R's sign set", settings::file_size, 29, 0xC0}}) {
+        settings::FileImage damaged = whole;
+        if (d.byte == 19) std::fill(damaged.begin() + 10, damaged.begin() + 20, 0);
+        else damaged[d.byte] = d.value;
+        EXPECT_FALSE(settings::values_from_image(damaged.data(), d.size)) << d.what;
+    }
 }
 
 }  // namespace
