@@ -1,8 +1,5 @@
 #include "calc_mode.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -16,7 +13,6 @@
 #include "app/calc/standard_parts.h"
 #include "app/calc/value_argument.h"
 #include "console/cp437.h"
-#include "posix/eintr.h"
 #include "filter/filter.h"
 #include "plot_file.h"
 #include "quorvel.h"

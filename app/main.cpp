@@ -1,71 +1,31 @@
-// quorvel: the NF band filter calculator in the terminal.
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
+// quorvel: the NF band filter calculator.
 #include <cerrno>
 #include <cstdio>
-#include <exception>
-#include <memory>
+#include <string>
 
-#include "console/presenter.h"
 #include "calc_mode.h"
-#include "console/terminal.h"
 #include "options.h"
-#include "quorvel.h"
-#include "quoted.h"
+#include "program.h"
 
 #ifndef QUORVEL_VERSION
 #define QUORVEL_VERSION "unknown"
 #endif
 
-int main(int argc, char** argv) {
-    app::CommandLine command_line = app::parse_command_line(argc, argv);
-    if (command_line.request == app::Request::calc) {
-        // Without a standard output the first file opened (the picture of --plot) would take
-        // its place and receive the text too.
-        if (fcntl(STDOUT_FILENO, F_GETFD) < 0) {
-            const std::string message = app::output_failure(errno);
+namespace app {
+
+int program_main(int argc, char** argv) {
+    CommandLine command_line = parse_command_line(argc, argv);
+    if (command_line.request == Request::calc) {
+        if (!platform::standard_output_open()) {
+            const std::string message = output_failure(EBADF);
             std::fputs(message.c_str(), stderr);
             return 1;
         }
-        calc::Output out(STDOUT_FILENO), err(STDERR_FILENO);
-        return app::run_calc(command_line, STDIN_FILENO, out, err);
+        calc::Output out(1), err(2);
+        return run_calc(command_line, 0, out, err);
     }
-    if (command_line.request != app::Request::screens)
-        return app::write_answer(app::answer(command_line, QUORVEL_VERSION));
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        std::fputs("quorvel: Standardeingabe und -ausgabe müssen ein Terminal sein.\n", stderr);
-        return 1;
-    }
-    // Keys are read from standard input and the screen is drawn on standard output: with two
-    // terminals, one would be left raw while the keys, ESC among them, came from the other.
-    if (!console::same_terminal(STDIN_FILENO, STDOUT_FILENO)) {
-        std::fputs("quorvel: Standardeingabe und -ausgabe müssen dasselbe Terminal sein.\n", stderr);
-        return 1;
-    }
-    std::unique_ptr<console::TerminalPresenter> presenter;
-    try {
-        presenter = std::make_unique<console::TerminalPresenter>();
-    } catch (const console::UnreadableDescription& e) {
-        std::fprintf(stderr, "quorvel: Terminalbeschreibung %s ist keine gewöhnliche Datei (TERM und TERMINFO prüfen)\n",
-                     app::quoted(e.path()).c_str());
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "quorvel: %s\n", e.what());
-        return 1;
-    }
-    console::TerminalPresenter& terminal = *presenter;
-    console::attach(&terminal);
-    app::run();
-    terminal.finish(console::screen());
-    console::attach(nullptr);
-    const bool save_failed = app::report_failed_save();
-    // Ended by a signal: the values are saved and the terminal is back; now let the caller
-    // see the signal, as it asked.
-    if (int sig = terminal.ended_by_signal()) {
-        signal(sig, SIG_DFL);
-        kill(getpid(), sig);  // not raise(), which refuses the C library's own 32 and 33
-    }
-    return save_failed ? app::save_failed_status : 0;
+    if (command_line.request != Request::screens) return write_answer(answer(command_line, QUORVEL_VERSION));
+    return platform::run_screens();
 }
+
+}  // namespace app

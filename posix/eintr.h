@@ -1,9 +1,8 @@
-// System calls that a caught signal may interrupt or a descriptor that does not block may turn
-// away, and whole writes made of them. Header only, for every part of the program that reads or
-// writes a descriptor.
+// System calls that a caught signal may interrupt, and whole writes made of them. Header only,
+// for every part of the program that reads or writes a descriptor; the wait for one that does
+// not block is in ready.h.
 #pragma once
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,33 +20,26 @@ auto retry_on_eintr(Call call) {
     return result;
 }
 
-// The same for a read or write of `fd` that may find it not ready: where the descriptor does
-// not block (O_NONBLOCK, which any program sharing it may have set), it is waited for until it
-// is ready for `events` (POLLIN, POLLOUT), as a blocking one would be.
-template <class Call>
-auto retry_until_ready(int fd, short events, Call call) {
-    for (;;) {
-        const auto result = retry_on_eintr(call);
-        if (result >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return result;
-        pollfd p{fd, events, 0};
-        if (retry_on_eintr([&] { return ::poll(&p, 1, -1); }) < 0) return result;
-    }
-}
-
-// Writes all of `size` bytes, however many writes that takes: 0, or the error that stopped it
-// (EIO where a write took nothing and gave no reason). With `wait`, a descriptor that does not
-// block is waited for when full (see retry_until_ready); without it, that is EAGAIN.
-inline int write_all(int fd, const void* data, std::size_t size, bool wait = false) {
+// Writes all of `size` bytes, however many calls of `write(at, left)` that takes, each asked
+// for the rest and run again after a signal: 0, or the error that stopped it (EIO where a call
+// took nothing and gave no reason).
+template <class Write>
+int write_all_by(const void* data, std::size_t size, Write write) {
     const char* bytes = static_cast<const char*>(data);
     std::size_t done = 0;
     while (done < size) {
-        const auto write_rest = [&] { return ::write(fd, bytes + done, size - done); };
-        const ssize_t n = wait ? retry_until_ready(fd, POLLOUT, write_rest) : retry_on_eintr(write_rest);
+        const auto n = retry_on_eintr([&] { return write(bytes + done, size - done); });
         if (n < 0) return errno;
         if (n == 0) return EIO;
         done += static_cast<std::size_t>(n);
     }
     return 0;
+}
+
+// The same with write(2) to `fd`; one that does not block and is full gives EAGAIN (ready.h
+// waits instead).
+inline int write_all(int fd, const void* data, std::size_t size) {
+    return write_all_by(data, size, [fd](const char* at, std::size_t left) { return ::write(fd, at, left); });
 }
 
 // Up to `size` bytes into `buf`, however many calls of `read(at, left)` that takes, each asked

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "posix/eintr.h"
+#include "posix/ready.h"
 
 namespace calc {
 
@@ -25,7 +25,7 @@ bool LineReader::fill() {
     const std::size_t old_size = buffer_.size();
     buffer_.resize(old_size + read_size);
     const ssize_t n =
-        posix::retry_until_ready(fd_, POLLIN, [&] { return ::read(fd_, &buffer_[old_size], read_size); });
+        posix::retry_until_ready(fd_, posix::Readiness::input, [&] { return ::read(fd_, &buffer_[old_size], read_size); });
     if (n <= 0) {
         buffer_.resize(old_size);
         if (n < 0) error_ = errno;
@@ -82,7 +82,7 @@ LineReader::Result LineReader::next(std::string_view& line) {
 
 bool Output::flush() {
     if (fd_ < 0) return true;
-    if (!error_) error_ = posix::write_all(fd_, pending_.data(), pending_.size(), true);
+    if (!error_) error_ = posix::write_all_waiting(fd_, pending_.data(), pending_.size());
     pending_.clear();
     return !error_;
 }
