@@ -97,6 +97,28 @@ public:
         return n % 32 && n / 32 < size_ && (limb_[n / 32] & ((1u << (n % 32)) - 1u));
     }
 
+    bool is_zero() const { return size_ == 1 && limb_[0] == 0; }
+
+    // The decimal digits, leading zeros left out ("0" for zero).
+    std::string decimal() const {
+        Wide rest = *this;
+        std::string text;
+        do {
+            std::uint32_t chunk = rest.divide(1000000000u);
+            for (int i = 0; i < 9; ++i, chunk /= 10) text += static_cast<char>('0' + chunk % 10);
+        } while (!rest.is_zero());
+        while (text.size() > 1 && text.back() == '0') text.pop_back();
+        return std::string(text.rbegin(), text.rend());
+    }
+
+    void add_one() {
+        for (int i = 0; i < size_; ++i)
+            if (++limb_[i] != 0) return;
+        limb_[size_++] = 1;
+    }
+
+    bool odd() const { return limb_[0] & 1u; }
+
     static std::uint32_t power_of_ten(int n) {
         std::uint32_t p = 1;
         while (n-- > 0) p *= 10;
@@ -261,6 +283,72 @@ DecimalDigits rounded_digits(double x, int count) {
     d.point = count - q;
     d.negative = p.negative;
     return d;
+}
+
+std::string non_finite_text(double x) {
+    const bool negative = extended::bit_cast<std::uint64_t>(x) >> 63;
+    return std::string(negative ? "-" : "") + (std::isnan(x) ? "nan" : "inf");
+}
+
+std::string fixed_text(double x, int decimals) {
+    if (!std::isfinite(x)) return non_finite_text(x);
+    const Parts p = parts_of(x);
+    // |x| × 10^decimals, of any size, and its fraction against one half.
+    Wide n(p.significand);
+    if (p.exponent > 0) n.shift_left(p.exponent);
+    n.multiply_by_power_of_ten(decimals);
+    if (p.exponent < 0) {
+        const int a = -p.exponent;
+        const bool half = n.bit(a - 1), below = n.any_below(a - 1);
+        n.shift_right(a);
+        if (half && (below || n.odd())) n.add_one();
+    }
+    std::string digits = n.decimal();
+    if (digits.size() <= static_cast<std::size_t>(decimals))
+        digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+    std::string text = p.negative ? "-" : "";
+    text.append(digits, 0, digits.size() - static_cast<std::size_t>(decimals));
+    if (decimals > 0) {
+        text += '.';
+        text.append(digits, digits.size() - static_cast<std::size_t>(decimals));
+    }
+    return text;
+}
+
+std::string general_text(double x, int digits) {
+    if (!std::isfinite(x)) return non_finite_text(x);
+    if (digits == 0) digits = 1;
+    const bool negative = extended::bit_cast<std::uint64_t>(x) >> 63;
+    std::string figures(static_cast<std::size_t>(digits), '0');
+    int exponent = 0;  // of the first figure
+    if (x != 0) {
+        const DecimalDigits d = rounded_digits(x, digits);
+        std::uint64_t v = d.digits;
+        for (int i = digits; i-- > 0; v /= 10) figures[static_cast<std::size_t>(i)] = static_cast<char>('0' + v % 10);
+        exponent = d.point - 1;
+    }
+    std::string text = negative ? "-" : "";
+    if (exponent >= -4 && exponent < digits) {
+        if (exponent >= 0) {
+            text.append(figures, 0, static_cast<std::size_t>(exponent) + 1);
+            figures.erase(0, static_cast<std::size_t>(exponent) + 1);
+        } else {
+            text += '0';
+            figures.insert(0, static_cast<std::size_t>(-exponent - 1), '0');
+        }
+        while (!figures.empty() && figures.back() == '0') figures.pop_back();
+        if (!figures.empty()) text += '.' + figures;
+        return text;
+    }
+    text += figures[0];
+    std::string fraction = figures.substr(1);
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    if (!fraction.empty()) text += '.' + fraction;
+    text += exponent < 0 ? "e-" : "e+";
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10) text += '0';
+    text += std::to_string(magnitude);
+    return text;
 }
 
 std::string shortest_text(double x) {

@@ -29,4 +29,12 @@ DecimalDigits rounded_digits(double x, int count);
 // "NaN", "Infinity" and "-Infinity" for the rest.
 std::string shortest_text(double x);
 
+// x with `decimals` digits after the point (0 to 30), rounded correctly, a tie to the even
+// digit: what printf's "%.*f" writes where the C library rounds exactly, as glibc does.
+std::string fixed_text(double x, int decimals);
+
+// x to `digits` significant digits (1 to 17; 0 counts as 1) in printf's "%.*g" form: fixed
+// where the exponent lies from -4 to below `digits`, else "1.5e+06", trailing zeros dropped.
+std::string general_text(double x, int digits);
+
 }  // namespace calc

@@ -120,6 +120,33 @@ TEST(RoundedDigits, AreGlibcsCorrectlyRoundedDigits) {
             EXPECT_TRUE(same(calc::rounded_digits(x, count), printf_rounded(x, count))) << x << " to " << count;
 }
 
+// The plot's and the deck's numbers: printf's forms, digit for digit what glibc writes.
+TEST(FixedAndGeneralText, AreGlibcsPrintf) {
+#ifndef __GLIBC__
+    GTEST_SKIP() << "the witness is glibc's printf, which rounds exactly; other C libraries may not";
+#endif
+    Doubles doubles;
+    char buffer[1100];
+    int differ = 0;
+    auto check = [&](double x, const char* form, int n, const std::string& ours) {
+        std::snprintf(buffer, sizeof buffer, form, n, x);
+        if (ours != buffer && ++differ < 10) ADD_FAILURE() << std::hexfloat << x << " " << form << n << ": " << ours << " against " << buffer;
+    };
+    for (int i = 0; i < samples / 4; ++i) {
+        for (double x : {doubles.any(), doubles.figure(), std::round(doubles.figure()) / 8, -doubles.figure()}) {
+            const int n = i % 13;
+            check(x, "%.*g", n, calc::general_text(x, n));
+            if (std::fabs(x) < 1e30 || i % 64 == 0) check(x, "%.*f", n, calc::fixed_text(x, n));
+        }
+    }
+    for (double x : {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.125, 1e-5, 1e-4, 9.9999e-5, 99999.5, 1e15, 123456.0, 1e300,
+                     HUGE_VAL, -HUGE_VAL, std::nan("")})
+        for (int n = 0; n <= 17; ++n) {
+            check(x, "%.*g", n, calc::general_text(x, n));
+            check(x, "%.*f", n, calc::fixed_text(x, n));
+        }
+}
+
 // Every number of the JSON the program writes for a table of designs (CSV's come from the same
 // printer, but its fields are not typed), read back and printed by the library: the same text.
 TEST(ShortestText, EveryNumberTheProgramWritesIsTheLibrarys) {
