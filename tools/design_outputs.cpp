@@ -1,8 +1,8 @@
 // Everything `quorvel --calc` writes for each design of a table, into one file, so that the
 // builds for other machines and platforms (aarch64, the web page, Windows) can be compared
 // byte for byte with this one: the text, JSON, CSV, the SPICE deck with and without a real
-// amplifier, and for one design in 25 the picture. One process for the whole table, whatever the platform's cost
-// of starting one.
+// amplifier, and for one design in 25 the picture. One process for the whole table, whatever
+// the platform's cost of starting one.
 //
 //     design_outputs DESIGNS OUT
 //
