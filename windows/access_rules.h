@@ -20,9 +20,9 @@ bool only_trusted_may_write(PSECURITY_DESCRIPTOR descriptor, PSID user);
 
 // An entry on the way to the values, as found with FILE_FLAG_OPEN_REPARSE_POINT.
 enum class EntryKind {
-    plain,            // no link: taken as it is
-    followed_link,    // a symbolic link or junction of the user, SYSTEM or the Administrators
-    refused_link      // a link anyone else owns: neither read nor written through
+    plain,          // no link: taken as it is
+    followed_link,  // a symbolic link or junction of the user, SYSTEM or the Administrators
+    refused_link    // a link anyone else owns: neither read nor written through
 };
 
 // Symbolic links and junctions are links; other reparse points (files a filter driver keeps,

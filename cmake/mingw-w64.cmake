@@ -1,0 +1,27 @@
+# Cross build for 64-bit Windows with Debian's mingw-w64 (g++-mingw-w64-x86-64-posix), the
+# programs run under wine on the build machine:
+#
+#   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+#
+# The posix flavour of the compiler: its C++ library has std::thread and std::mutex. The program
+# links its runtime statically (windows/CMakeLists.txt), so that quorvel.exe needs no DLL beyond
+# Windows' own. GoogleTest built for mingw (.ci/windows.sh builds Debian's sources) is found
+# where CMAKE_FIND_ROOT_PATH or GTest_DIR says.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+
+# The target's headers and libraries only from the mingw prefix (and what the caller adds);
+# programs are the build machine's own.
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# The test programs run under wine, in the prefix WINEPREFIX names.
+find_program(QUORVEL_WINE NAMES wine wine64 REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${QUORVEL_WINE})
