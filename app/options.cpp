@@ -205,6 +205,12 @@ const char* long_name_of(int code) {
     return nullptr;
 }
 
+bool takes_no_value(int code) {
+    for (const option* o = long_options; o->name; ++o)
+        if (o->val == code) return o->has_arg == no_argument;
+    return false;
+}
+
 // A word such as -300 or -,5k: a value typed with a minus sign, never an option (no option
 // begins with a digit).
 bool negative_number(const char* word) {
@@ -362,6 +368,9 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 calc_option = "--plot";
                 break;
             case ':':
+                // BSD's getopt_long (mingw's, macOS') reports a value given to an option that
+                // takes none as this too, glibc's as a refusal.
+                if (takes_no_value(optopt) && std::strchr(argv[optind - 1], '=')) return refused(c, argv);
                 return usage_error(c, "die Option " + quoted(argv[optind - 1]) + " braucht einen Wert");
             default:
                 return refused(c, argv);

@@ -228,6 +228,10 @@ TEST(NearestExtended, AsStrtoldOnRandomDecimals) {
 }
 
 TEST(NearestExtended, AsStrtoldHalfwayBetweenTwoDenormals) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the witness is the C library's strtold; mingw's rounds a tie between two denormals "
+                    "away from the even one";
+#endif
     // (2k + 1) * 2^-16446 lies exactly halfway between the denormals k and k + 1 (in units of
     // 2^-16445), with nothing left below the half: the tie goes to the even one, and a hair
     // above it goes up.

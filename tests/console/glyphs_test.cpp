@@ -123,6 +123,9 @@ TEST(Glyphs, AUtf8TerminalShowsEveryGlyph) {
 }
 
 TEST(Glyphs, TheLocaleDecidesWhatCanBeShown) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows' C library has no C.UTF-8 locale, and the console takes UTF-16 whatever the locale";
+#endif
     const std::string before = std::setlocale(LC_CTYPE, nullptr);
     ASSERT_TRUE(std::setlocale(LC_CTYPE, "C"));
     const GlyphTable c = GlyphTable::for_current_locale();
