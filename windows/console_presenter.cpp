@@ -59,6 +59,9 @@ void ConsolePresenter::give_back() {
 }
 
 void ConsolePresenter::finish(const Screen& screen) {
+    // Blank before the user's buffer returns: a console that does not draw that buffer anew
+    // (wine's on a Unix terminal) would otherwise keep the last picture around the sign-off.
+    clear_buffer();
     give_back();
     // Keys typed while the program was finishing belong to it, not to the shell.
     FlushConsoleInputBuffer(input_);
@@ -96,13 +99,18 @@ void ConsolePresenter::check_size() {
     if (too_small_) draw_notice();
 }
 
-void ConsolePresenter::draw_notice() {
+void ConsolePresenter::clear_buffer() {
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(buffer_, &info)) return;
     const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
     DWORD done = 0;
     FillConsoleOutputCharacterW(buffer_, L' ', cells, COORD{0, 0}, &done);
     FillConsoleOutputAttribute(buffer_, 0x07, cells, COORD{0, 0}, &done);
+}
+
+void ConsolePresenter::draw_notice() {
+    clear_buffer();
+    DWORD done = 0;
     const wchar_t* lines[] = {L"Quorvel braucht mindestens 80×25 Zeichen.", L"Bitte das Fenster vergrößern."};
     for (SHORT row = 0; row < 2; ++row)
         WriteConsoleOutputCharacterW(buffer_, lines[row], static_cast<DWORD>(wcslen(lines[row])), COORD{0, row},

@@ -32,6 +32,7 @@ private:
     void show(console::Screen& screen);
     void take_input(bool wait, DWORD wait_ms);
     void check_size();
+    void clear_buffer();
     void draw_notice();
     void give_back();
 
