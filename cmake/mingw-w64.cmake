@@ -23,11 +23,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The test programs run under wine, quietly, in the prefix WINEPREFIX names when configuring, or
-# else one of the build tree's own: never the user's ~/.wine.
-find_program(QUORVEL_WINE NAMES wine wine64 REQUIRED)
-if(DEFINED ENV{WINEPREFIX})
-  set(QUORVEL_WINEPREFIX "$ENV{WINEPREFIX}" CACHE PATH "The wine prefix the tests run in")
-else()
-  set(QUORVEL_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "The wine prefix the tests run in")
+# else one of the build tree's own: never the user's ~/.wine. The program alone needs no wine.
+find_program(QUORVEL_WINE NAMES wine wine64)
+if(QUORVEL_WINE)
+  if(DEFINED ENV{WINEPREFIX})
+    set(QUORVEL_WINEPREFIX "$ENV{WINEPREFIX}" CACHE PATH "The wine prefix the tests run in")
+  else()
+    set(QUORVEL_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "The wine prefix the tests run in")
+  endif()
+  set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env WINEPREFIX=${QUORVEL_WINEPREFIX} WINEDEBUG=-all ${QUORVEL_WINE})
 endif()
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env WINEPREFIX=${QUORVEL_WINEPREFIX} WINEDEBUG=-all ${QUORVEL_WINE})

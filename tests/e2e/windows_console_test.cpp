@@ -22,8 +22,10 @@ namespace fs = std::filesystem;
 // Wine paints what its console holds on the Unix terminal in 16 colours.
 const Profile& terminal = xterm_256color;
 
-// Starting wine takes far longer than starting the program.
+// Starting wine takes far longer than starting the program, and its console answers more
+// slowly than a terminal; guards against a hang, no measure of speed.
 constexpr std::chrono::seconds wine_start{60};
+constexpr std::chrono::seconds wine_answer{30};
 
 // Wine's status for a program that Ctrl+C ended, STATUS_CONTROL_C_EXIT, as a Unix exit status:
 // its lowest byte.
@@ -96,7 +98,8 @@ TEST_F(WindowsConsole, StartAndMainScreenAreTheNativeModel) {
     Grid g = windows_.wait_for([](const Grid& g) { return bool(shows(g, terminal, start_screen())); }, wine_start);
     ASSERT_TRUE(shows(g, terminal, start_screen()));
     ASSERT_TRUE(windows_.send_keys({"Space"})) << windows_.last_error();
-    g = windows_.wait_for([](const Grid& g) { return bool(shows(g, terminal, main_screen(default_figures))); });
+    g = windows_.wait_for([](const Grid& g) { return bool(shows(g, terminal, main_screen(default_figures))); },
+                          wine_answer);
     EXPECT_TRUE(shows(g, terminal, main_screen(default_figures)));
 }
 
@@ -110,18 +113,23 @@ TEST_F(WindowsConsole, EveryKeyAsTheNativeProgramAndEscSavesTheSameBytesIntoAppD
     ASSERT_NO_FATAL_FAILURE(wait_for_windows_start_screen());
     std::vector<std::string> keys = {"Space"};
     keys.insert(keys.end(), parameter_keys.begin(), parameter_keys.end());
+    std::string before = rows_of(tmux_.grid());
     for (const std::string& key : keys) {
         ASSERT_TRUE(tmux_.send_keys({key})) << tmux_.last_error();
         ASSERT_TRUE(windows_.send_keys({key})) << windows_.last_error();
+        // Every one of these keys changes the picture: the native one, once it has changed
+        // and stands still, is what wine's must show.
         std::string native;
         tmux_.wait_for([&](const Grid& g) {
             const std::string now = rows_of(g);
-            const bool settled = now == native;  // the same picture twice in a row
+            const bool settled = now != before && now == native;
             native = now;
-            return settled && g.text(19).find("Frequenz-Mitte") != std::string::npos;
+            return settled;
         });
-        const Grid w = windows_.wait_for([&](const Grid& g) { return rows_of(g) == native; });
+        ASSERT_NE(native, before) << "the native program did not take " << key;
+        const Grid w = windows_.wait_for([&](const Grid& g) { return rows_of(g) == native; }, wine_answer);
         ASSERT_EQ(rows_of(w), native) << "after " << key;
+        before = native;
     }
     ASSERT_NO_FATAL_FAILURE(leave());
     ASSERT_TRUE(windows_.send_keys({"Escape"})) << windows_.last_error();
@@ -148,10 +156,10 @@ TEST_F(WindowsConsole, CtrlCSavesAndEndsAsWindowsEndsAProgramByIt) {
     ASSERT_NO_FATAL_FAILURE(start_windows());
     ASSERT_NO_FATAL_FAILURE(wait_for_windows_start_screen());
     ASSERT_TRUE(windows_.send_keys({"Space"})) << windows_.last_error();
-    Grid g = windows_.wait_for([](const Grid& g) { return bool(shows_figures(g, default_figures)); });
+    Grid g = windows_.wait_for([](const Grid& g) { return bool(shows_figures(g, default_figures)); }, wine_answer);
     ASSERT_TRUE(shows_figures(g, default_figures));
     ASSERT_TRUE(windows_.send_keys({"Up"})) << windows_.last_error();
-    g = windows_.wait_for([](const Grid& g) { return bool(shows_figures(g, up_once_figures)); });
+    g = windows_.wait_for([](const Grid& g) { return bool(shows_figures(g, up_once_figures)); }, wine_answer);
     ASSERT_TRUE(shows_figures(g, up_once_figures));
     ASSERT_TRUE(windows_.send_keys({"C-c"})) << windows_.last_error();
     EXPECT_EQ(windows_status(), control_c_status);
