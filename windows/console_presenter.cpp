@@ -62,6 +62,9 @@ void ConsolePresenter::finish(const Screen& screen) {
     // Blank before the user's buffer returns: a console that does not draw that buffer anew
     // (wine's on a Unix terminal) would otherwise keep the last picture around the sign-off.
     clear_buffer();
+    // And the cursor at the top: wine's console leaves the Unix terminal's cursor where the
+    // program's was, and writes the user's buffer on from there.
+    SetConsoleCursorPosition(buffer_, COORD{0, 0});
     give_back();
     // Keys typed while the program was finishing belong to it, not to the shell.
     FlushConsoleInputBuffer(input_);

@@ -51,13 +51,14 @@ protected:
         const passwd* pw = getpwuid(geteuid());
         ASSERT_NE(pw, nullptr);
         appdata_file_ = prefix_ / "drive_c" / "users" / pw->pw_name / "AppData" / "Roaming" / "quorvel" / "quorvel.rem";
-        fs::remove(appdata_file_);
+        std::error_code ec;
+        fs::remove_all(appdata_file_.parent_path(), ec);
         fs::copy_file(QUORVEL_WINDOWS_EXE, exe_dir_ / "quorvel.exe");
     }
     void TearDown() override {
         windows_.kill();
         std::error_code ec;
-        fs::remove(appdata_file_, ec);
+        fs::remove_all(appdata_file_.parent_path(), ec);
         QuorvelTest::TearDown();
     }
 
@@ -174,6 +175,29 @@ TEST_F(WindowsConsole, CtrlCSavesAndEndsAsWindowsEndsAProgramByIt) {
     // 10001, 8800, 15000.
     EXPECT_EQ(support::spaced_hex(support::read_file(appdata_file_)).substr(0, 89),
               "00 00 00 00 00 00 44 9C 0C 40 00 00 00 00 00 00 80 89 0C 40 00 00 00 00 00 00 60 EA 0C 40");
+}
+
+// AppData's quorvel a file: no directory to save in. The message for five seconds, the line on
+// standard error, and status 3.
+TEST_F(WindowsConsole, AFailedSaveShowsTheMessageAndEndsWithStatusThree) {
+    let_others_write_the_exe_directory();
+    fs::create_directories(appdata_file_.parent_path().parent_path());
+    support::write_file(appdata_file_.parent_path(), "no directory");
+    ASSERT_NO_FATAL_FAILURE(start_windows());
+    ASSERT_NO_FATAL_FAILURE(wait_for_windows_start_screen());
+    ASSERT_TRUE(windows_.send_keys({"Escape"})) << windows_.last_error();
+    const Grid g = windows_.wait_for(
+        [](const Grid& g) { return g.text(8).find("speichern!") != std::string::npos; }, wine_answer);
+    EXPECT_EQ(g.text(8), " Datei \"quorvel.rem\" läßt sich nicht speichern!") << g.dump();
+    EXPECT_EQ(windows_status(), 3);
+    // The line on standard error, as long as it is, wrapped at the pane's edge; its path with
+    // every backslash escaped, as every message spells a path.
+    const Grid end = windows_.grid();
+    std::string joined;
+    for (int row = 1; row <= end.rows(); ++row) joined += end.text(row);
+    EXPECT_NE(joined.find("quorvel: C:\\\\users\\\\"), std::string::npos) << end.dump();
+    EXPECT_NE(joined.find("quorvel.rem: Not a directory: die Werte wurden nicht gespeichert"), std::string::npos)
+        << end.dump();
 }
 
 TEST_F(WindowsConsole, ASmallConsoleGetsTheNotice) {
