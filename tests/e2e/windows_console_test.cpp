@@ -200,6 +200,33 @@ TEST_F(WindowsConsole, AFailedSaveShowsTheMessageAndEndsWithStatusThree) {
         << end.dump();
 }
 
+// The console as the shell left it, whichever way the program ends: a program of the Windows
+// build's tests starts it in the pane's console and looks afterwards.
+TEST_F(WindowsConsole, TheConsoleIsGivenBackWhicheverWayTheProgramEnds) {
+    let_others_write_the_exe_directory();
+    for (const std::vector<std::string>& way_out : {std::vector<std::string>{"Escape"},
+                                                    std::vector<std::string>{"Space", "Up", "C-c"}}) {
+        windows_.kill();
+        Tmux::Options o;
+        o.cwd = exe_dir_.string();
+        o.term = terminal.term;
+        o.env = {"WINEPREFIX=" + prefix_.string(), "WINEDEBUG=-all"};
+        ASSERT_TRUE(windows_.start({"wine", QUORVEL_CONSOLE_GIVEN_BACK, "quorvel.exe"}, o)) << windows_.last_error();
+        ASSERT_NO_FATAL_FAILURE(wait_for_windows_start_screen());
+        for (const std::string& key : way_out) {
+            ASSERT_TRUE(windows_.send_keys({key})) << windows_.last_error();
+            if (key == "Space")
+                windows_.wait_for([](const Grid& g) { return bool(shows_figures(g, default_figures)); }, wine_answer);
+        }
+        EXPECT_EQ(windows_status(), 0) << way_out.back() << "\n"
+                                       << windows_.grid().dump();
+        const std::string shown = rows_of(windows_.grid());
+        for (const char* line : {"input mode: as it was", "output code page: as it was"})
+            EXPECT_NE(shown.find(line), std::string::npos) << way_out.back() << ": " << line << "\n"
+                                                           << shown;
+    }
+}
+
 TEST_F(WindowsConsole, ASmallConsoleGetsTheNotice) {
     ASSERT_NO_FATAL_FAILURE(start_windows(60, 20));
     const Grid g = windows_.wait_for([](const Grid& g) { return g.text(1).find("80×25") != std::string::npos; },
