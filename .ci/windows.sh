@@ -31,11 +31,12 @@ jobs=$(nproc)
 export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all
 wineserver -k 2>/dev/null || true
 rm -rf "$WINEPREFIX"
-mkdir -p "$WINEPREFIX"
-# One wine server for the whole run, so that each program does not start one anew.
-wineserver -p
+mkdir -p build-windows
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wineboot -i
+# One wine server for the whole run, made once the prefix is, so that each program does not
+# start one anew (some ten seconds each).
+wineserver -p
 
 # GoogleTest for mingw, from Debian's sources of it (the package googletest).
 gtest=build-windows/googletest

@@ -3,9 +3,7 @@
 #
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 #
-# The posix flavour of the compiler: its C++ library has std::thread and std::mutex. The program
-# links its runtime statically (windows/CMakeLists.txt), so that quorvel.exe needs no DLL beyond
-# Windows' own. GoogleTest built for mingw (.ci/windows.sh builds Debian's sources) is found
+# The posix flavour of the compiler: its C++ library has std::thread and std::mutex. GoogleTest built for mingw (.ci/windows.sh builds Debian's sources) is found
 # where CMAKE_FIND_ROOT_PATH or GTest_DIR says.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -13,6 +11,10 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+
+# Every program static, the C and C++ runtime and the threads linked in: it then needs only the
+# DLLs every Windows has, and runs under wine from the build tree alone.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # The target's headers and libraries only from the mingw prefix (and what the caller adds);
 # programs are the build machine's own.
