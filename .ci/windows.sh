@@ -36,6 +36,7 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 # Without wine32 (not needed: everything here is 64-bit) wineboot fails on the 32-bit part of
 # the prefix it makes; the prefix is there all the same.
 wineboot -i || true
+wineserver -w  # until the server has written the prefix's registry and ended
 [ -f "$WINEPREFIX/system.reg" ] || { echo "wineboot made no wine prefix" >&2; exit 1; }
 # One wine server for the whole run, made once the prefix is, so that each program does not
 # start one anew (some ten seconds each).
