@@ -41,6 +41,7 @@ wineserver -w  # until the server has written the prefix's registry and ended
 # One wine server for the whole run, made once the prefix is, so that each program does not
 # start one anew (some ten seconds each).
 wineserver -p
+wine cmd /c exit  # the server's services started, once, before anything is timed
 
 # GoogleTest for mingw, from Debian's sources of it (the package googletest).
 gtest=build-windows/googletest
@@ -67,6 +68,9 @@ echo "quorvel.exe stripped: $size bytes"
 [ "$size" -le $((1024 * 1024)) ] || { echo "quorvel.exe is larger than 1 MiB stripped" >&2; exit 1; }
 
 (cd build-windows && ctest -j"$jobs" --output-on-failure)
+# One ctest test per program: what GoogleTest skipped, with its reason, said here.
+echo "skipped under wine:"
+grep -h -B1 '^\[  SKIPPED \] .* ms)$' build-windows/Testing/Temporary/LastTest.log | grep -v '^--$' || true
 
 # The program under wine in tmux, beside the native one (the native build's test program).
 cmake -S . -B build -DQUORVEL_WINDOWS_EXE="$PWD/$exe" >/dev/null
