@@ -308,6 +308,13 @@ const TrapCase trap_cases[] = {
      false},
     {"XDG_CONFIG_HOME root's directory outside the home", "@/roots",
      [](const fs::path& t, const fs::path&) { make_owned_dir(t / "roots", root, 0755); }, false},
+    // Not below the home, though its name begins with the home's.
+    {"XDG_CONFIG_HOME root's directory beside the home, the home's name and more", "@/home2",
+     [](const fs::path& t, const fs::path&) {
+         make_owned_dir(t / "home2", root, 0755);
+         make_owned_dir(t / "home2" / "quorvel", victim, 0700);
+     },
+     false},
     // What still works: directories the user makes or keeps private, links of the user's own.
     {"XDG_CONFIG_HOME my own directory outside the home", "@/mine",
      [](const fs::path& t, const fs::path&) { make_owned_dir(t / "mine", victim, 0700); }, true},
@@ -333,7 +340,7 @@ TEST_F(PerUserPlace, DirectoriesSomeoneElseCanChangeAreRefused) {
     for (const TrapCase& c : trap_cases) {
         SCOPED_TRACE(c.what);
         for (const fs::path& p : {home, tmp / "shared", tmp / "elsewhere", tmp / "dotfiles", tmp / "real-home",
-                                  tmp / "roots", tmp / "mine"})
+                                  tmp / "roots", tmp / "mine", tmp / "home2"})
             fs::remove_all(p);
         ASSERT_NO_FATAL_FAILURE(make_owned_dir(home, victim, 0755));
         const Bytes profile = {'P', 'A', 'T', 'H', '\n'};
