@@ -18,6 +18,14 @@ using namespace console;
 
 namespace {
 
+// How long the failed save's message stands before the sign-off, nothing read meanwhile. A
+// build of the program for the tests that see a save fail, but are not about how long its
+// message stands, defines it shorter.
+#ifndef QUORVEL_FAILED_SAVE_PAUSE_MS
+#define QUORVEL_FAILED_SAVE_PAUSE_MS 5000
+#endif
+constexpr unsigned failed_save_pause_ms = QUORVEL_FAILED_SAVE_PAUSE_MS;
+
 // The failed save of this run, kept for the line on standard error once the terminal is back.
 // Static: the exit sequence allocates nothing.
 settings::SaveFailure save_failure;
@@ -29,7 +37,7 @@ void show_save_failure() {
     cprintf("\r\n\r\n\r\n\r\n\r\n\r\n\r\n Datei \"");
     cputs(settings::settings_name);
     cprintf("\" läßt sich nicht speichern!"_cp);
-    delay(5000);
+    delay(failed_save_pause_ms);
 }
 
 }  // namespace
