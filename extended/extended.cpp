@@ -348,7 +348,27 @@ double Real::to_double() const {
         case Kind::invalid: return std::numeric_limits<double>::quiet_NaN();
         case Kind::finite: break;
     }
-    const double m = std::ldexp(static_cast<double>(u.m), u.exponent - bias - 63);
+    // The value is u.m * 2^power. In double's normal range the conversion of u.m rounds it to
+    // 53 bits once and the scaling is exact; below it a double keeps nothing finer than
+    // 2^-1074, so u.m is rounded there, once, the tie to even: rounding to 53 bits first and
+    // then to the subnormal's fewer would round twice.
+    const int power = u.exponent - bias - 63;
+    constexpr int least_power = -1074;  // the smallest subnormal's
+    double m;
+    if (power + 63 >= -1022) {
+        m = std::ldexp(static_cast<double>(u.m), power);
+    } else {
+        const int drop = least_power - power;  // 12 or more: below normal, u.m's top bit is too
+        std::uint64_t q = 0;
+        if (drop < 64) {
+            q = u.m >> drop;
+            const std::uint64_t rest = u.m & ((std::uint64_t{1} << drop) - 1), half = std::uint64_t{1} << (drop - 1);
+            if (rest > half || (rest == half && (q & 1))) ++q;
+        } else if (drop == 64) {
+            q = u.m > (std::uint64_t{1} << 63) ? 1 : 0;  // half the smallest subnormal or more
+        }
+        m = std::ldexp(static_cast<double>(q), least_power);  // q has at most 53 bits: exact
+    }
     return u.negative ? -m : m;
 }
 
