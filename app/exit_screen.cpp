@@ -100,7 +100,11 @@ bool report_failed_save() {
     static FixedLine line;
     line.clear();
     line.append("quorvel: ");
-    if (save_failure.path.empty()) {
+    if (save_failure.path.empty() && save_failure.too_long) {
+        line.append("kein Ort für die Werte (unter ");
+        line.append(save_failure.too_long);
+        line.append(" wäre der Pfad zu lang)");
+    } else if (save_failure.path.empty()) {
         line.append("kein Ort für die Werte (HOME fehlt oder ist kein absoluter Pfad)");
     } else {
         line.append_escaped(save_failure.path.c_str());

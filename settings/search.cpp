@@ -49,6 +49,8 @@ std::string_view without_trailing_slashes(std::string_view p) {
 void per_user_place(const char* config_home, const char* home, Place& place) {
     place.path.clear();
     place.per_user = true;
+    place.too_long = nullptr;
+    const char* base_name = nullptr;
     std::string_view h = home && absolute(home) ? without_trailing_slashes(home) : std::string_view();
     bool made = false;  // the directory above quorvel/, whole
     if (config_home && absolute(config_home)) {
@@ -57,12 +59,17 @@ void per_user_place(const char* config_home, const char* home, Place& place) {
                                 base.substr(0, h.size()) == h && (h == "/" || base[h.size()] == '/');
         place.judged_from = below_home ? h.size() : base.size();
         made = place.path.assign(base);
+        base_name = "XDG_CONFIG_HOME";
     } else if (!h.empty()) {
         place.judged_from = h.size();
         made = place.path.assign(h) && place.path.join(".config");
+        base_name = "HOME";
     }
     // A path too long to hold at any step is no path at all, never a part of one.
-    if (!made || !place.path.join(program_name) || !place.path.join(settings_name)) place.path.clear();
+    if (!made || !place.path.join(program_name) || !place.path.join(settings_name)) {
+        place.path.clear();
+        place.too_long = base_name;
+    }
 }
 
 // The running executable, asked of the system in its own way. Where there is none (OpenBSD,
@@ -154,6 +161,7 @@ void find_place(Place& place, Lookup lookup) {
     PathText exe;
     running_executable(exe);
     place.per_user = false;
+    place.too_long = nullptr;
     if (beside_program(cwd, path_list ? path_list : "", exe.view(), place.path)) {
         // Only the program's own directory is judged; above it the system's rules hold, and
         // the link rule (entry.h).

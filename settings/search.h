@@ -41,7 +41,8 @@ std::filesystem::path settings_path(const std::filesystem::path& cwd, std::strin
 
 // Where a user keeps the values when the program's directory will not do:
 // `config_home`/quorvel/quorvel.rem (XDG_CONFIG_HOME), or `home`/.config/quorvel/quorvel.rem
-// when `config_home` is missing or not absolute. Empty when `home` is not absolute either.
+// when `config_home` is missing or not absolute. Empty when `home` is not absolute either, and
+// when that path would not fit in a path (path_capacity): never a shorter path instead.
 std::filesystem::path per_user_path(const char* config_home, const char* home);
 
 // The settings path and the part of it that must be ones no one but the user and root can
@@ -49,7 +50,10 @@ std::filesystem::path per_user_path(const char* config_home, const char* home);
 // Way). Beside the program, its directory; for the per-user file, the home and everything
 // below it (or, for an XDG_CONFIG_HOME outside the home, that directory and below).
 struct Place {
-    PathText path;  // empty: there is none (no usable home)
+    PathText path;  // empty: there is none (no usable home, or too_long)
+    // With no path for the per-user file although a base was set: the variable whose path
+    // would not fit, "HOME" or "XDG_CONFIG_HOME".
+    const char* too_long = nullptr;
     std::size_t judged_from = 0;
     bool per_user = false;  // its missing directories are made, private, at the first save
 };
