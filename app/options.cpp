@@ -158,6 +158,19 @@ const std::string& usage_text() {
     return text;
 }
 
+// What --plot may write to: standard output ("-"), or a name that says it is an SVG picture,
+// so that "band.png" is not silently given an SVG.
+bool names_a_picture(std::string_view name) {
+    if (name == "-") return true;
+    constexpr std::string_view svg = ".svg";
+    if (name.size() <= svg.size()) return false;
+    for (std::size_t i = 0; i < svg.size(); ++i) {
+        const char c = name[name.size() - svg.size() + i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != svg[i]) return false;
+    }
+    return true;
+}
+
 // What getopt_long returns for each option: its short form.
 constexpr int help_code = 'h';
 constexpr int version_code = 'V';
@@ -358,6 +371,10 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
             }
             case plot_code:
                 if (*optarg == '\0') return usage_error(c, "--plot braucht einen Dateinamen oder -");
+                if (!names_a_picture(optarg))
+                    return usage_error(c, "--plot " + quoted(optarg) +
+                                              ": zeichnet SVG, der Name muss auf .svg enden (PNG daraus mit "
+                                              "rsvg-convert BILD.svg -o BILD.png)");
                 c.plot = optarg;
                 calc_option = "--plot";
                 break;
