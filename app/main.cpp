@@ -51,6 +51,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvel: Terminalbeschreibung %s ist keine gewöhnliche Datei (TERM und TERMINFO prüfen)\n",
                      app::quoted(e.path()).c_str());
         return 1;
+    } catch (const console::UnknownTerminal& e) {
+        if (e.name().empty())
+            std::fputs("quorvel: TERM ist leer oder nicht gesetzt: kein Terminaltyp bekannt\n", stderr);
+        else
+            std::fprintf(stderr, "quorvel: Terminaltyp %s unbekannt (TERM prüfen)\n", app::quoted(e.name()).c_str());
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quorvel: %s\n", e.what());
         return 1;
