@@ -67,8 +67,9 @@ struct DesignOptions {
 DesignOptions design_options(const CommandLine& c, bool from_input) {
     DesignOptions o;
     // The parser let only known series through.
-    o.choice.capacitors = calc::series_named(c.series.empty() ? "E12" : c.series).value_or(calc::Series::E12);
-    o.choice.resistors = c.keep_r ? std::nullopt : calc::series_named(c.r_series.empty() ? "E96" : c.r_series);
+    o.choice.capacitors = calc::series_named(c.series).value_or(calc::default_capacitor_series);
+    o.choice.resistors = c.keep_r ? std::nullopt
+                                  : std::optional(calc::series_named(c.r_series).value_or(calc::default_resistor_series));
     o.swing_v = c.swing_v;
     o.tolerances = calc::usual_tolerances(o.choice);
     if (c.c_tolerance_pct) o.tolerances.c_pct = *c.c_tolerance_pct;
