@@ -20,7 +20,7 @@
 #include "filter/filter.h"
 #include "plot_file.h"
 #include "quorvel.h"
-#include "quoted.h"
+#include "app/calc/quoted.h"
 
 namespace app {
 

@@ -13,7 +13,7 @@
 #include "console/terminal.h"
 #include "options.h"
 #include "quorvel.h"
-#include "quoted.h"
+#include "app/calc/quoted.h"
 
 #ifndef QUORVEL_VERSION
 #define QUORVEL_VERSION "unknown"

@@ -15,8 +15,8 @@
 #include "app/calc/standard_parts.h"
 #include "app/calc/value_argument.h"
 #include "calc_mode.h"
-#include "key_bounds.h"
-#include "quoted.h"
+#include "app/calc/key_bounds.h"
+#include "app/calc/quoted.h"
 
 namespace app {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/quoted.h"
+#include "app/calc/quoted.h"
 #include "double_text.h"
 
 namespace calc {
