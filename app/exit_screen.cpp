@@ -8,7 +8,7 @@
 #include "console/cp437.h"
 #include "posix/eintr.h"
 #include "quorvel.h"
-#include "quoted.h"
+#include "app/calc/quoted.h"
 #include "screen_layout.h"
 #include "settings/settings.h"
 

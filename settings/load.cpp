@@ -2,9 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "bounds.h"
 #include "entry.h"
-#include "extended.h"
 #include "file.h"
 #include "layout.h"
 #include "posix/eintr.h"
@@ -30,22 +28,12 @@ bool load_at(const char* path, const Way& way, extended::Real& fu, extended::Rea
     ::close(fd);
     if (got < values_size) return false;
 
-    extended::Real v[3];
-    for (int i = 0; i < 3; ++i) {
-        ExtendedBytes b;
-        for (std::size_t k = 0; k < b.size(); ++k) b[k] = buf[10 * i + k];
-        v[i] = decode_extended(b);
-        if (v[i].is_invalid_encoding() || !showable(v[i])) return false;
-    }
-    fu = v[0];
-    fo = v[1];
-    r = v[2];
+    const std::optional<Values> v = values_from_image(buf, got);
+    if (!v) return false;
+    fu = v->fu;
+    fo = v->fo;
+    r = v->r;
     return true;
-}
-
-bool load_from(const std::filesystem::path& path, extended::Real& fu, extended::Real& fo,
-               extended::Real& r) {
-    return load_at(path.c_str(), Way{}, fu, fo, r);
 }
 
 }  // namespace settings

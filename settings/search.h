@@ -11,12 +11,12 @@
 #include <string_view>
 
 #include "path_text.h"
+#include "settings.h"  // settings_name
 #include "trust.h"
 
 namespace settings {
 
 inline constexpr std::string_view program_name = "quorvel";
-inline constexpr std::string_view settings_name = "quorvel.rem";
 
 // Whether the search takes `path`: a regular file, or a link to one, that this user may
 // execute, as the shell would run it, and moreover one that belongs to the user or to root,

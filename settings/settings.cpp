@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "file.h"
+#include "search.h"
 
 namespace settings {
 

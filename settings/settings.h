@@ -1,15 +1,30 @@
-// The settings file "quorvel.rem" beside the program: the three values from one run to the next.
-// File work only; what the user is told about it is the program's business.
+// The settings file "quorvel.rem": the three values from one run to the next. What every
+// platform's store gives the program (the POSIX file beside the program or in the user's
+// configuration directory, the Windows file, the browser's storage); the bytes are the same
+// everywhere (layout.h). File work only; what the user is told about it is the program's
+// business.
 #pragma once
 
 #include <cstddef>
 #include <optional>
+#include <string_view>
 
 #include "extended/extended.h"
 #include "path_text.h"
-#include "search.h"  // settings_name, the file's name, for whatever names it to the user
 
 namespace settings {
+
+// The file's name, for whatever names it to the user.
+inline constexpr std::string_view settings_name = "quorvel.rem";
+
+// Whether a group may be looked up in the account database. The exit's save may not: the C
+// library's lookups allocate, and fail badly when memory has run out. There only what an
+// earlier load or save learnt counts (trust.h); a user never learnt has no group of their own.
+// A store without groups takes no notice.
+enum class Lookup {
+    allowed,
+    remembered_only
+};
 
 // The values the file holds: lower and upper cut-off frequency (Hz) and R (ohms).
 struct Values {

@@ -10,21 +10,14 @@
 
 #include <cstddef>
 
+#include "settings.h"  // Lookup
+
 namespace settings {
 
 // Owned by `user` or root, not writable by others, and not by its group unless
 // `group_is_users_own` (the user's private group, of which no one else is a member). A sticky
 // directory that everyone may write (/tmp) fails the second test. Mode bits only.
 bool others_cannot_change(const struct stat& dir, uid_t user, bool group_is_users_own);
-
-// Whether a group may be looked up in the account database. The exit's save may not: the C
-// library's lookups allocate, and fail badly when memory has run out. There only what an
-// earlier load or save learnt counts (learn_users_group); a user never learnt has no group of
-// their own.
-enum class Lookup {
-    allowed,
-    remembered_only
-};
 
 // Whether `group` is the user's own: the primary group of `user` and of no other account, and
 // no account but the user's listed as a member. False when the accounts cannot be read.

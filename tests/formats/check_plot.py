@@ -513,6 +513,12 @@ class Plot(unittest.TestCase):
              "quorvel: --plot - schreibt das Bild auf die Standardausgabe, ohne --format und --spice (siehe quorvel --help)\n"),
             (["-c", "1k", "2k", "3k", "--plot", ""], 2,
              "quorvel: --plot braucht einen Dateinamen oder - (siehe quorvel --help)\n"),
+            (["-c", "1k", "2k", "3k", "--plot", "band.png"], 2,
+             "quorvel: --plot \"band.png\": zeichnet SVG, der Name muss auf .svg enden (PNG daraus mit "
+             "rsvg-convert BILD.svg -o BILD.png) (siehe quorvel --help)\n"),
+            (["-c", "1k", "2k", "3k", "--plot", ".svg"], 2,
+             "quorvel: --plot \".svg\": zeichnet SVG, der Name muss auf .svg enden (PNG daraus mit "
+             "rsvg-convert BILD.svg -o BILD.png) (siehe quorvel --help)\n"),
             (["--plot", "x.svg"], 2, "quorvel: die Option \"--plot\" gilt nur mit --calc (siehe quorvel --help)\n"),
             (["-c", "1k", "2k", "3k", "--plot", "/nonexistent/x.svg"], 1,
              "quorvel: \"/nonexistent/x.svg\": " + os.strerror(2) + "\n"),

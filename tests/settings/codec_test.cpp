@@ -4,17 +4,20 @@
 #include <gtest/gtest.h>
 
 #include "settings/bounds.h"
-#include "settings/extended.h"
+#include "settings/value_bytes.h"
+#include "settings/layout.h"
 #include "support/literal.h"
 
 namespace {
 
+bool well_formed(const settings::ExtendedBytes& b) { return !settings::decode_extended(b).is_invalid_encoding(); }
+
 TEST(Extended, RefusesEncodingsTheX87Refuses) {
-    EXPECT_TRUE(settings::well_formed({0, 0, 0, 0, 0, 0, 0x40, 0x9C, 0x0C, 0x40}));
-    EXPECT_TRUE(settings::well_formed({0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0}));            // denormal
-    EXPECT_TRUE(settings::well_formed({0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x7F}));      // NaN
-    EXPECT_FALSE(settings::well_formed({0, 0, 0, 0, 0, 0, 0x40, 0x1C, 0x0C, 0x40}));  // unnormal
-    EXPECT_FALSE(settings::well_formed({0, 0, 0, 0, 0, 0, 0, 0x40, 0xFF, 0x7F}));     // pseudo-NaN
+    EXPECT_TRUE(well_formed({0, 0, 0, 0, 0, 0, 0x40, 0x9C, 0x0C, 0x40}));
+    EXPECT_TRUE(well_formed({0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0}));            // denormal
+    EXPECT_TRUE(well_formed({0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x7F}));      // NaN
+    EXPECT_FALSE(well_formed({0, 0, 0, 0, 0, 0, 0x40, 0x1C, 0x0C, 0x40}));  // unnormal
+    EXPECT_FALSE(well_formed({0, 0, 0, 0, 0, 0, 0, 0x40, 0xFF, 0x7F}));     // pseudo-NaN
 }
 
 TEST(Bounds, WhatTheScreenCanShow) {
@@ -24,6 +27,32 @@ TEST(Bounds, WhatTheScreenCanShow) {
                              extended::Real::infinity(),
                              extended::Real::quiet_nan()})
         EXPECT_FALSE(showable(v)) << v.to_double();
+}
+
+// What every store loads from the bytes it kept: the three values of a whole image, or nothing
+// for an image cut short, a value the x87 refuses or one the screen cannot show.
+TEST(Image, LoadsOnlyWhatTheScreenCanShow) {
+    const settings::FileImage whole = settings::file_image(300.0_ext, 3400.0_ext, 10000.0_ext);
+    const std::optional<settings::Values> v = settings::values_from_image(whole.data(), whole.size());
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(v->fu == 300.0_ext && v->fo == 3400.0_ext && v->r == 10000.0_ext);
+    EXPECT_TRUE(settings::values_from_image(whole.data(), settings::values_size));
+
+    struct Damage {
+        const char* what;
+        std::size_t size;
+        std::size_t byte;  // where `value` goes
+        unsigned char value;
+    };
+    for (const Damage& d : {Damage{"cut short", settings::values_size - 1, 0, 0},
+                            Damage{"R's integer bit cleared: an unnormal", settings::file_size, 27, 0x1C},
+                            Damage{"upper cut-off 0", settings::file_size, 19, 0},
+                            Damage{"R's sign set", settings::file_size, 29, 0xC0}}) {
+        settings::FileImage damaged = whole;
+        if (d.byte == 19) std::fill(damaged.begin() + 10, damaged.begin() + 20, 0);
+        else damaged[d.byte] = d.value;
+        EXPECT_FALSE(settings::values_from_image(damaged.data(), d.size)) << d.what;
+    }
 }
 
 }  // namespace
