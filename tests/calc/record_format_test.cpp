@@ -24,12 +24,11 @@ TEST(RecordFormat, CsvQuotesAFieldThatNeedsItAndDoublesItsQuotes) {
         {"a\rb", "\"a\rb\""},
     };
     for (const auto& c : cases) {
-        calc::Record record;  // every other field empty
-        record.set(calc::Field::fu, c.text);
-        std::string row;
-        calc::append_csv(row, record);
-        const std::size_t before = static_cast<std::size_t>(calc::Field::fu), after = calc::field_count - 1 - before;
-        EXPECT_EQ(row, std::string(before, ',') + c.written + std::string(after, ',') + "\n") << c.text;
+        calc::FieldValue row[3];  // the text between two empty fields
+        row[1].set(c.text);
+        std::string out;
+        calc::append_csv(out, row);
+        EXPECT_EQ(out, "," + std::string(c.written) + ",\n") << c.text;
     }
 }
 
