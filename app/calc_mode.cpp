@@ -30,10 +30,6 @@ namespace {
 
 constexpr int failure_status = 1;
 
-std::string usage_error(const std::string& message) {
-    return usage_error_line(message) + "\n";
-}
-
 // The three values read, or nullopt with what is wrong (without the program's name).
 std::optional<Parameters> read_values(const Asked& asked, std::string& message) {
     static const char* const names[] = {"FU", "FO", "R"};
@@ -262,60 +258,49 @@ std::vector<std::string> results_panel_rows(const filter::Results& results) {
     return text.rows;
 }
 
+namespace {
+
+// One design given as arguments: its picture, then its deck or its text, as asked.
+int run_one(const CommandLine& c, const DesignOptions& options, calc::Output& out, calc::Output& err) {
+    Asked asked;
+    for (int i = 0; i < 3; ++i) asked.typed[i] = c.operands[static_cast<std::size_t>(i)];
+    std::string message;
+    const std::optional<Parameters> values = read_values(asked, message);
+    if (!values) {
+        err.text() += "quorvel: " + message + "\n";
+        return usage_status;
+    }
+    if (!c.plot.empty()) {
+        const std::string svg = response_svg(*values, options);
+        if (c.plot == "-") {
+            out.text() += svg;
+        } else if (std::string failure = write_plot_file(c.plot, svg); !failure.empty()) {
+            err.text() += "quorvel: " + app::quoted(c.plot) + ": " + failure + "\n";
+            return failure_status;
+        }
+    }
+    if (c.spice) {
+        out.text() += spice_deck(*values, options.choice, c.gbw_hz);
+    } else if (c.plot != "-") {  // "-": the picture alone
+        DesignWriter writer(c.format, options, out);
+        writer.write(asked, *values);
+    }
+    return 0;
+}
+
+}  // namespace
+
 int run_calc(const CommandLine& c, int in_fd, calc::Output& out, calc::Output& err) {
-    const bool from_input = c.operands.size() == 1 && c.operands[0] == "-";
-    if (c.operands.size() != 3 && !from_input) {
-        err.text() += usage_error("--calc braucht genau drei Werte: FU FO R, oder -");
-        return usage_status;
-    }
-    if (c.spice && from_input) {
-        err.text() += usage_error("--spice schreibt einen Entwurf, nicht die Zeilen der Standardeingabe");
-        return usage_status;
-    }
-    if (!c.plot.empty() && from_input) {
-        err.text() += usage_error("--plot zeichnet einen Entwurf, nicht die Zeilen der Standardeingabe");
-        return usage_status;
-    }
-    if (c.plot == "-" && (c.spice || c.format != Format::text)) {
-        err.text() += usage_error("--plot - schreibt das Bild auf die Standardausgabe, ohne --format und --spice");
-        return usage_status;
-    }
-    if (c.spice && c.format != Format::text) {
-        err.text() += usage_error("--spice schreibt kein JSON und kein CSV");
-        return usage_status;
-    }
+    // The parser let through only what makes sense together: three values, or "-" alone.
+    const bool from_input = c.operands.size() == 1;
     const DesignOptions options = design_options(c, from_input);
-    const calc::PartsChoice& choice = options.choice;
     int status = 0;
     if (from_input) {
         DesignWriter writer(c.format, options, out);
         status = run_lines(writer, in_fd, out, err);
     } else {
-        Asked asked;
-        for (int i = 0; i < 3; ++i) asked.typed[i] = c.operands[static_cast<std::size_t>(i)];
-        std::string message;
-        std::optional<Parameters> values = read_values(asked, message);
-        if (!values) {
-            err.text() += "quorvel: " + message + "\n";
-            return usage_status;
-        }
-        if (!c.plot.empty()) {
-            const std::string svg = response_svg(*values, options);
-            if (c.plot == "-") {
-                out.text() += svg;
-            } else if (std::string failure = write_plot_file(c.plot, svg); !failure.empty()) {
-                err.text() += "quorvel: " + app::quoted(c.plot) + ": " + failure + "\n";
-                return failure_status;
-            }
-        }
-        if (c.plot == "-") {
-            // The picture alone.
-        } else if (c.spice) {
-            out.text() += spice_deck(*values, choice, c.gbw_hz);
-        } else {
-            DesignWriter writer(c.format, options, out);
-            writer.write(asked, *values);
-        }
+        status = run_one(c, options, out, err);
+        if (status != 0) return status;
     }
     if (!out.flush()) {
         err.text() += output_failure(out.error());

@@ -14,7 +14,6 @@
 #include "app/calc/series.h"
 #include "app/calc/standard_parts.h"
 #include "app/calc/value_argument.h"
-#include "calc_mode.h"
 #include "app/calc/key_bounds.h"
 #include "app/calc/quoted.h"
 
@@ -304,6 +303,22 @@ CommandLine refused(const CommandLine& c, char* const argv[]) {
 
 }  // namespace
 
+// What --calc was given, taken together: three values or "-", and only the options that go
+// with them.
+CommandLine checked_calc(CommandLine c) {
+    const bool from_input = c.operands.size() == 1 && c.operands[0] == "-";
+    if (c.operands.size() != 3 && !from_input)
+        return usage_error(c, "--calc braucht genau drei Werte: FU FO R, oder -");
+    if (c.spice && from_input)
+        return usage_error(c, "--spice schreibt einen Entwurf, nicht die Zeilen der Standardeingabe");
+    if (!c.plot.empty() && from_input)
+        return usage_error(c, "--plot zeichnet einen Entwurf, nicht die Zeilen der Standardeingabe");
+    if (c.plot == "-" && (c.spice || c.format != Format::text))
+        return usage_error(c, "--plot - schreibt das Bild auf die Standardausgabe, ohne --format und --spice");
+    if (c.spice && c.format != Format::text) return usage_error(c, "--spice schreibt kein JSON und kein CSV");
+    return c;
+}
+
 CommandLine parse_command_line(int argc, char* const argv[]) {
     CommandLine c;
     // The calc-only options given, by name, for the message when there is no --calc.
@@ -433,6 +448,7 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
         return usage_error(c, std::string("die Option \"") + calc_option + "\" gilt nur mit --calc");
     if (c.request == Request::screens && !c.operands.empty())
         return usage_error(c, "überzähliges Argument " + quoted(c.operands.front()));
+    if (c.request == Request::calc) return checked_calc(c);
     return c;
 }
 
@@ -444,8 +460,7 @@ Answer answer(const CommandLine& command_line, const std::string& version) {
             return {false, "quorvel " + version + "\n", 0};
         case Request::usage_error:
             return {true, command_line.error + "\n", usage_status};
-        case Request::calc:
-            return calc_output(command_line);
+        case Request::calc:  // main runs these (calc_mode.h)
         case Request::screens:
             break;
     }
