@@ -75,19 +75,9 @@ Real zero(bool negative) { return Real::from_parts(negative, 0, 0); }
 // right to exponent 0 with everything shifted out folding into sticky, and rounded there.
 [[gnu::noinline]] Real round_below_normal(bool negative, int exponent, std::uint64_t hi,
                                           std::uint64_t lo, bool sticky) {
-    const int shift = 1 - exponent;
-    if (shift >= 128) {
-        sticky = sticky || hi != 0 || lo != 0;
-        hi = lo = 0;
-    } else if (shift >= 64) {
-        sticky = sticky || lo != 0 || (shift > 64 && (hi << (128 - shift)) != 0);
-        lo = shift == 64 ? hi : hi >> (shift - 64);
-        hi = 0;
-    } else {
-        sticky = sticky || (lo << (64 - shift)) != 0;
-        lo = (lo >> shift) | (hi << (64 - shift));
-        hi >>= shift;
-    }
+    const wide::U128 shifted = wide::shift_right_sticky({hi, lo}, 1 - exponent, sticky);
+    hi = shifted.hi;
+    lo = shifted.lo;
     const bool round = (lo >> 63) != 0;
     sticky = sticky || (lo << 1) != 0;
     if (round && (sticky || (hi & 1))) ++hi;  // cannot carry out: the top bit was clear
@@ -135,22 +125,9 @@ Real add_magnitudes_or_difference(Unpacked a, Unpacked b) {
     const int distance = a.exponent - b.exponent;
 
     // b's significand aligned below a's in a 128-bit window, the rest in sticky.
-    std::uint64_t bhi, blo;
     bool sticky = false;
-    if (distance == 0) {
-        bhi = b.m;
-        blo = 0;
-    } else if (distance < 64) {
-        bhi = b.m >> distance;
-        blo = b.m << (64 - distance);
-    } else if (distance < 128) {
-        bhi = 0;
-        blo = distance == 64 ? b.m : b.m >> (distance - 64);
-        sticky = distance > 64 && (b.m << (128 - distance)) != 0;
-    } else {
-        bhi = blo = 0;
-        sticky = true;
-    }
+    const wide::U128 aligned = wide::shift_right_sticky({b.m, 0}, distance, sticky);
+    const std::uint64_t bhi = aligned.hi, blo = aligned.lo;
 
     std::uint64_t hi = a.m, lo = 0;
     int exponent = a.exponent;
