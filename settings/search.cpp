@@ -18,8 +18,6 @@
 #include <sys/sysctl.h>
 #endif
 
-namespace fs = std::filesystem;
-
 namespace settings {
 
 namespace {
@@ -41,6 +39,66 @@ bool candidate(std::string_view dir, std::string_view cwd, std::string_view name
 std::string_view without_trailing_slashes(std::string_view p) {
     while (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
     return p;
+}
+
+// The running executable, asked of the system in its own way. Where there is none (OpenBSD,
+// a system without /proc) it stays empty and only the search decides; argv[0] is not used,
+// since it need not name the file.
+void running_executable(PathText& exe) {
+    exe.clear();
+#if defined(__APPLE__)
+    // macOS: a path as the program was started by, links and ".." included.
+    char name[path_capacity];
+    std::uint32_t size = sizeof name;
+    if (_NSGetExecutablePath(name, &size) == 0 && ::realpath(name, exe.text)) exe.resize(std::strlen(exe.text));
+#elif defined(KERN_PROC_PATHNAME)
+    // FreeBSD, DragonFly and NetBSD: the kernel's own record of the executable's path.
+#if defined(__NetBSD__)
+    int mib[] = {CTL_KERN, KERN_PROC_ARGS, -1, KERN_PROC_PATHNAME};
+#else
+    int mib[] = {CTL_KERN, KERN_PROC, KERN_PROC_PATHNAME, -1};
+#endif
+    std::size_t size = path_capacity;
+    if (sysctl(mib, 4, exe.text, &size, nullptr, 0) == 0 && size > 0) exe.resize(std::strlen(exe.text));
+#elif defined(QUORVEL_HAVE_PROC_SELF_EXE)
+    // Linux's /proc.
+    ssize_t n = ::readlink("/proc/self/exe", exe.text, path_capacity);
+    if (n > 0 && static_cast<std::size_t>(n) < path_capacity) exe.resize(static_cast<std::size_t>(n));
+#endif
+}
+
+}  // namespace
+
+bool is_program_file(const char* path) {
+    // Reached as the settings file is: links only of the user's or root's, at every step.
+    Entry entry;
+    if (reach_entry(path, Way{}, entry) != 0 || !entry.exists || !S_ISREG(entry.st.st_mode)) return false;
+    const uid_t user = ::geteuid();
+    return (entry.st.st_uid == user || entry.st.st_uid == 0) &&
+           ::faccessat(entry.dir, entry.name.c_str(), X_OK, AT_EACCESS) == 0;
+}
+
+bool find_program(std::string_view name, std::string_view cwd, std::string_view path_list,
+                  PathText& found) {
+    if (path_list.empty()) return false;
+    for (std::size_t start = 0;;) {
+        std::size_t colon = path_list.find(':', start);
+        std::string_view element = path_list.substr(start, colon - start);
+        if (candidate(element, cwd, name, found) && is_program_file(found.c_str())) return true;
+        if (colon == std::string_view::npos) break;
+        start = colon + 1;
+    }
+    return false;
+}
+
+bool beside_program(std::string_view cwd, std::string_view path_list, std::string_view exe,
+                    PathText& path) {
+    if (!find_program(program_name, cwd, path_list, path) && !path.assign(exe)) path.clear();
+    if (path.empty()) return false;
+    path.resize(path.last_start());
+    if (path.join(settings_name)) return true;
+    path.clear();
+    return false;
 }
 
 // The per-user file. The home, or an XDG_CONFIG_HOME outside it, is the base: it and every
@@ -72,88 +130,6 @@ void per_user_place(const char* config_home, const char* home, Place& place) {
     }
 }
 
-// The running executable, asked of the system in its own way. Where there is none (OpenBSD,
-// a system without /proc) it stays empty and only the search decides; argv[0] is not used,
-// since it need not name the file.
-void running_executable(PathText& exe) {
-    exe.clear();
-#if defined(__APPLE__)
-    // macOS: a path as the program was started by, links and ".." included.
-    char name[path_capacity];
-    std::uint32_t size = sizeof name;
-    if (_NSGetExecutablePath(name, &size) == 0 && ::realpath(name, exe.text)) exe.resize(std::strlen(exe.text));
-#elif defined(KERN_PROC_PATHNAME)
-    // FreeBSD, DragonFly and NetBSD: the kernel's own record of the executable's path.
-#if defined(__NetBSD__)
-    int mib[] = {CTL_KERN, KERN_PROC_ARGS, -1, KERN_PROC_PATHNAME};
-#else
-    int mib[] = {CTL_KERN, KERN_PROC, KERN_PROC_PATHNAME, -1};
-#endif
-    std::size_t size = path_capacity;
-    if (sysctl(mib, 4, exe.text, &size, nullptr, 0) == 0 && size > 0) exe.resize(std::strlen(exe.text));
-#elif defined(QUORVEL_HAVE_PROC_SELF_EXE)
-    // Linux's /proc.
-    ssize_t n = ::readlink("/proc/self/exe", exe.text, path_capacity);
-    if (n > 0 && static_cast<std::size_t>(n) < path_capacity) exe.resize(static_cast<std::size_t>(n));
-#endif
-}
-
-// The search of searchpath (search.h) in a fixed buffer: false, and `found` left as it may be,
-// when it finds none. The current directory only where PATH names it, as a shell takes it.
-bool find_program(std::string_view name, std::string_view cwd, std::string_view path_list,
-                  PathText& found) {
-    if (path_list.empty()) return false;
-    for (std::size_t start = 0;;) {
-        std::size_t colon = path_list.find(':', start);
-        std::string_view element = path_list.substr(start, colon - start);
-        if (candidate(element, cwd, name, found) && is_program_file(found.c_str())) return true;
-        if (colon == std::string_view::npos) break;
-        start = colon + 1;
-    }
-    return false;
-}
-
-// settings_path (search.h) in a fixed buffer: false, and `path` empty, when neither is known.
-bool beside_program(std::string_view cwd, std::string_view path_list, std::string_view exe,
-                    PathText& path) {
-    if (!find_program(program_name, cwd, path_list, path) && !path.assign(exe)) path.clear();
-    if (path.empty()) return false;
-    path.resize(path.last_start());
-    if (path.join(settings_name)) return true;
-    path.clear();
-    return false;
-}
-
-}  // namespace
-
-bool is_program_file(const char* path) {
-    // Reached as the settings file is: links only of the user's or root's, at every step.
-    Entry entry;
-    if (reach_entry(path, Way{}, entry) != 0 || !entry.exists || !S_ISREG(entry.st.st_mode)) return false;
-    const uid_t user = ::geteuid();
-    return (entry.st.st_uid == user || entry.st.st_uid == 0) &&
-           ::faccessat(entry.dir, entry.name.c_str(), X_OK, AT_EACCESS) == 0;
-}
-
-std::optional<fs::path> searchpath(std::string_view name, const fs::path& cwd,
-                                   std::string_view path_list) {
-    PathText found;
-    if (!find_program(name, cwd.native(), path_list, found)) return std::nullopt;
-    return fs::path(found.c_str());
-}
-
-fs::path settings_path(const fs::path& cwd, std::string_view path_list, const fs::path& exe) {
-    PathText path;
-    beside_program(cwd.native(), path_list, exe.native(), path);
-    return fs::path(path.c_str());
-}
-
-fs::path per_user_path(const char* config_home, const char* home) {
-    Place place;
-    per_user_place(config_home, home, place);
-    return fs::path(place.path.c_str());
-}
-
 void find_place(Place& place, Lookup lookup) {
     char cwd[path_capacity];
     if (!::getcwd(cwd, sizeof cwd)) cwd[0] = '\0';
@@ -177,12 +153,6 @@ void find_place(Place& place, Lookup lookup) {
         if (usable) return;
     }
     per_user_place(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), place);
-}
-
-fs::path settings_path() {
-    Place place;
-    find_place(place);
-    return fs::path(place.path.c_str());
 }
 
 }  // namespace settings

@@ -17,10 +17,11 @@
 #include "users.h"
 #include "support/literal.h"
 #include "support/owned_dir.h"
+#include "support/settings_paths.h"
 
 namespace {
 
-using settings::per_user_path;
+using support::per_user_path;
 
 struct PathCase {
     const char* config_home;  // nullptr: unset
@@ -156,7 +157,7 @@ TEST_F(PerUserPlace, TheProgramsDirectoryWhereTheUserMayWriteThere) {
         std::optional<std::string> h = expand(c.home), x = expand(c.config_home);
         const auto look = [&] {
             enter(prog, h ? h->c_str() : nullptr, x ? x->c_str() : nullptr);
-            return shown(settings::settings_path());
+            return shown(support::settings_path());
         };
         std::string got = as_user(c.user, look, {project});
         EXPECT_EQ(got, c.want);
@@ -357,7 +358,7 @@ TEST_F(PerUserPlace, DirectoriesSomeoneElseCanChangeAreRefused) {
             return std::string(saved ? "saved" : "failed") + (loaded ? " loaded" : " none") + " " +
                    (saved ? "" : std::strerror(failure.error)) + " " + shown(failure.path.c_str());
         });
-        const std::string file = shown(settings::per_user_path(c.config_home ? x.c_str() : nullptr, home_s.c_str()));
+        const std::string file = shown(support::per_user_path(c.config_home ? x.c_str() : nullptr, home_s.c_str()));
         EXPECT_EQ(got, c.saved ? "saved loaded  " + file
                                : "failed none " + std::string(std::strerror(EPERM)) + " " + file);
         EXPECT_EQ(read_bytes(home / "profile"), profile);

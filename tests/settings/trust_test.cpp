@@ -13,6 +13,7 @@
 #include "settings/trust.h"
 #include "support/literal.h"
 #include "users.h"
+#include "support/settings_paths.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST(Trust, AGroupWritableDirectoryOfTheUsersPrivateGroupHoldsTheFile) {
                 if (load_first) settings::load_settings();
                 settings::SaveFailure failure;
                 const bool saved = settings::save_settings({10.0_ext, 20.0_ext, 30.0_ext}, failure);
-                return settings::settings_path().string() + (saved ? " saved in " : " failed in ") +
+                return support::settings_path().string() + (saved ? " saved in " : " failed in ") +
                        failure.path.c_str();
             });
             if (got == "no namespace") GTEST_SKIP() << "mount namespaces are not allowed here";
@@ -212,7 +213,7 @@ TEST(Trust, AnAclThatLetsOthersWriteCountsAsTheirs) {
             ::setenv("HOME", home.c_str(), 1);
             ::unsetenv("XDG_CONFIG_HOME");
             ::setenv("PATH", bin.c_str(), 1);
-            const bool beside = settings::settings_path() == bin / "quorvel.rem";
+            const bool beside = support::settings_path() == bin / "quorvel.rem";
             ::setenv("PATH", sys.c_str(), 1);  // root's: the per-user file
             settings::SaveFailure failure;
             const bool saved = settings::save_settings({10.0_ext, 20.0_ext, 30.0_ext}, failure);
