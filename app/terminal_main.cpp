@@ -11,7 +11,7 @@
 #include "console/terminal.h"
 #include "program.h"
 #include "quorvel.h"
-#include "quoted.h"
+#include "app/calc/quoted.h"
 
 int main(int argc, char** argv) { return app::program_main(argc, argv); }
 
@@ -36,6 +36,12 @@ int run_screens() {
     } catch (const console::UnreadableDescription& e) {
         std::fprintf(stderr, "quorvel: Terminalbeschreibung %s ist keine gewöhnliche Datei (TERM und TERMINFO prüfen)\n",
                      quoted(e.path()).c_str());
+        return 1;
+    } catch (const console::UnknownTerminal& e) {
+        if (e.name().empty())
+            std::fputs("quorvel: TERM ist leer oder nicht gesetzt: kein Terminaltyp bekannt\n", stderr);
+        else
+            std::fprintf(stderr, "quorvel: Terminaltyp %s unbekannt (TERM prüfen)\n", quoted(e.name()).c_str());
         return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quorvel: %s\n", e.what());
