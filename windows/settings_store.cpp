@@ -255,8 +255,9 @@ bool save_settings(const Values& values, SaveFailure& failure, Lookup) {
     }
     Place place;
     if (DWORD e = find_place(user.get(), true, place)) {
-        fill_failure(failure, place.directory.empty() ? L"" : place.directory + L"\\" + file_name, e);
-        if (place.directory.empty()) failure.path.clear();
+        // No APPDATA to go by: the message names the place as Windows users know it.
+        const std::wstring directory = place.directory.empty() ? L"%APPDATA%\\quorvel" : place.directory;
+        fill_failure(failure, directory + L"\\" + file_name, e);
         return false;
     }
     std::wstring path;
