@@ -41,7 +41,9 @@ wineserver -w  # until the server has written the prefix's registry and ended
 # One wine server for the whole run, made once the prefix is, so that each program does not
 # start one anew (some ten seconds each).
 wineserver -p
-wine cmd /c exit  # the server's services started, once, before anything is timed
+# Its services started once, now: they keep the standard output of the program that starts
+# them open (see windows/run_under_wine.sh).
+wine cmd /c exit </dev/null >/dev/null 2>&1
 
 # GoogleTest for mingw, from Debian's sources of it (the package googletest).
 gtest=build-windows/googletest

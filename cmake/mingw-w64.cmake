@@ -33,5 +33,6 @@ if(QUORVEL_WINE)
   else()
     set(QUORVEL_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "The wine prefix the tests run in")
   endif()
-  set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env WINEPREFIX=${QUORVEL_WINEPREFIX} WINEDEBUG=-all ${QUORVEL_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env WINEPREFIX=${QUORVEL_WINEPREFIX} WINEDEBUG=-all
+      QUORVEL_WINE=${QUORVEL_WINE} sh ${CMAKE_CURRENT_LIST_DIR}/../windows/run_under_wine.sh)
 endif()
