@@ -1,10 +1,9 @@
 #include "record_format.h"
 
-#include <double-conversion/double-conversion.h>
-
 #include <cmath>
 
 #include "app/quoted.h"
+#include "double_text.h"
 
 namespace calc {
 
@@ -63,10 +62,7 @@ void append_number(std::string& out, double x) {
         return;
     }
     // The ECMAScript form is JSON's: no "+" before a mantissa, an exponent only far out.
-    char buffer[32];
-    double_conversion::StringBuilder builder(buffer, sizeof buffer);
-    double_conversion::DoubleToStringConverter::EcmaScriptConverter().ToShortest(x, &builder);
-    out.append(buffer, static_cast<std::size_t>(builder.position()));
+    out += shortest_text(x);
 }
 
 // s as a JSON string, quotes included: control characters, '"' and '\' escaped, bytes that are

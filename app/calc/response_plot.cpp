@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <initializer_list>
 #include <string_view>
 #include <tuple>
 #include <vector>
 
+#include "double_text.h"
 #include "extended/elementary.h"
 
 namespace calc {
@@ -70,11 +70,7 @@ std::string escaped(std::string_view text) {
     return out;
 }
 
-std::string number(double x) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", x);
-    return buf;
-}
+std::string number(double x) { return fixed_text(x, 2); }
 
 // A frequency in Hz, kHz or MHz, whichever it reaches, given to the digit of 10^digit Hz:
 // 500 Hz, 9.9 kHz, 10.15 kHz, 8.8191 kHz.
@@ -88,9 +84,7 @@ std::string frequency_label(double hz, int digit) {
         unit = 3;
         name = "kHz";
     }
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.*f %s", std::max(0, unit - digit), hz / power_of_ten(unit), name);
-    return buf;
+    return fixed_text(hz / power_of_ten(unit), std::max(0, unit - digit)) + " " + name;
 }
 
 // The frequency axis runs over the band widened on each side: the band is everything the
@@ -357,17 +351,13 @@ std::string response_svg(const ResponsePlot& p) {
         const double y = axes.y(db);
         svg += line(F::left, y, F::right, y, "#cccccc", 1);
         svg += line(F::left - 7, y, F::left, y, "#000000", 1);
-        char label[32];
-        std::snprintf(label, sizeof label, "%.0f dB", db);
-        svg += text(F::left - 10, y + 4, label, "end");
+        svg += text(F::left - 10, y + 4, fixed_text(db, 0) + " dB", "end");
     }
     for (double degrees = phase_high; degrees >= phase_low; degrees -= phase_step) {
         const double y = Axes::phase_y(degrees);
         svg += line(F::left, y, F::right, y, "#cccccc", 1);
         svg += line(F::left - 7, y, F::left, y, "#000000", 1);
-        char label[32];
-        std::snprintf(label, sizeof label, "%.0f\u00B0", degrees);
-        svg += text(F::left - 10, y + 4, label, "end");
+        svg += text(F::left - 10, y + 4, fixed_text(degrees, 0) + "\u00B0", "end");
     }
     svg += "</g>\n";
     svg += "<rect " + area_attributes(F::top, F::bottom) + " fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/>\n";

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "amplifier.h"
 #include "band_response.h"
+#include "double_text.h"
 
 namespace calc {
 
@@ -20,11 +20,7 @@ constexpr double full_pi = 3.14159265358979323846;
 // The resistor of a single-pole amplifier's lag, ohms; its capacitor sets the pole.
 constexpr double lag_ohms = 1000;
 
-std::string number(double x, int digits) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.*g", digits, x);
-    return buf;
-}
+std::string number(double x, int digits) { return general_text(x, digits); }
 
 // At least 9 significant digits for the exact parts, so the simulator sees what was computed.
 std::string exact(double x) { return number(x, 12); }

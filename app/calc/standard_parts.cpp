@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <span>
 
-#include <double-conversion/double-conversion.h>
+#include "double_text.h"
 
 namespace calc {
 
@@ -120,39 +120,13 @@ struct FourDigits {
     bool negative = false;
 };
 
-// Whether digits × 10^exponent10 is a double exactly: its odd part, digits × 5^exponent10
-// (or digits / 5^-exponent10 when 5 divides that often), within 2^53.
-bool exact_decimal(long long digits, int exponent10) {
-    for (int n = exponent10; n < 0; ++n) {
-        if (digits % 5 != 0) return false;
-        digits /= 5;
-    }
-    for (int n = 0; n < exponent10; ++n) {
-        digits *= 5;
-        if (digits >= (1LL << 53)) return false;
-    }
-    return true;
-}
-
 FourDigits round_to_four(double x) {
-    using double_conversion::DoubleToStringConverter;
     FourDigits r;
-    char buffer[DoubleToStringConverter::kBase10MaximalLength + 1];
-    int length = 0;
-    DoubleToStringConverter::DoubleToAscii(x, DoubleToStringConverter::PRECISION, 4, buffer,
-                                           sizeof buffer, &r.negative, &length, &r.point);
-    // Trailing zeros may be left out.
-    for (int i = 0; i < length && i < 4; ++i) r.digits[i] = buffer[i];
-    // That conversion rounds a tie up; printf, whose figures these were, to the even digit. A
-    // tie rounded up to an odd digit is x exactly halfway below: R·10 - 5 in the next place.
-    long long four = 0;
-    for (char d : r.digits) four = four * 10 + (d - '0');
-    const int exponent10 = r.point - 5;
-    if (four % 2 == 1 && exponent10 >= -22 && exponent10 <= 22 && exact_decimal(four * 10 - 5, exponent10) &&
-        times_power_of_ten(four * 10 - 5, exponent10) == std::fabs(x)) {
-        const std::string even = std::to_string(four - 1);
-        for (int i = 0; i < 4; ++i) r.digits[i] = even[static_cast<std::size_t>(i)];
-    }
+    if (x == 0) return r;
+    const DecimalDigits d = rounded_digits(x, 4);
+    r.point = d.point;
+    r.negative = d.negative;
+    for (int i = 3, v = static_cast<int>(d.digits); i >= 0; --i, v /= 10) r.digits[i] = static_cast<char>('0' + v % 10);
     return r;
 }
 
