@@ -149,7 +149,11 @@ const quorvelPage = (() => {
     // --calc for the form: the program's own answer to these arguments.
     function calc(args) {
         const text = ["quorvel", ...args].map((a) => a + "\n").join("");
-        const status = module.ccall("quorvel_calc", "number", ["string"], [text]);
+        const size = module.lengthBytesUTF8(text) + 1;
+        const bytes = module._malloc(size);
+        module.stringToUTF8(text, bytes, size);
+        const status = module._quorvel_calc(bytes);
+        module._free(bytes);
         return {
             status,
             toStderr: module._quorvel_calc_to_stderr() !== 0,
@@ -202,6 +206,8 @@ const quorvelPage = (() => {
                   csv: calc([...options, "--format", "csv", ...operands]).text,
               }
             : { svg: null, spice: { status: 1 }, json: null, csv: null };
+        // A deck the options refuse (a wrong GBW) says why where the link would be.
+        document.getElementById("calc-note").textContent = ok && files.spice.status !== 0 ? files.spice.text : "";
         if (files.spice.status !== 0) files.spice.text = null;
         if (files.svg !== null) {
             const svg = new DOMParser().parseFromString(files.svg, "image/svg+xml").documentElement;
@@ -218,7 +224,7 @@ const quorvelPage = (() => {
         return gbw === "" ? [] : ["--gbw", gbw];
     }
 
-    function start(createModule) {
+    function start(createModule, wasmBinary) {
         const screenElement = document.getElementById("screen");
         buildGrid(screenElement);
         screenElement.addEventListener("keydown", onKey);
@@ -235,6 +241,7 @@ const quorvelPage = (() => {
         });
         // The module is built on this very object, so its exports are here before main runs.
         const options = {
+            wasmBinary,
             onRuntimeInitialized() {
                 glyphs = [];
                 bytesOfGlyph = new Map();
