@@ -29,6 +29,7 @@ const quorvelPage = (() => {
     let keyWaiter = null; // resolves the program's wait for a key
     let restartWaiter = null; // resolves the wait after the sign-off
     let screenHooks = []; // called once each time the screen has been shown (tests, benchmark)
+    let firstShown = null; // when the first screen was in the page, ms from the page's start
 
     function buildGrid(screenElement) {
         screenElement.textContent = "";
@@ -73,6 +74,7 @@ const quorvelPage = (() => {
             if (cursor >= 0 && cursor < spans.length) spans[cursor].classList.add("cursor");
             cursorCell = cursor;
         }
+        if (firstShown === null) firstShown = performance.now();
         const hooks = screenHooks;
         screenHooks = [];
         for (const hook of hooks) hook();
@@ -241,7 +243,20 @@ const quorvelPage = (() => {
         });
         // The module is built on this very object, so its exports are here before main runs.
         const options = {
-            wasmBinary,
+            // Compiled and started at once, within this script: the first screen is drawn
+            // before the browser first lays out the page, not one task later. A browser that
+            // refuses to compile so much at once on its main thread takes the usual way.
+            instantiateWasm(imports, receive) {
+                try {
+                    const compiled = new WebAssembly.Module(wasmBinary);
+                    const instance = new WebAssembly.Instance(compiled, imports);
+                    receive(instance, compiled);
+                    return instance.exports;
+                } catch (e) {
+                    WebAssembly.instantiate(wasmBinary, imports).then((r) => receive(r.instance, r.module));
+                    return {};
+                }
+            },
             onRuntimeInitialized() {
                 glyphs = [];
                 bytesOfGlyph = new Map();
@@ -257,8 +272,8 @@ const quorvelPage = (() => {
         return createModule(options).then((m) => {
             module = m;
             screenElement.focus();
-            // The form's first answer after the first screen, which it need not wait for.
-            setTimeout(design, 0);
+            // The form's first answer once the first screen is painted, which it need not wait for.
+            requestAnimationFrame(() => setTimeout(design, 0));
             return m;
         });
     }
@@ -275,6 +290,9 @@ const quorvelPage = (() => {
         codesOf,
         // The next time the screen is shown, for the tests and the benchmark.
         shown: () => new Promise((resolve) => screenHooks.push(resolve)),
+        get firstShown() {
+            return firstShown;
+        },
         get signedOff() {
             return restartWaiter !== null;
         },
