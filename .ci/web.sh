@@ -26,7 +26,7 @@ install_missing() {
 }
 # emscripten brings node and Debian's acorn; googletest is GoogleTest's source. npm from Debian
 # unless the machine's node brings its own.
-install_missing emscripten chromium googletest cmake
+install_missing emscripten chromium firefox-esr googletest cmake
 command -v npm >/dev/null || install_missing npm
 
 # What the page is compared with: the native program and its screen model.
@@ -41,11 +41,15 @@ echo "build-web/quorvel.html: $(stat -c %s build-web/quorvel.html) bytes, $(gzip
 
 (cd build-web/web && ctest --output-on-failure --parallel 2)
 
-# The page in headless Chromium; the driver from npm, pinned in the lock file, without the
+# The page in headless Chromium and Firefox; the driver from npm, pinned in the lock file, without the
 # browser it would download.
 (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 QUORVEL_PAGE="$PWD/build-web/quorvel.html" QUORVEL_NATIVE="$PWD/build/quorvel" \
     QUORVEL_SCREEN_DUMP="$PWD/build/tests/web/screen_dump" CHROMIUM=/usr/bin/chromium \
+    node --test tests/web/page.test.mjs
+# The same in Firefox, through its WebDriver BiDi.
+QUORVEL_PAGE="$PWD/build-web/quorvel.html" QUORVEL_NATIVE="$PWD/build/quorvel" \
+    QUORVEL_SCREEN_DUMP="$PWD/build/tests/web/screen_dump" FIREFOX=/usr/bin/firefox-esr \
     node --test tests/web/page.test.mjs
 
 # The same bytes as the native program. Many designs through --calc - (text, JSON, CSV), as the

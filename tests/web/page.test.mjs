@@ -1,7 +1,8 @@
 // The page (build-web/quorvel.html) in headless Chromium, compared with the native program:
 // its cells with the screen model's (tests/web/screen_dump), its saved bytes with the settings
 // file's, its design form with `quorvel --calc`. Run by .ci/web.sh with node's test runner;
-// QUORVEL_PAGE, QUORVEL_NATIVE and QUORVEL_SCREEN_DUMP name the files, CHROMIUM the browser.
+// QUORVEL_PAGE, QUORVEL_NATIVE and QUORVEL_SCREEN_DUMP name the files, CHROMIUM the browser
+// (or FIREFOX, to run them in Firefox instead).
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
@@ -111,11 +112,11 @@ async function openPage({ fresh = true, stored = null } = {}) {
 }
 
 before(async () => {
-    browser = await puppeteer.launch({
-        executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-        headless: true,
-        args: ["--no-sandbox", "--disable-gpu"],
-    });
+    browser = await puppeteer.launch(
+        process.env.FIREFOX
+            ? { browser: "firefox", executablePath: process.env.FIREFOX, headless: true }
+            : { executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true, args: ["--no-sandbox", "--disable-gpu"] },
+    );
 });
 
 after(async () => {
@@ -126,7 +127,7 @@ test("the page threw nothing", () => {
     assert.deepEqual(pageErrors, []);
 });
 
-const space = ["Space"];
+const space = [" "];
 const esc = ["Escape"];
 
 describe("screens", () => {
