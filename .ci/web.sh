@@ -33,7 +33,12 @@ command -v npm >/dev/null || install_missing npm
 cmake -S . -B build -DQUORVEL_TESTS=ON >/dev/null
 cmake --build build --parallel 4 --target quorvel screen_dump
 
-# The page, as the README builds it, and with it the tests for node.
+# The page, by the README's own command (the line after its web-build mark that starts with
+# emcmake), then with every warning an error and the tests for node.
+build_command=$(sed -n '/<!-- web-build -->/,/^## /{/^ *emcmake /p}' README.md | sed 's/^ *//')
+[ -n "$build_command" ] || { echo "README: no emcmake command after <!-- web-build -->" >&2; exit 1; }
+echo "README: $build_command"
+bash -c "$build_command"
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DQUORVEL_WERROR=ON -DQUORVEL_WEB_TESTS=ON \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)"
 cmake --build build-web --parallel 4
