@@ -34,17 +34,20 @@ cmake -S . -B build -DQUORVEL_TESTS=ON >/dev/null
 cmake --build build --parallel 4 --target quorvel screen_dump
 
 # The page, by the README's own command (the line after its web-build mark that starts with
-# emcmake), then with every warning an error and the tests for node.
+# emcmake), in a build directory configured first with every warning an error and the tests for
+# node, which the README's configure keeps.
 build_command=$(sed -n '/<!-- web-build -->/,/^## /{/^ *emcmake /p}' README.md | sed 's/^ *//')
 [ -n "$build_command" ] || { echo "README: no emcmake command after <!-- web-build -->" >&2; exit 1; }
+emcmake cmake -S . -B build-web -DQUORVEL_WERROR=ON -DQUORVEL_WEB_TESTS=ON \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" >/dev/null
 echo "README: $build_command"
 bash -c "$build_command"
-emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DQUORVEL_WERROR=ON -DQUORVEL_WEB_TESTS=ON \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)"
-cmake --build build-web --parallel 4
 echo "build-web/quorvel.html: $(stat -c %s build-web/quorvel.html) bytes, $(gzip -9c build-web/quorvel.html | wc -c) gzipped"
 
+step() { echo "web stage, $((SECONDS - stage_start)) s: $*"; }
+step "built"
 (cd build-web/web && ctest --output-on-failure --parallel 2)
+step "tests under node"
 
 # The page in headless Chromium and Firefox; the driver from npm, pinned in the lock file, without the
 # browser it would download.
@@ -52,11 +55,13 @@ echo "build-web/quorvel.html: $(stat -c %s build-web/quorvel.html) bytes, $(gzip
 QUORVEL_PAGE="$PWD/build-web/quorvel.html" QUORVEL_NATIVE="$PWD/build/quorvel" \
     QUORVEL_SCREEN_DUMP="$PWD/build/tests/web/screen_dump" CHROMIUM=/usr/bin/chromium \
     node --test tests/web/page.test.mjs
+step "the page in Chromium"
 # The same in Firefox, through its WebDriver BiDi.
 QUORVEL_PAGE="$PWD/build-web/quorvel.html" QUORVEL_NATIVE="$PWD/build/quorvel" \
     QUORVEL_SCREEN_DUMP="$PWD/build/tests/web/screen_dump" FIREFOX=/usr/bin/firefox-esr \
     node --test tests/web/page.test.mjs
 
+step "the page in Firefox"
 # The same bytes as the native program. Many designs through --calc - (text, JSON, CSV), as the
 # aarch64 build is compared, and a thousand one at a time (text, JSON, CSV, SVG, SPICE).
 python3 tools/random_designs.py 3000 > "$scratch/designs.txt"
@@ -72,11 +77,11 @@ for parts in "" "--series E96 --r-series E24" "--series E6 --keep-r --c-toleranc
     done
 done
 
+step "many designs at once"
 # One design at a time: what tests/web/each_design.mjs writes of the web build, here of the
-# native program, each half of the designs on its own core.
+# native program.
 native_each() {
-    local n=$1 fu fo r kind
-    shift
+    local tag=$1 n=0 fu fo r kind
     while read -r fu fo r; do
         n=$((n + 1))
         for kind in text json csv svg spice; do
@@ -87,24 +92,28 @@ native_each() {
                 spice) args=(--spice) ;;
             esac
             local status=0
-            build/quorvel --calc "${args[@]}" -- "$fu" "$fo" "$r" > "$scratch/one.$n.out" 2> "$scratch/one.$n.err" || status=$?
+            build/quorvel --calc "${args[@]}" -- "$fu" "$fo" "$r" > "$scratch/one.$tag.out" 2> "$scratch/one.$tag.err" || status=$?
             printf '### %d %s %d\n' "$n" "$kind" "$status"
-            if [ -s "$scratch/one.$n.err" ]; then cat "$scratch/one.$n.err"; else cat "$scratch/one.$n.out"; fi
+            if [ -s "$scratch/one.$tag.err" ]; then cat "$scratch/one.$tag.err"; else cat "$scratch/one.$tag.out"; fi
         done
-        rm -f "$scratch/one.$n.out" "$scratch/one.$n.err"
     done
 }
+# Each half of the designs on its own core, native and web side by side.
 head -n 500 "$scratch/designs-1000.txt" > "$scratch/first.txt"
 tail -n +501 "$scratch/designs-1000.txt" > "$scratch/second.txt"
-native_each 0 < "$scratch/first.txt" > "$scratch/native-first.out" &
-native_first=$!
-native_each 500 < "$scratch/second.txt" > "$scratch/native-second.out" &
-native_second=$!
-node tests/web/each_design.mjs build-web/quorvel-calc-module.js "$scratch/designs-1000.txt" > "$scratch/web-each.out"
-wait "$native_first" "$native_second"
-cat "$scratch/native-first.out" "$scratch/native-second.out" > "$scratch/native-each.out"
-cmp "$scratch/native-each.out" "$scratch/web-each.out" ||
-    { echo "native and web differ for a design on its own (text, JSON, CSV, SVG or SPICE)" >&2; exit 1; }
+pids=()
+for half in first second; do
+    native_each "$half" < "$scratch/$half.txt" > "$scratch/native-$half.out" &
+    pids+=($!)
+    node tests/web/each_design.mjs build-web/quorvel-calc-module.js "$scratch/$half.txt" > "$scratch/web-$half.out" &
+    pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid"; done
+for half in first second; do
+    cmp "$scratch/native-$half.out" "$scratch/web-$half.out" ||
+        { echo "native and web differ for a design on its own (text, JSON, CSV, SVG or SPICE)" >&2; exit 1; }
+done
+cat "$scratch/web-first.out" "$scratch/web-second.out" > "$scratch/web-each.out"
 echo "web: $(grep -c '^### ' "$scratch/web-each.out") single-design answers the same as the native program's"
 
 echo "web stage: $((SECONDS - stage_start)) s"

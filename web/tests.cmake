@@ -37,6 +37,8 @@ function(add_web_test name libraries)
   target_link_libraries(${name} PRIVATE ${libraries} web_test_support web_test_main)
   target_link_options(${name} PRIVATE ${node_test_link_options})
   link_with_debian_node(${name})
+  # Node by its path: emcmake passes node with an option node 20 no longer knows.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${QUORVEL_NODE})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 900)
 endfunction()
 
