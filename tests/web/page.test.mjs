@@ -115,7 +115,7 @@ before(async () => {
     browser = await puppeteer.launch(
         process.env.FIREFOX
             ? { browser: "firefox", executablePath: process.env.FIREFOX, headless: true }
-            : { executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true, args: ["--no-sandbox", "--disable-gpu"] },
+            : { executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true, args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking"] },
     );
 });
 
