@@ -6,6 +6,8 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { createServer } from "node:http";
 import { pathToFileURL } from "node:url";
 import puppeteer from "puppeteer-core";
 
@@ -96,7 +98,7 @@ const pageErrors = []; // what the page threw: none may be
 
 // The page anew: in a browser context of its own with nothing stored (its pagehide saves into
 // the one before), with `stored` as the settings' text from the start; or reloaded in the same.
-async function openPage({ fresh = true, stored = null } = {}) {
+async function openPage({ fresh = true, stored = null, url = pageUrl } = {}) {
     if (fresh) {
         await context?.close();
         context = await browser.createBrowserContext();
@@ -106,7 +108,7 @@ async function openPage({ fresh = true, stored = null } = {}) {
         page.on("pageerror", (e) => pageErrors.push(e.message));
         if (stored !== null) await page.evaluateOnNewDocument((t) => localStorage.setItem("quorvel.rem", t), stored);
     }
-    await page.goto(pageUrl);
+    await page.goto(url);
     await page.waitForFunction(() => document.querySelector("#screen").textContent.includes("NF-Bandfilter"));
     await page.focus("#screen");
 }
@@ -149,6 +151,21 @@ describe("screens", () => {
             assertSameScreen(await pageScreen(page), nativeScreen(codes), name);
         });
     }
+
+    test("the page from a web server is the same page", async () => {
+        const server = createServer((request, response) => {
+            response.writeHead(200, { "content-type": "text/html; charset=utf-8" });
+            response.end(readFileSync(process.env.QUORVEL_PAGE));
+        });
+        await new Promise((listening) => server.listen(0, "127.0.0.1", listening));
+        try {
+            await openPage({ url: `http://127.0.0.1:${server.address().port}/quorvel.html` });
+            await press(page, [space, ["ArrowDown"]]);
+            assertSameScreen(await pageScreen(page), nativeScreen([32, 0, 80]), "served");
+        } finally {
+            server.close();
+        }
+    });
 
     test("every parameter key, with Alt and Ctrl, and the alternatives where a browser keeps Ctrl", async () => {
         // key, scan codes alone, with Alt, with Ctrl
