@@ -62,8 +62,8 @@ QUORVEL_PAGE="$PWD/build-web/quorvel.html" QUORVEL_NATIVE="$PWD/build/quorvel" \
     node --test tests/web/page.test.mjs
 
 step "the page in Firefox"
-# The same bytes as the native program. Many designs through --calc - (text, JSON, CSV), as the
-# aarch64 build is compared, and a thousand one at a time (text, JSON, CSV, SVG, SPICE).
+# The same bytes as the native program: many designs through --calc - (text, JSON, CSV), as the
+# aarch64 build is compared.
 python3 tools/random_designs.py 3000 > "$scratch/designs.txt"
 head -n 1000 "$scratch/designs.txt" > "$scratch/designs-1000.txt"
 for parts in "" "--series E96 --r-series E24" "--series E6 --keep-r --c-tolerance 5 --swing 12"; do
@@ -78,42 +78,18 @@ for parts in "" "--series E96 --r-series E24" "--series E6 --keep-r --c-toleranc
 done
 
 step "many designs at once"
-# One design at a time: what tests/web/each_design.mjs writes of the web build, here of the
-# native program.
-native_each() {
-    local tag=$1 n=0 fu fo r kind
-    while read -r fu fo r; do
-        n=$((n + 1))
-        for kind in text json csv svg spice; do
-            local args=()
-            case $kind in
-                json | csv) args=(--format "$kind") ;;
-                svg) args=(--plot -) ;;
-                spice) args=(--spice) ;;
-            esac
-            local status=0
-            build/quorvel --calc "${args[@]}" -- "$fu" "$fo" "$r" > "$scratch/one.$tag.out" 2> "$scratch/one.$tag.err" || status=$?
-            printf '### %d %s %d\n' "$n" "$kind" "$status"
-            if [ -s "$scratch/one.$tag.err" ]; then cat "$scratch/one.$tag.err"; else cat "$scratch/one.$tag.out"; fi
-        done
-    done
-}
-# Each half of the designs on its own core, native and web side by side.
-head -n 500 "$scratch/designs-1000.txt" > "$scratch/first.txt"
-tail -n +501 "$scratch/designs-1000.txt" > "$scratch/second.txt"
-pids=()
-for half in first second; do
-    native_each "$half" < "$scratch/$half.txt" > "$scratch/native-$half.out" &
-    pids+=($!)
-    node tests/web/each_design.mjs build-web/quorvel-calc-module.js "$scratch/$half.txt" > "$scratch/web-$half.out" &
-    pids+=($!)
-done
-for pid in "${pids[@]}"; do wait "$pid"; done
-for half in first second; do
-    cmp "$scratch/native-$half.out" "$scratch/web-$half.out" ||
-        { echo "native and web differ for a design on its own (text, JSON, CSV, SVG or SPICE)" >&2; exit 1; }
-done
-cat "$scratch/web-first.out" "$scratch/web-second.out" > "$scratch/web-each.out"
-echo "web: $(grep -c '^### ' "$scratch/web-each.out") single-design answers the same as the native program's"
+# Everything --calc writes for a thousand designs (tools/design_outputs: text, JSON, CSV, the
+# decks, the picture of every 25th), against the native file .ci/run wrote before (made here
+# when this stage runs alone).
+if [ ! -f build/design-outputs.txt ]; then
+    cmake --build build --parallel 4 --target design_outputs
+    python3 tools/random_designs.py 1000 > build/designs-1000.txt
+    build/tools/design_outputs build/designs-1000.txt build/design-outputs.txt
+fi
+node build-web/tools/design_outputs.js build/designs-1000.txt "$scratch/web-design-outputs.txt"
+cmp build/design-outputs.txt "$scratch/web-design-outputs.txt" ||
+    { echo "native and web differ: the outputs of tools/design_outputs" >&2; exit 1; }
+echo "web: tools/design_outputs wrote the native bytes for $(grep -c . build/designs-1000.txt) designs"
+step "design outputs"
 
 echo "web stage: $((SECONDS - stage_start)) s"

@@ -15,13 +15,14 @@
 
 namespace app {
 
-// Runs a calc request: the designs go to `out` as they are computed, in input order; each
-// wrong design or line gets one line on `err`. `in_fd` is read for the operand "-". Returns the
-// exit status: 0, usage_status when a value or line was wrong, 1 when input or output failed.
+// Runs a calc request as the parser let it through (its options checked together): the designs
+// go to `out` as they are computed, in input order; each wrong design or line gets one line on
+// `err`. `in_fd` is read for the operand "-". Returns the exit status: 0, usage_status when a
+// value or line was wrong, 1 when input or output failed.
 int run_calc(const CommandLine& command_line, int in_fd, calc::Output& out, calc::Output& err);
 
 // The same for one design, collected: the text for standard output, or the one line for
-// standard error with the status.
+// standard error with the status (for tools that run many in one process).
 Answer calc_output(const CommandLine& command_line);
 
 // The results panel's rows 18 to 23 ("Ergebnisse:" to C2) as the screen shows them for these

@@ -8,7 +8,7 @@
 #include "console/cp437.h"
 #include "posix/eintr.h"
 #include "quorvel.h"
-#include "quoted.h"
+#include "app/calc/quoted.h"
 #include "screen_layout.h"
 #include "settings/settings.h"
 
@@ -17,6 +17,14 @@ namespace app {
 using namespace console;
 
 namespace {
+
+// How long the failed save's message stands before the sign-off, nothing read meanwhile. A
+// build of the program for the tests that see a save fail, but are not about how long its
+// message stands, defines it shorter.
+#ifndef QUORVEL_FAILED_SAVE_PAUSE_MS
+#define QUORVEL_FAILED_SAVE_PAUSE_MS 5000
+#endif
+constexpr unsigned failed_save_pause_ms = QUORVEL_FAILED_SAVE_PAUSE_MS;
 
 // The failed save of this run, kept for the line on standard error once the terminal is back.
 // Static: the exit sequence allocates nothing.
@@ -29,7 +37,7 @@ void show_save_failure() {
     cprintf("\r\n\r\n\r\n\r\n\r\n\r\n\r\n Datei \"");
     cputs(settings::settings_name);
     cprintf("\" läßt sich nicht speichern!"_cp);
-    delay(5000);
+    delay(failed_save_pause_ms);
 }
 
 }  // namespace
@@ -92,7 +100,11 @@ bool report_failed_save() {
     static FixedLine line;
     line.clear();
     line.append("quorvel: ");
-    if (save_failure.path.empty()) {
+    if (save_failure.path.empty() && save_failure.too_long) {
+        line.append("kein Ort für die Werte (unter ");
+        line.append(save_failure.too_long);
+        line.append(" wäre der Pfad zu lang)");
+    } else if (save_failure.path.empty()) {
         line.append("kein Ort für die Werte (HOME fehlt oder ist kein absoluter Pfad)");
     } else {
         line.append_escaped(save_failure.path.c_str());

@@ -13,7 +13,7 @@
 #include "console/terminal.h"
 #include "options.h"
 #include "quorvel.h"
-#include "quoted.h"
+#include "app/calc/quoted.h"
 
 #ifndef QUORVEL_VERSION
 #define QUORVEL_VERSION "unknown"
@@ -50,6 +50,12 @@ int main(int argc, char** argv) {
     } catch (const console::UnreadableDescription& e) {
         std::fprintf(stderr, "quorvel: Terminalbeschreibung %s ist keine gewöhnliche Datei (TERM und TERMINFO prüfen)\n",
                      app::quoted(e.path()).c_str());
+        return 1;
+    } catch (const console::UnknownTerminal& e) {
+        if (e.name().empty())
+            std::fputs("quorvel: TERM ist leer oder nicht gesetzt: kein Terminaltyp bekannt\n", stderr);
+        else
+            std::fprintf(stderr, "quorvel: Terminaltyp %s unbekannt (TERM prüfen)\n", app::quoted(e.name()).c_str());
         return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quorvel: %s\n", e.what());

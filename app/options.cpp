@@ -4,15 +4,18 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "app/calc/series.h"
 #include "app/calc/standard_parts.h"
 #include "app/calc/value_argument.h"
-#include "calc_mode.h"
-#include "key_bounds.h"
-#include "quoted.h"
+#include "app/calc/key_bounds.h"
+#include "app/calc/quoted.h"
 
 namespace app {
 namespace {
@@ -45,15 +48,15 @@ constexpr const char* usage_before_bounds =
     "                 Normwerte für C1, C2 und R, zusammen gewählt, was sie ergeben\n"
     "                 und brauchen, was die Toleranzen mit dem Band machen, und\n"
     "                 Warnungen\n"
-    "  --series REIHE Normreihe der Kondensatoren: E6, E12 (Vorgabe), E24, E48, E96\n"
+    "  --series REIHE Normreihe der Kondensatoren: {capacitor series}\n"
     "  --r-series REIHE\n"
-    "                 Normreihe von R: E96 (Vorgabe) oder E24\n"
+    "                 Normreihe von R: {resistor series}\n"
     "  --keep-r       R bleibt wie angegeben, nur C1 und C2 sind Normwerte\n"
     "  --swing VOLT   Ausgangshub des Verstärkers (Scheitelwert) für die größte\n"
     "                 Eingangsamplitude; Vorgabe 10\n"
     "  --c-tolerance PROZENT, --r-tolerance PROZENT\n"
     "                 Toleranz der Kondensatoren und der Widerstände; Vorgabe nach\n"
-    "                 Reihe: E6 20, E12 10, E24 5, E48 2, E96 1\n"
+    "                 Reihe: {usual tolerances}\n"
     "  --within PROZENT\n"
     "                 so nah an den verlangten Grenzen zählt ein Aufbau der Monte-\n"
     "                 Carlo-Rechnung als gut; Vorgabe 2\n"
@@ -152,10 +155,60 @@ constexpr const char* usage_after_bounds =
     "         Standardfehlerausgabe nennt Datei und Grund)\n"
     "  128+n  durch das Signal n beendet\n";
 
-const std::string& usage_text() {
-    static const std::string text = std::string(usage_before_bounds) + range_text(highest_frequency, " Hz") + ", " +
-                                    range_text(highest_resistance, " Ohm") + usage_after_bounds;
+// The series as the help names them: the default first and marked, the others after it in
+// their order, the last joined by `last_joint`.
+std::string series_choices(calc::Series first, bool for_resistors_only, const char* last_joint) {
+    std::vector<std::string> names;
+    for (const calc::SeriesRow& row : calc::series_rows) {
+        if (for_resistors_only && !row.for_resistors) continue;
+        std::string name(row.name);
+        if (row.series == first) name += " (Vorgabe)";
+        names.push_back(name);
+    }
+    if (!last_joint) {
+        std::string list;
+        for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+        return list;
+    }
+    std::stable_partition(names.begin(), names.end(), [](const std::string& n) { return n.find(' ') != n.npos; });
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == names.size() ? last_joint
+                                                     : ", ") +
+                names[i];
+    return list;
+}
+
+// The help text with the lists that come from the tables filled in.
+std::string with_lists(std::string text) {
+    const std::pair<std::string_view, std::string> lists[] = {
+        {"{capacitor series}", series_choices(calc::default_capacitor_series, false, nullptr)},
+        {"{resistor series}", series_choices(calc::default_resistor_series, true, " oder ")},
+        {"{usual tolerances}", calc::usual_tolerances_list()},
+    };
+    for (const auto& [mark, list] : lists)
+        if (const std::size_t at = text.find(mark); at != text.npos) text.replace(at, mark.size(), list);
     return text;
+}
+
+const std::string& usage_text() {
+    static const std::string text =
+        with_lists(std::string(usage_before_bounds) + range_text(highest_frequency, " Hz") + ", " +
+                   range_text(highest_resistance, " Ohm") + usage_after_bounds);
+    return text;
+}
+
+// What --plot may write to: standard output ("-"), or a name that says it is an SVG picture,
+// so that "band.png" is not silently given an SVG.
+bool names_a_picture(std::string_view name) {
+    if (name == "-") return true;
+    constexpr std::string_view svg = ".svg";
+    if (name.size() <= svg.size()) return false;
+    for (std::size_t i = 0; i < svg.size(); ++i) {
+        const char c = name[name.size() - svg.size() + i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != svg[i]) return false;
+    }
+    return true;
 }
 
 // What getopt_long returns for each option: its short form.
@@ -250,6 +303,22 @@ CommandLine refused(const CommandLine& c, char* const argv[]) {
 
 }  // namespace
 
+// What --calc was given, taken together: three values or "-", and only the options that go
+// with them.
+CommandLine checked_calc(CommandLine c) {
+    const bool from_input = c.operands.size() == 1 && c.operands[0] == "-";
+    if (c.operands.size() != 3 && !from_input)
+        return usage_error(c, "--calc braucht genau drei Werte: FU FO R, oder -");
+    if (c.spice && from_input)
+        return usage_error(c, "--spice schreibt einen Entwurf, nicht die Zeilen der Standardeingabe");
+    if (!c.plot.empty() && from_input)
+        return usage_error(c, "--plot zeichnet einen Entwurf, nicht die Zeilen der Standardeingabe");
+    if (c.plot == "-" && (c.spice || c.format != Format::text))
+        return usage_error(c, "--plot - schreibt das Bild auf die Standardausgabe, ohne --format und --spice");
+    if (c.spice && c.format != Format::text) return usage_error(c, "--spice schreibt kein JSON und kein CSV");
+    return c;
+}
+
 CommandLine parse_command_line(int argc, char* const argv[]) {
     CommandLine c;
     // The calc-only options given, by name, for the message when there is no --calc.
@@ -293,14 +362,14 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
             case series_code:
                 // Each value is checked as it comes, so that no later one can hide a wrong one.
                 if (!calc::series_named(optarg))
-                    return usage_error(c, "--series " + quoted(optarg) + ": erlaubt sind E6, E12, E24, E48, E96");
+                    return usage_error(c, "--series " + quoted(optarg) + ": erlaubt sind " + calc::series_list());
                 c.series = optarg;
                 calc_option = "--series";
                 break;
             case r_series_code: {
                 const std::optional<calc::Series> s = calc::series_named(optarg);
-                if (s != calc::Series::E24 && s != calc::Series::E96)
-                    return usage_error(c, "--r-series " + quoted(optarg) + ": erlaubt sind E24, E96");
+                if (!s || !calc::series_row(*s).for_resistors)
+                    return usage_error(c, "--r-series " + quoted(optarg) + ": erlaubt sind " + calc::series_list(true));
                 c.r_series = optarg;
                 calc_option = "--r-series";
                 break;
@@ -364,6 +433,10 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
             }
             case plot_code:
                 if (*optarg == '\0') return usage_error(c, "--plot braucht einen Dateinamen oder -");
+                if (!names_a_picture(optarg))
+                    return usage_error(c, "--plot " + quoted(optarg) +
+                                              ": zeichnet SVG, der Name muss auf .svg enden (PNG daraus mit "
+                                              "rsvg-convert BILD.svg -o BILD.png)");
                 c.plot = optarg;
                 calc_option = "--plot";
                 break;
@@ -381,6 +454,7 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
         return usage_error(c, std::string("die Option \"") + calc_option + "\" gilt nur mit --calc");
     if (c.request == Request::screens && !c.operands.empty())
         return usage_error(c, "überzähliges Argument " + quoted(c.operands.front()));
+    if (c.request == Request::calc) return checked_calc(c);
     return c;
 }
 
@@ -392,8 +466,7 @@ Answer answer(const CommandLine& command_line, const std::string& version) {
             return {false, "quorvel " + version + "\n", 0};
         case Request::usage_error:
             return {true, command_line.error + "\n", usage_status};
-        case Request::calc:
-            return calc_output(command_line);
+        case Request::calc:  // main runs these (calc_mode.h)
         case Request::screens:
             break;
     }

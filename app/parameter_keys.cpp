@@ -2,7 +2,7 @@
 // of 1, with Alt for 10, with Ctrl for 100 (1000 for R).
 #include "console/console.h"
 #include "console/scan_codes.h"
-#include "key_bounds.h"
+#include "app/calc/key_bounds.h"
 #include "quorvel.h"
 #include "screen_layout.h"
 

@@ -93,15 +93,17 @@ void TerminalPresenter::Impl::put_row(int row, const Screen& screen) {
 void TerminalPresenter::Impl::draw_notice() {
     erase();
     attrset(A_NORMAL);
-    const wchar_t* lines[] = {L"Quorvel braucht mindestens 80×25 Zeichen.", L"Bitte das Fenster vergrößern."};
+    const wchar_t* lines[] = {L"Quorvel braucht mindestens 80×25 Zeichen.", L"Bitte das Fenster vergrößern.",
+                              L"ESC beendet das Programm."};
     // As they are where the character set has them, else in ASCII.
-    if (std::wcstombs(nullptr, lines[0], 0) != static_cast<std::size_t>(-1) &&
-        std::wcstombs(nullptr, lines[1], 0) != static_cast<std::size_t>(-1)) {
-        mvaddwstr(0, 0, lines[0]);
-        mvaddwstr(1, 0, lines[1]);
-    } else {
-        mvaddstr(0, 0, ascii_text(lines[0]).c_str());
-        mvaddstr(1, 0, ascii_text(lines[1]).c_str());
+    bool as_they_are = true;
+    for (const wchar_t* line : lines) as_they_are = as_they_are && std::wcstombs(nullptr, line, 0) != static_cast<std::size_t>(-1);
+    int row = 0;
+    for (const wchar_t* line : lines) {
+        if (as_they_are)
+            mvaddwstr(row++, 0, line);
+        else
+            mvaddstr(row++, 0, ascii_text(line).c_str());
     }
 }
 

@@ -135,36 +135,43 @@ SequenceTable builtin_sequences_with_room(std::size_t more) {
 
 namespace {
 
-// Scan codes of the extended keys: alone, with Shift, with Ctrl, with Alt.
+// Scan codes of the extended keys: alone, with Shift, with Ctrl, with Alt; one row for each key,
+// in the enum's order (checked below), so that scan_code can index it.
 struct Codes {
+    ExtKey key;
     unsigned char plain, shift, ctrl, alt;
 };
 constexpr Codes ext_codes[] = {
-    {kbUp, kbUp, kbCtrlUp, kbAltUp},
-    {kbDown, kbDown, kbCtrlDown, kbAltDown},
-    {kbLeft, kbLeft, kbCtrlLeft, kbAltLeft},
-    {kbRight, kbRight, kbCtrlRight, kbAltRight},
-    {kbPgUp, kbPgUp, kbCtrlPgUp, kbAltPgUp},
-    {kbPgDn, kbPgDn, kbCtrlPgDn, kbAltPgDn},
-    {kbHome, kbHome, kbCtrlHome, kbAltHome},
-    {kbEnd, kbEnd, kbCtrlEnd, kbAltEnd},
-    {kbIns, kbIns, kbCtrlIns, kbAltIns},
-    {kbDel, kbDel, kbCtrlDel, kbAltDel},
-    {kbF1, kbShiftF1, kbCtrlF1, kbAltF1},
-    {kbF2, kbShiftF2, kbCtrlF2, kbAltF2},
-    {kbF3, kbShiftF3, kbCtrlF3, kbAltF3},
-    {kbF4, kbShiftF4, kbCtrlF4, kbAltF4},
-    {kbF5, kbShiftF5, kbCtrlF5, kbAltF5},
-    {kbF6, kbShiftF6, kbCtrlF6, kbAltF6},
-    {kbF7, kbShiftF7, kbCtrlF7, kbAltF7},
-    {kbF8, kbShiftF8, kbCtrlF8, kbAltF8},
-    {kbF9, kbShiftF9, kbCtrlF9, kbAltF9},
-    {kbF10, kbShiftF10, kbCtrlF10, kbAltF10},
-    {kbF11, kbShiftF11, kbCtrlF11, kbAltF11},
-    {kbF12, kbShiftF12, kbCtrlF12, kbAltF12},
-    {kbShiftTab, kbShiftTab, kbShiftTab, kbShiftTab},  // the PC has only the one
+    {ExtKey::up, kbUp, kbUp, kbCtrlUp, kbAltUp},
+    {ExtKey::down, kbDown, kbDown, kbCtrlDown, kbAltDown},
+    {ExtKey::left, kbLeft, kbLeft, kbCtrlLeft, kbAltLeft},
+    {ExtKey::right, kbRight, kbRight, kbCtrlRight, kbAltRight},
+    {ExtKey::page_up, kbPgUp, kbPgUp, kbCtrlPgUp, kbAltPgUp},
+    {ExtKey::page_down, kbPgDn, kbPgDn, kbCtrlPgDn, kbAltPgDn},
+    {ExtKey::home, kbHome, kbHome, kbCtrlHome, kbAltHome},
+    {ExtKey::end, kbEnd, kbEnd, kbCtrlEnd, kbAltEnd},
+    {ExtKey::ins, kbIns, kbIns, kbCtrlIns, kbAltIns},
+    {ExtKey::del, kbDel, kbDel, kbCtrlDel, kbAltDel},
+    {ExtKey::f1, kbF1, kbShiftF1, kbCtrlF1, kbAltF1},
+    {ExtKey::f2, kbF2, kbShiftF2, kbCtrlF2, kbAltF2},
+    {ExtKey::f3, kbF3, kbShiftF3, kbCtrlF3, kbAltF3},
+    {ExtKey::f4, kbF4, kbShiftF4, kbCtrlF4, kbAltF4},
+    {ExtKey::f5, kbF5, kbShiftF5, kbCtrlF5, kbAltF5},
+    {ExtKey::f6, kbF6, kbShiftF6, kbCtrlF6, kbAltF6},
+    {ExtKey::f7, kbF7, kbShiftF7, kbCtrlF7, kbAltF7},
+    {ExtKey::f8, kbF8, kbShiftF8, kbCtrlF8, kbAltF8},
+    {ExtKey::f9, kbF9, kbShiftF9, kbCtrlF9, kbAltF9},
+    {ExtKey::f10, kbF10, kbShiftF10, kbCtrlF10, kbAltF10},
+    {ExtKey::f11, kbF11, kbShiftF11, kbCtrlF11, kbAltF11},
+    {ExtKey::f12, kbF12, kbShiftF12, kbCtrlF12, kbAltF12},
+    {ExtKey::shift_tab, kbShiftTab, kbShiftTab, kbShiftTab, kbShiftTab},  // the PC has only the one
 };
-static_assert(std::size(ext_codes) == static_cast<std::size_t>(ExtKey::shift_tab) + 1);
+constexpr bool one_row_per_key_in_order() {
+    for (std::size_t i = 0; i < std::size(ext_codes); ++i)
+        if (static_cast<std::size_t>(ext_codes[i].key) != i) return false;
+    return std::size(ext_codes) == static_cast<std::size_t>(ExtKey::shift_tab) + 1;
+}
+static_assert(one_row_per_key_in_order(), "ext_codes must hold each extended key once, in the enum's order");
 
 // Alt with an ASCII byte: the scan code of the key that types it (US layout, Shift ignored);
 // 0 for none.

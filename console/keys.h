@@ -11,7 +11,8 @@
 
 namespace console {
 
-// The keys that arrive as escape sequences.
+// The keys that arrive as escape sequences. Each has its row of scan codes in keymap.cpp, which
+// must follow this order (a compile-time check says so), shift_tab the last.
 // clang-format off
 enum class ExtKey : unsigned char {
     up, down, left, right, page_up, page_down, home, end, ins, del,

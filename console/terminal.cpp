@@ -101,7 +101,8 @@ TerminalPresenter::Impl::Impl() {
     }
     if (!term) {
         signals::uninstall();
-        throw std::runtime_error("Terminaltyp unbekannt (TERM prüfen)");
+        const char* name = std::getenv("TERM");
+        throw UnknownTerminal(name ? name : "");
     }
     set_term(term);
     // Before anything is drawn: from here on no delay the description asks for holds up

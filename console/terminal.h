@@ -28,6 +28,17 @@ private:
     std::string path_;
 };
 
+// TERM names no terminal description that can be found: the name, for the message (empty when
+// TERM is not set at all).
+class UnknownTerminal : public std::runtime_error {
+public:
+    explicit UnknownTerminal(std::string name) : std::runtime_error("unknown terminal"), name_(std::move(name)) {}
+    const std::string& name() const { return name_; }
+
+private:
+    std::string name_;
+};
+
 class TerminalPresenter : public Presenter {
 public:
     // Takes over the terminal on standard input and output; throws std::runtime_error with a

@@ -16,10 +16,11 @@
 #include "check.h"
 #include "scratch_file.h"
 #include "settings/bounds.h"
-#include "settings/extended.h"
+#include "settings/value_bytes.h"
 #include "settings/file.h"
 #include "settings/layout.h"
 #include "tests/support/literal.h"
+#include "tests/support/settings_at_path.h"
 
 using settings::decode_extended;
 using settings::encode_extended;
@@ -69,13 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Markers that no loadable file holds.
     const extended::Real before[3] = {-1.0_ext, 0.0_ext, 1e4000_ext};
     extended::Real v[3] = {before[0], before[1], before[2]};
-    bool loaded = settings::load_from(scratch_file(), v[0], v[1], v[2]);
+    bool loaded = support::load_from(scratch_file(), v[0], v[1], v[2]);
 
     // What the file holds decides, not how it is read.
     bool loadable = size >= settings::values_size;
     for (std::size_t i = 0; loadable && i < 3; ++i) {
         ExtendedBytes b = bytes_at(data, i);
-        loadable = settings::well_formed(b) && settings::showable(decode_extended(b));
+        loadable = !settings::decode_extended(b).is_invalid_encoding() && settings::showable(settings::decode_extended(b));
     }
     CHECK(loaded == loadable);
 

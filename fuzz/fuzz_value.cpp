@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "app/calc/value_argument.h"
-#include "app/quoted.h"
+#include "app/calc/quoted.h"
 #include "check.h"
 #include "tests/support/x87.h"
 

@@ -1,8 +1,6 @@
 // Reading and writing the settings file at a given path; settings.cpp finds the path.
 #pragma once
 
-#include <filesystem>
-
 #include "entry.h"
 #include "extended/extended.h"
 
@@ -35,10 +33,5 @@ int save_at(const char* path, const Way& way, extended::Real fu, extended::Real 
 
 // The same for any bytes: save_at is this with the settings file's 146.
 int replace_file_at(const char* path, const Way& way, const void* bytes, std::size_t size);
-
-// The same at a path the caller chose: its directories are taken as they are.
-bool load_from(const std::filesystem::path& path, extended::Real& fu, extended::Real& fo,
-               extended::Real& r);
-bool save_to(const std::filesystem::path& path, extended::Real fu, extended::Real fo, extended::Real r);
 
 }  // namespace settings

@@ -9,12 +9,14 @@ namespace settings {
 
 namespace {
 
-constexpr std::string_view textd = "\r\n";
-constexpr std::string_view text = " In dieser Datei sind Ihre Einstellwerte zwischengespeichert.";
-constexpr std::string_view text3 = " Es sind folgende:";
-constexpr std::string_view text1 = " Frequenzen und Widerstand!";
+// The note after the values, for whoever opens the file: its lines and what ends each.
+constexpr std::string_view line_end = "\r\n";
+constexpr std::string_view what_the_file_holds = " In dieser Datei sind Ihre Einstellwerte zwischengespeichert.";
+constexpr std::string_view which_follow = " Es sind folgende:";
+constexpr std::string_view which_values = " Frequenzen und Widerstand!";
 
-static_assert(values_size + 5 * textd.size() + text.size() + text3.size() + text1.size() ==
+static_assert(values_size + 5 * line_end.size() + what_the_file_holds.size() + which_follow.size() +
+                  which_values.size() ==
               file_size);
 
 }  // namespace
@@ -26,7 +28,8 @@ FileImage file_image(extended::Real fu, extended::Real fo, extended::Real r) {
         ExtendedBytes b = encode_extended(v);
         out = std::copy(b.begin(), b.end(), out);
     }
-    for (std::string_view piece : {textd, textd, text, textd, text3, textd, text1, textd})
+    for (std::string_view piece :
+         {line_end, line_end, what_the_file_holds, line_end, which_follow, line_end, which_values, line_end})
         out = std::copy(piece.begin(), piece.end(), out);
     return f;
 }

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "extended.h"
+#include "value_bytes.h"
 #include "settings.h"
 
 namespace settings {

@@ -36,9 +36,4 @@ bool load_at(const char* path, const Way& way, extended::Real& fu, extended::Rea
     return true;
 }
 
-bool load_from(const std::filesystem::path& path, extended::Real& fu, extended::Real& fo,
-               extended::Real& r) {
-    return load_at(path.c_str(), Way{}, fu, fo, r);
-}
-
 }  // namespace settings

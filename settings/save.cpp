@@ -183,8 +183,4 @@ int replace_file_at(const char* path, const Way& way, const void* bytes, std::si
     return 0;
 }
 
-bool save_to(const std::filesystem::path& path, extended::Real fu, extended::Real fo, extended::Real r) {
-    return save_at(path.c_str(), Way{}, fu, fo, r) == 0;
-}
-
 }  // namespace settings

@@ -26,7 +26,7 @@ set(node_test_link_options -sSINGLE_FILE=1 -sNODERAWFS=1 -sENVIRONMENT=node -sAL
 set(tests_dir ${PROJECT_SOURCE_DIR}/tests)
 add_library(web_test_support STATIC ${tests_dir}/support/headless.cpp ${tests_dir}/support/screen_text.cpp
                                     ${tests_dir}/support/bytes.cpp ${tests_dir}/support/temp_dir.cpp)
-target_include_directories(web_test_support PUBLIC ${tests_dir})
+target_include_directories(web_test_support PUBLIC ${tests_dir} ${PROJECT_SOURCE_DIR})
 target_link_libraries(web_test_support PUBLIC console)
 add_library(web_test_main STATIC ${tests_dir}/support/test_main.cpp)
 target_link_libraries(web_test_main PUBLIC gtest)
@@ -48,11 +48,12 @@ add_web_test(filter_test filter ${tests_dir}/filter/filter_test.cpp)
 add_web_test(console_test console ${tests_dir}/console/screen_test.cpp ${tests_dir}/console/sign_off_test.cpp
              ${tests_dir}/console/cprintf_test.cpp ${tests_dir}/console/glyphs_test.cpp)
 add_web_test(settings_codec_test settings_format ${tests_dir}/settings/codec_test.cpp)
-add_web_test(calc_test "calc;filter;extended"
+add_web_test(calc_test "app;calc;filter;extended"
              ${tests_dir}/calc/nearest_extended_test.cpp ${tests_dir}/calc/value_argument_test.cpp
              ${tests_dir}/calc/standard_parts_test.cpp ${tests_dir}/calc/band_response_test.cpp
              ${tests_dir}/calc/spice_deck_test.cpp ${tests_dir}/calc/standard_set_test.cpp
-             ${tests_dir}/calc/amplifier_test.cpp ${tests_dir}/calc/tolerance_test.cpp)
+             ${tests_dir}/calc/amplifier_test.cpp ${tests_dir}/calc/tolerance_test.cpp
+             ${tests_dir}/calc/record_format_test.cpp)
 # Trying every standard set is slow in wasm too: a share of the designs, as under emulation.
 target_compile_definitions(calc_test PRIVATE BRUTE_FORCE_SHARE_PER_CENT=20)
 add_web_test(app_test app ${tests_dir}/app/options_test.cpp ${tests_dir}/app/quoted_test.cpp)
@@ -67,7 +68,8 @@ set(skipped
     "console_terminal_test keys_test lifecycle e2e: the real terminal (ncursesw, signals, ptys, tmux)"
     "settings_tests exit_allocation_tests: the POSIX settings file, the page's store is tested in the browser"
     "flow_test parameter_keys_test help_manual_test: the flow over the POSIX settings file and the manual pages, the page's tests run the flow in the browser"
-    "spice formats install: they run the native program and the simulators")
+    "spice formats install: they run the native program and the simulators"
+    "double_text_test: its witness, the double-conversion library, is not built for wasm")
 set(number 0)
 foreach(reason IN LISTS skipped)
   math(EXPR number "${number} + 1")

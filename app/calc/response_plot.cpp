@@ -281,13 +281,9 @@ std::string polyline_points(const Axes& axes, const std::vector<double>& frequen
     return out;
 }
 
-}  // namespace
-
-std::string response_svg(const ResponsePlot& p) {
-    const Span span = span_of(p);
+// The frequencies of the curves: evenly spaced on the axis, its ends exactly the span's.
+std::vector<double> curve_frequencies(const Span& span) {
     const double l0 = extended::log10_of(span.low), l1 = extended::log10_of(span.high);
-
-    // Evenly spaced on the axis, its ends exactly the span's.
     std::vector<double> frequencies;
     for (int i = 0; i <= curve_points; ++i) {
         double f = extended::exp10_of(l0 + (l1 - l0) * i / curve_points);
@@ -295,29 +291,47 @@ std::string response_svg(const ResponsePlot& p) {
         if (i == curve_points) f = span.high;
         frequencies.push_back(f);
     }
-    // The builds' band: where 5 % to 95 % of them lie at each frequency.
-    const std::vector<GainRange> envelope = gain_envelope(p.standard_parts, p.tolerances, p.seed, frequencies);
+    return frequencies;
+}
 
-    // The dB range: from above the peaks down to the least of what is drawn within the range,
-    // but not more than 90 dB below the top, in whole steps of 10 dB.
-    std::vector<double> exact_db, standard_db, high_db, low_db;
+// The magnitudes at each frequency, dB: both curves, and the band 5 % to 95 % of the builds lie
+// in.
+struct Magnitudes {
+    std::vector<double> exact, standard, high, low;
+};
+
+Magnitudes magnitudes(const ResponsePlot& p, const std::vector<double>& frequencies) {
+    const std::vector<GainRange> envelope = gain_envelope(p.standard_parts, p.tolerances, p.seed, frequencies);
+    Magnitudes m;
+    for (std::size_t i = 0; i < frequencies.size(); ++i) {
+        m.exact.push_back(decibels(gain_at(p.exact, frequencies[i])));
+        m.standard.push_back(decibels(gain_at(p.standard, frequencies[i])));
+        m.high.push_back(decibels(envelope[i].p95));
+        m.low.push_back(decibels(envelope[i].p05));
+    }
+    return m;
+}
+
+// The dB range: from above the peaks down to the least of what is drawn within the range, but
+// not more than 90 dB below the top, in whole steps of 10 dB.
+struct DecibelRange {
+    double low, high, step;
+};
+
+DecibelRange decibel_range(const ResponsePlot& p, const Magnitudes& m) {
     double peak = std::max(decibels(centre_gain(p.exact)), decibels(centre_gain(p.standard)));
     double least = peak;
-    for (std::size_t i = 0; i < frequencies.size(); ++i) {
-        exact_db.push_back(decibels(gain_at(p.exact, frequencies[i])));
-        standard_db.push_back(decibels(gain_at(p.standard, frequencies[i])));
-        high_db.push_back(decibels(envelope[i].p95));
-        low_db.push_back(decibels(envelope[i].p05));
-        peak = std::max(peak, high_db.back());
-        least = std::min({least, exact_db.back(), standard_db.back(), low_db.back()});
+    for (std::size_t i = 0; i < m.exact.size(); ++i) {
+        peak = std::max(peak, m.high[i]);
+        least = std::min({least, m.exact[i], m.standard[i], m.low[i]});
     }
-    const double db_high = 10 * std::ceil((peak + 2) / 10);
-    const double db_low = std::max(10 * std::floor(least / 10), db_high - 90);
-    const double db_step = db_high - db_low > 60 ? 20 : 10;
-    const Axes axes(span, db_low, db_high);
-    // Far below the range a point stays just under the lower edge, so the clip cuts it.
-    const auto y_of_db = [&](double db) { return axes.y(std::max(db, db_low - 10)); };
+    const double high = 10 * std::ceil((peak + 2) / 10);
+    const double low = std::max(10 * std::floor(least / 10), high - 90);
+    return {low, high, high - low > 60 ? 20.0 : 10.0};
+}
 
+// The document's start: its size, title, the clip areas of both panels, the white ground.
+std::string head(const ResponsePlot& p) {
     std::string svg;
     svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + std::to_string(F::width) +
@@ -329,10 +343,14 @@ std::string response_svg(const ResponsePlot& p) {
            "/></clipPath></defs>\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
     svg += text(F::width / 2.0, 30, p.title, "middle", " font-size=\"16\"");
+    return svg;
+}
 
-    // Grid and ticks: the labelled frequencies, lighter ones between them, in both panels and
-    // labelled below the lower one; every dB step; every phase step.
-    svg += "<g id=\"grid\">\n";
+// Grid and ticks: the labelled frequencies, lighter ones between them, in both panels and
+// labelled below the lower one; every dB step; every phase step; the panels' frames and the
+// axes' names.
+std::string grid(const Span& span, const Axes& axes, const DecibelRange& db) {
+    std::string svg = "<g id=\"grid\">\n";
     const FrequencyTicks ticks = frequency_ticks(span, axes);
     for (double f : ticks.minor) {
         const double x = axes.x(f);
@@ -347,11 +365,11 @@ std::string response_svg(const ResponsePlot& p) {
         svg += line(x, F::phase_bottom, x, F::phase_bottom + 7, "#000000", 1);
         svg += text(x, F::phase_bottom + 22, ticks.labels[i], "middle");
     }
-    for (double db = db_low; db <= db_high + 1e-9; db += db_step) {
-        const double y = axes.y(db);
+    for (double level = db.low; level <= db.high + 1e-9; level += db.step) {
+        const double y = axes.y(level);
         svg += line(F::left, y, F::right, y, "#cccccc", 1);
         svg += line(F::left - 7, y, F::left, y, "#000000", 1);
-        svg += text(F::left - 10, y + 4, fixed_text(db, 0) + " dB", "end");
+        svg += text(F::left - 10, y + 4, fixed_text(level, 0) + " dB", "end");
     }
     for (double degrees = phase_high; degrees >= phase_low; degrees -= phase_step) {
         const double y = Axes::phase_y(degrees);
@@ -369,24 +387,31 @@ std::string response_svg(const ResponsePlot& p) {
         const std::string middle = number((top + bottom) / 2.0);
         svg += text(18, (top + bottom) / 2.0, label, "middle", (" transform=\"rotate(-90 18 " + middle + ")\"").c_str());
     }
+    return svg;
+}
 
-    // The builds' band, behind everything drawn on the magnitude panel.
-    svg += "<g id=\"envelope\" clip-path=\"url(#plot-area)\">\n<polygon fill=\"";
+// The builds' band, behind everything drawn on the magnitude panel.
+template <typename YOfDb>
+std::string envelope(const Axes& axes, const std::vector<double>& frequencies, const Magnitudes& m, YOfDb y_of_db) {
+    std::string svg = "<g id=\"envelope\" clip-path=\"url(#plot-area)\">\n<polygon fill=\"";
     svg += standard_colour;
     svg += "\" fill-opacity=\"";
     svg += envelope_opacity;
     svg += "\" stroke=\"none\" points=\"";
     for (std::size_t i = 0; i < frequencies.size(); ++i) {
-        svg += number(axes.x(frequencies[i])) + "," + number(y_of_db(high_db[i])) + " ";
+        svg += number(axes.x(frequencies[i])) + "," + number(y_of_db(m.high[i])) + " ";
     }
     for (std::size_t i = frequencies.size(); i-- > 0;) {
-        svg += number(axes.x(frequencies[i])) + "," + number(y_of_db(low_db[i]));
+        svg += number(axes.x(frequencies[i])) + "," + number(y_of_db(m.low[i]));
         if (i) svg += ' ';
     }
     svg += "\"/>\n</g>\n";
+    return svg;
+}
 
-    // The cut-offs asked for, and the half-power level of the exact filter.
-    svg += "<g id=\"markers\" clip-path=\"url(#plot-area)\">\n";
+// The cut-offs asked for, and the half-power level of the exact filter, with their names.
+std::string markers(const ResponsePlot& p, const Axes& axes) {
+    std::string svg = "<g id=\"markers\" clip-path=\"url(#plot-area)\">\n";
     for (double f : {std::min(p.fu_hz, p.fo_hz), std::max(p.fu_hz, p.fo_hz)}) {
         svg += line(axes.x(f), F::top, axes.x(f), F::bottom, cutoff_colour, 1.5, " stroke-dasharray=\"6 4\"");
     }
@@ -396,13 +421,18 @@ std::string response_svg(const ResponsePlot& p) {
     svg += text(axes.x(std::min(p.fu_hz, p.fo_hz)) - 4, F::top + 14, "FU", "end", (std::string(" fill=\"") + cutoff_colour + "\"").c_str());
     svg += text(axes.x(std::max(p.fu_hz, p.fo_hz)) + 4, F::top + 14, "FO", "start", (std::string(" fill=\"") + cutoff_colour + "\"").c_str());
     svg += text(F::right - 4, axes.y(level) - 5, "-3 dB", "end", (std::string(" fill=\"") + level_colour + "\"").c_str());
+    return svg;
+}
 
-    // The two curves in each panel, the standard one narrower and on top, so that both show
-    // where they lie together.
+// The two curves in each panel, the standard one narrower and on top, so that both show where
+// they lie together.
+template <typename YOfDb>
+std::string curves(const ResponsePlot& p, const Axes& axes, const std::vector<double>& frequencies, const Magnitudes& m,
+                   YOfDb y_of_db) {
     std::vector<double> exact_y, standard_y, exact_phase_y, standard_phase_y;
     for (std::size_t i = 0; i < frequencies.size(); ++i) {
-        exact_y.push_back(y_of_db(exact_db[i]));
-        standard_y.push_back(y_of_db(standard_db[i]));
+        exact_y.push_back(y_of_db(m.exact[i]));
+        standard_y.push_back(y_of_db(m.standard[i]));
         exact_phase_y.push_back(Axes::phase_y(phase_of(p.exact_parts, frequencies[i])));
         standard_phase_y.push_back(Axes::phase_y(phase_of(p.standard_parts, frequencies[i])));
     }
@@ -412,6 +442,7 @@ std::string response_svg(const ResponsePlot& p) {
         const char* id;
         double width;
     };
+    std::string svg;
     for (const auto& [group, area, exact, standard] :
          {std::tuple{"curves", "plot-area", Curve{exact_y, exact_colour, "exact", 4.5},
                      Curve{standard_y, standard_colour, "standard", 2}},
@@ -425,21 +456,28 @@ std::string response_svg(const ResponsePlot& p) {
         }
         svg += "</g>\n";
     }
+    return svg;
+}
 
-    // The -3 dB edges each filter has, where its curve crosses the level 3 dB below its own
-    // centre gain.
-    const BandEdges exact_edges = band_edges(p.exact), standard_edges = band_edges(p.standard);
+// The -3 dB edges each filter has, where its curve crosses the level 3 dB below its own centre
+// gain.
+std::string edges(const ResponsePlot& p, const Axes& axes) {
+    std::string svg;
     for (bool exact : {true, false}) {
-        const BandEdges& e = exact ? exact_edges : standard_edges;
+        const BandEdges e = band_edges(exact ? p.exact : p.standard);
         const double y = axes.y(decibels(centre_gain(exact ? p.exact : p.standard)) + three_db);
         svg += exact ? "<g id=\"exact-edges\"" : "<g id=\"standard-edges\"";
         svg += " clip-path=\"url(#plot-area)\">\n";
         for (double f : {e.lower, e.upper}) svg += edge_mark(axes.x(f), y, exact);
         svg += "</g>\n";
     }
+    return svg;
+}
 
-    // The legend, below the axes: each curve with its edges, the builds' band, then the lines.
-    svg += "<g id=\"legend\">\n";
+// The legend, below the axes: each curve with its edges, the builds' band, then the lines.
+std::string legend(const ResponsePlot& p) {
+    const BandEdges exact_edges = band_edges(p.exact), standard_edges = band_edges(p.standard);
+    std::string svg = "<g id=\"legend\">\n";
     const double legend_y = F::phase_bottom + 72, second_column = F::left + 400;
     svg += line(F::left, legend_y, F::left + 36, legend_y, exact_colour, 4.5);
     svg += text(F::left + 46, legend_y + 4, p.exact_label, "start");
@@ -461,8 +499,21 @@ std::string response_svg(const ResponsePlot& p) {
     svg += line(second_column, legend_y + 72, second_column + 36, legend_y + 72, level_colour, 1.5, " stroke-dasharray=\"6 4\"");
     svg += text(second_column + 46, legend_y + 76, "-3 dB unter der Mitte (exakt)", "start");
     svg += "</g>\n";
-    svg += "</svg>\n";
     return svg;
+}
+
+}  // namespace
+
+std::string response_svg(const ResponsePlot& p) {
+    const Span span = span_of(p);
+    const std::vector<double> frequencies = curve_frequencies(span);
+    const Magnitudes m = magnitudes(p, frequencies);
+    const DecibelRange db = decibel_range(p, m);
+    const Axes axes(span, db.low, db.high);
+    // Far below the range a point stays just under the lower edge, so the clip cuts it.
+    const auto y_of_db = [&](double level) { return axes.y(std::max(level, db.low - 10)); };
+    return head(p) + grid(span, axes, db) + envelope(axes, frequencies, m, y_of_db) + markers(p, axes) +
+           curves(p, axes, frequencies, m, y_of_db) + edges(p, axes) + legend(p) + "</svg>\n";
 }
 
 }  // namespace calc

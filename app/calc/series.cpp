@@ -1,6 +1,5 @@
 #include "series.h"
 
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,59 +8,47 @@ namespace calc {
 
 namespace {
 
-// IEC 60063. E24 keeps its historic values (2.7 to 4.7 and 8.2 lie off the geometric series);
-// E12 and E6 take every second value of the series above them, E48 every second of E96.
-constexpr std::array<int, 6> e6 = {10, 15, 22, 33, 47, 68};
-constexpr std::array<int, 12> e12 = {10, 12, 15, 18, 22, 27, 33, 39, 47, 56, 68, 82};
-constexpr std::array<int, 24> e24 = {10, 11, 12, 13, 15, 16, 18, 20, 22, 24, 27, 30,
-                                     33, 36, 39, 43, 47, 51, 56, 62, 68, 75, 82, 91};
-constexpr std::array<int, 48> e48 = {
-    100, 105, 110, 115, 121, 127, 133, 140, 147, 154, 162, 169, 178, 187, 196, 205,
-    215, 226, 237, 249, 261, 274, 287, 301, 316, 332, 348, 365, 383, 402, 422, 442,
-    464, 487, 511, 536, 562, 590, 619, 649, 681, 715, 750, 787, 825, 866, 909, 953};
-constexpr std::array<int, 96> e96 = {
-    100, 102, 105, 107, 110, 113, 115, 118, 121, 124, 127, 130, 133, 137, 140, 143,
-    147, 150, 154, 158, 162, 165, 169, 174, 178, 182, 187, 191, 196, 200, 205, 210,
-    215, 221, 226, 232, 237, 243, 249, 255, 261, 267, 274, 280, 287, 294, 301, 309,
-    316, 324, 332, 340, 348, 357, 365, 374, 383, 392, 402, 412, 422, 432, 442, 453,
-    464, 475, 487, 499, 511, 523, 536, 549, 562, 576, 590, 604, 619, 634, 649, 665,
-    681, 698, 715, 732, 750, 768, 787, 806, 825, 845, 866, 887, 909, 931, 953, 976};
-
-constexpr Series all_series[] = {Series::E6, Series::E12, Series::E24, Series::E48, Series::E96};
+constexpr bool rows_in_enum_order() {
+    for (std::size_t i = 0; i < std::size(series_rows); ++i)
+        if (static_cast<std::size_t>(series_rows[i].series) != i) return false;
+    return true;
+}
+static_assert(rows_in_enum_order(), "series_rows must list every series once, in the enum's order");
 
 }  // namespace
 
+const SeriesRow& series_row(Series s) { return series_rows[static_cast<std::size_t>(s)]; }
+
 std::optional<Series> series_named(std::string_view name) {
-    for (Series s : all_series) {
-        std::string_view n = series_name(s);
-        if (name.size() == n.size() && (name[0] == 'E' || name[0] == 'e') &&
-            name.substr(1) == n.substr(1)) {
-            return s;
-        }
+    for (const SeriesRow& row : series_rows) {
+        const std::string_view n = row.name;
+        if (name.size() == n.size() && (name[0] == 'E' || name[0] == 'e') && name.substr(1) == n.substr(1))
+            return row.series;
     }
     return std::nullopt;
 }
 
-std::string_view series_name(Series s) {
-    switch (s) {
-        case Series::E6: return "E6";
-        case Series::E12: return "E12";
-        case Series::E24: return "E24";
-        case Series::E48: return "E48";
-        case Series::E96: return "E96";
+std::string_view series_name(Series s) { return series_row(s).name; }
+
+std::span<const int> series_values(Series s) { return series_row(s).decade; }
+
+std::string series_list(bool for_resistors_only) {
+    std::string list;
+    for (const SeriesRow& row : series_rows) {
+        if (for_resistors_only && !row.for_resistors) continue;
+        if (!list.empty()) list += ", ";
+        list += row.name;
     }
-    return "";
+    return list;
 }
 
-std::span<const int> series_values(Series s) {
-    switch (s) {
-        case Series::E6: return e6;
-        case Series::E12: return e12;
-        case Series::E24: return e24;
-        case Series::E48: return e48;
-        case Series::E96: return e96;
+std::string usual_tolerances_list() {
+    std::string list;
+    for (const SeriesRow& row : series_rows) {
+        if (!list.empty()) list += ", ";
+        list += std::string(row.name) + " " + std::to_string(static_cast<int>(row.usual_tolerance_pct));
     }
-    return {};
+    return list;
 }
 
 double times_power_of_ten(long long digits, int exponent10) {

@@ -206,8 +206,9 @@ private:
     const SetRequest& q_;
     StepRange c1_steps_, c2_steps_;
     // Half to twice R spans 0.6 of a decade: 59 values of E96 at most.
-    std::array<StandardValue, 64> rs_{};
-    std::array<double, 64> r_ohms_{};
+    static constexpr std::size_t most_rs = most_values_per_decade * 2 / 3 + 2;
+    std::array<StandardValue, most_rs> rs_{};
+    std::array<double, most_rs> r_ohms_{};
     int r_count_ = 0;
 };
 

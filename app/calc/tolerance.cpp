@@ -11,16 +11,7 @@ namespace calc {
 
 namespace {
 
-double usual_tolerance(Series s) {
-    switch (s) {
-        case Series::E6: return 20;
-        case Series::E12: return 10;
-        case Series::E24: return 5;
-        case Series::E48: return 2;
-        case Series::E96: return 1;
-    }
-    return 20;
-}
+double usual_tolerance(Series s) { return series_row(s).usual_tolerance_pct; }
 
 // The parts of one build: each value × (1 + t·u), u in [−1, 1] given per part in the order
 // C1, C2, R_a, R_b. With t = 0 every part keeps its value exactly.

@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "app/key_bounds.h"
-#include "app/quoted.h"
+#include "app/calc/key_bounds.h"
+#include "app/calc/quoted.h"
 #include "extended/decimal.h"
 
 namespace calc {

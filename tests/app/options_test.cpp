@@ -1,5 +1,6 @@
 // The command line: each argument list against where the answer goes, its first line and the
 // exit status.
+#include "app/calc_mode.h"
 #include "app/options.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +98,9 @@ TEST(CommandLine, EachArgumentListGetsItsAnswer) {
         app::CommandLine command_line = parse(c.args);
         EXPECT_EQ(command_line.request == app::Request::screens, c.starts_screens);
         if (c.starts_screens) continue;
-        app::Answer a = app::answer(command_line, "9.8.7");
+        // A calc request is run as main runs it; the others are answered.
+        app::Answer a = command_line.request == app::Request::calc ? app::calc_output(command_line)
+                                                                   : app::answer(command_line, "9.8.7");
         EXPECT_EQ(a.to_stderr, c.to_stderr);
         EXPECT_EQ(a.text.substr(0, a.text.find('\n')), c.first_line);
         EXPECT_EQ(a.status, c.status);

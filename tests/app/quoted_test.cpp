@@ -1,5 +1,5 @@
 // Typed text in messages: each kind of byte a terminal would act on, and the UTF-8 it shows.
-#include "app/quoted.h"
+#include "app/calc/quoted.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "app/design.h"
 #include "app/calc/tolerance.h"
 
 #include <gtest/gtest.h>
@@ -34,15 +35,8 @@ constexpr Design designs[] = {
 };
 
 calc::StandardParts standard_parts_for(const Design& d) {
-    const filter::Results z =
-        filter::compute(Real::from_double(d.fu), Real::from_double(d.fo), Real::from_double(d.r));
-    calc::ExactDesign exact;
-    exact.c1_farads = z.C1.to_double() * 1e-9;
-    exact.c2_farads = z.C2.to_double() * 1e-9;
-    exact.f_hz = z.F.to_double();
-    exact.q = z.Q.to_double();
-    exact.r = Real::from_double(d.r);
-    return calc::standard_parts(exact, {d.capacitors, d.resistors});
+    const app::Parameters v{Real::from_double(d.fu), Real::from_double(d.fo), Real::from_double(d.r)};
+    return app::design_of(v, {d.capacitors, d.resistors}).parts;
 }
 
 Tolerances default_tolerances(const Design& d) {

@@ -33,6 +33,18 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SmallTerminal, testing::Values(Size{60, 20}, Siz
                              return std::to_string(info.param.cols) + "x" + std::to_string(info.param.rows);
                          });
 
+// The notice says how to leave, and ESC does leave, saving the values, while the screen cannot
+// be shown.
+TEST_F(QuorvelTest, EscLeavesATerminalTooSmall) {
+    start_program(xterm_256color, 60, 20);
+    Grid g = tmux_.wait_for(shows_size_notice);
+    ASSERT_TRUE(shows_size_notice(g)) << g.dump();
+    EXPECT_GT(g.find("ESC beendet das Programm."), 0) << g.dump();
+    ASSERT_TRUE(tmux_.send_keys({"Escape"})) << tmux_.last_error();
+    EXPECT_TRUE(tmux_.wait_for_exit(std::chrono::seconds(10)));
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "quorvel.rem"));
+}
+
 class TerminalSize : public QuorvelTest {};
 
 TEST_F(TerminalSize, LargerTerminalShowsTheScreenAtTheTopLeft) {

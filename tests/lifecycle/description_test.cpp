@@ -119,6 +119,33 @@ TEST_F(Lifecycle, ADescriptionThatIsNoFileIsRefused) {
     }
 }
 
+// A TERM no description answers to is named in the message, escaped as every outside text is
+// before it reaches the terminal; an empty TERM is said to be so.
+TEST_F(Lifecycle, AnUnknownTerminalIsNamed) {
+    const support::PrivateTerminfo terminfo("");
+    struct Case {
+        std::vector<std::string> env;
+        std::string message;
+    } cases[] = {
+        {{"TERMINFO=" + terminfo.dir(), "TERM=vt-nowhere"},
+         "quorvel: Terminaltyp \"vt-nowhere\" unbekannt (TERM prüfen)\r\n"},
+        {{"TERMINFO=" + terminfo.dir(), "TERM=vt\x1b[2Jx"},
+         "quorvel: Terminaltyp \"vt\\033[2Jx\" unbekannt (TERM prüfen)\r\n"},
+        {{"TERMINFO=" + terminfo.dir(), "TERM="}, "quorvel: TERM ist leer oder nicht gesetzt: kein Terminaltyp bekannt\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env[1]);
+        PtyOptions o;
+        o.env = c.env;
+        PtyProgram p(dir + "/quorvel", dir, o);
+        ASSERT_TRUE(p.wait_exit(prompt_end_ms));
+        ASSERT_TRUE(WIFEXITED(p.status));
+        EXPECT_EQ(WEXITSTATUS(p.status), 1);
+        EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
+        EXPECT_EQ(p.take_output(), c.message);
+    }
+}
+
 TEST_F(Lifecycle, ASignalEndsAStartHeldByAFifoSwappedInAfterTheCheck) {
     // The entry flips between a link to a real description and a link to a FIFO: now and then
     // the program finds a file on looking and the FIFO on reading. Whatever it found, each of

@@ -4,18 +4,20 @@
 #include <gtest/gtest.h>
 
 #include "settings/bounds.h"
-#include "settings/extended.h"
+#include "settings/value_bytes.h"
 #include "settings/layout.h"
 #include "support/literal.h"
 
 namespace {
 
+bool well_formed(const settings::ExtendedBytes& b) { return !settings::decode_extended(b).is_invalid_encoding(); }
+
 TEST(Extended, RefusesEncodingsTheX87Refuses) {
-    EXPECT_TRUE(settings::well_formed({0, 0, 0, 0, 0, 0, 0x40, 0x9C, 0x0C, 0x40}));
-    EXPECT_TRUE(settings::well_formed({0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0}));            // denormal
-    EXPECT_TRUE(settings::well_formed({0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x7F}));      // NaN
-    EXPECT_FALSE(settings::well_formed({0, 0, 0, 0, 0, 0, 0x40, 0x1C, 0x0C, 0x40}));  // unnormal
-    EXPECT_FALSE(settings::well_formed({0, 0, 0, 0, 0, 0, 0, 0x40, 0xFF, 0x7F}));     // pseudo-NaN
+    EXPECT_TRUE(well_formed({0, 0, 0, 0, 0, 0, 0x40, 0x9C, 0x0C, 0x40}));
+    EXPECT_TRUE(well_formed({0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0}));            // denormal
+    EXPECT_TRUE(well_formed({0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x7F}));      // NaN
+    EXPECT_FALSE(well_formed({0, 0, 0, 0, 0, 0, 0x40, 0x1C, 0x0C, 0x40}));  // unnormal
+    EXPECT_FALSE(well_formed({0, 0, 0, 0, 0, 0, 0, 0x40, 0xFF, 0x7F}));     // pseudo-NaN
 }
 
 TEST(Bounds, WhatTheScreenCanShow) {

@@ -15,6 +15,7 @@
 #include "users.h"
 #include "support/process.h"
 #include "support/literal.h"
+#include "support/settings_at_path.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST(Keep, GroupModeAndAttributesOfTheOldFile) {
         const fs::path dir = tmp / "shared", file = dir / "quorvel.rem";
         fs::create_directory(dir);
         ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
-        ASSERT_TRUE(settings::save_to(file, 1111.0_ext, 2222.0_ext, 3333.0_ext));
+        ASSERT_TRUE(support::save_to(file, 1111.0_ext, 2222.0_ext, 3333.0_ext));
         ASSERT_EQ(::chown(file.c_str(), colleague, team), 0);
         ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
         const std::string note = "kept";
@@ -103,7 +104,7 @@ TEST(Keep, GroupModeAndAttributesOfTheOldFile) {
 
         std::string got = as_user(
             c.saver,
-            [&] { return settings::save_to(file, 10.0_ext, 20.0_ext, 30.0_ext) ? "saved" : "failed"; },
+            [&] { return support::save_to(file, 10.0_ext, 20.0_ext, 30.0_ext) ? "saved" : "failed"; },
             c.saver_groups);
         EXPECT_EQ(got, "saved");
 
@@ -150,7 +151,7 @@ TEST(Keep, UnderALowLimitOnOpenFilesAllIsKeptOrTheSaveFails) {
     for (int limit = first_free; limit <= first_free + 8; ++limit) {
         SCOPED_TRACE(testing::Message() << "limit " << limit);
         fs::remove(file);
-        ASSERT_TRUE(settings::save_to(file, 1111.0_ext, 2222.0_ext, 3333.0_ext));
+        ASSERT_TRUE(support::save_to(file, 1111.0_ext, 2222.0_ext, 3333.0_ext));
         ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
         if (::setxattr(file.c_str(), "user.note", note.data(), note.size(), 0) != 0)
             GTEST_SKIP() << "the file system holds no extended attributes";
@@ -164,7 +165,7 @@ TEST(Keep, UnderALowLimitOnOpenFilesAllIsKeptOrTheSaveFails) {
         const int code = support::exit_code_in_child([&] {
             const struct rlimit rl = {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
             if (::setrlimit(RLIMIT_NOFILE, &rl) != 0) return 2;
-            return settings::save_to(file, 10.0_ext, 20.0_ext, 30.0_ext) ? 1 : 0;
+            return support::save_to(file, 10.0_ext, 20.0_ext, 30.0_ext) ? 1 : 0;
         });
         ASSERT_TRUE(code == 0 || code == 1) << code;
         const bool saved = code == 1;
@@ -209,11 +210,11 @@ TEST(Keep, AGroupThatCannotBeKeptGetsNoRights) {
     fs::create_directory(dir);
     ASSERT_EQ(::chown(dir.c_str(), root, team), 0);
     ASSERT_EQ(::chmod(dir.c_str(), 02777), 0);
-    ASSERT_TRUE(settings::save_to(file, 1111.0_ext, 2222.0_ext, 3333.0_ext));
+    ASSERT_TRUE(support::save_to(file, 1111.0_ext, 2222.0_ext, 3333.0_ext));
     ASSERT_EQ(::chown(file.c_str(), victim, colleague), 0);  // a group the victim is not in
     ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
 
-    EXPECT_EQ(as_user(victim, [&] { return settings::save_to(file, 10.0_ext, 20.0_ext, 30.0_ext) ? "saved" : "failed"; }),
+    EXPECT_EQ(as_user(victim, [&] { return support::save_to(file, 10.0_ext, 20.0_ext, 30.0_ext) ? "saved" : "failed"; }),
               "saved");
     struct stat after;
     ASSERT_EQ(::stat(file.c_str(), &after), 0);
@@ -229,7 +230,7 @@ TEST(Keep, ADefaultAclOfTheDirectoryDoesNotWidenTheNewFile) {
     ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
     const fs::path dir = tmp / "shared", file = dir / "quorvel.rem";
     fs::create_directory(dir);
-    ASSERT_TRUE(settings::save_to(file, 1111.0_ext, 2222.0_ext, 3333.0_ext));
+    ASSERT_TRUE(support::save_to(file, 1111.0_ext, 2222.0_ext, 3333.0_ext));
     ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
     const Bytes inherit = acl_bytes({
         {0x01, 7, undefined},  // user::rwx
@@ -245,7 +246,7 @@ TEST(Keep, ADefaultAclOfTheDirectoryDoesNotWidenTheNewFile) {
         GTEST_SKIP() << "the file system holds no ACLs";
     ASSERT_FALSE(attribute(file, "system.posix_acl_access"));
 
-    ASSERT_TRUE(settings::save_to(file, 10.0_ext, 20.0_ext, 30.0_ext));
+    ASSERT_TRUE(support::save_to(file, 10.0_ext, 20.0_ext, 30.0_ext));
     struct stat after;
     ASSERT_EQ(::stat(file.c_str(), &after), 0);
     EXPECT_EQ(after.st_mode & 07777, 0640u);

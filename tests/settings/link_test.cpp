@@ -18,6 +18,7 @@
 #include "users.h"
 #include "support/literal.h"
 #include "support/owned_dir.h"
+#include "support/settings_at_path.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ using support::names_in;
 // What the settings path gives a user: the load's result and the save's.
 std::string load_and_save(const fs::path& path) {
     extended::Real fu, fo, r;
-    bool loaded = settings::load_from(path, fu, fo, r);
-    bool saved = settings::save_to(path, 10.0_ext, 20.0_ext, 30.0_ext);
+    bool loaded = support::load_from(path, fu, fo, r);
+    bool saved = support::save_to(path, 10.0_ext, 20.0_ext, 30.0_ext);
     return std::string("load ") + (loaded ? "1" : "0") + " save " + (saved ? "1" : "0");
 }
 
@@ -262,7 +263,7 @@ TEST(Links, ANameTakenWhileTheSaveRunsIsNotReplaced) {
     // At least 300 saves, and on until one found the name free: on a loaded machine the
     // attacker may sit descheduled with its link in place for many saves in a row.
     for (int i = 0; i < 100000 && (i < 300 || saved == 0); ++i) {
-        if (settings::save_to(name, 10.0_ext, 20.0_ext, 30.0_ext)) {
+        if (support::save_to(name, 10.0_ext, 20.0_ext, 30.0_ext)) {
             ++saved;
             struct stat st;
             if (::lstat(name.c_str(), &st) == 0 && st.st_uid == root) ::unlink(name.c_str());

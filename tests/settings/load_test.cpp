@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "fixture.h"
-#include "settings/extended.h"
+#include "settings/value_bytes.h"
 #include "settings/layout.h"
 #include "settings/settings.h"
 #include "support/literal.h"

@@ -11,13 +11,14 @@
 #include <set>
 
 #include "fixture.h"
-#include "settings/extended.h"
+#include "settings/value_bytes.h"
 #include "support/emulation.h"
 #include "settings/file.h"
 #include "settings/settings.h"
 #include "support/bytes.h"
 #include "support/process.h"
 #include "support/literal.h"
+#include "support/settings_at_path.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ constexpr int child_ok = 0, child_saved = 1;
 
 class Save : public InProgramDir {
 protected:
-    void write_old() { ASSERT_TRUE(settings::save_to(rem_path, 1111.0_ext, 2222.0_ext, 3333.0_ext)); }
+    void write_old() { ASSERT_TRUE(support::save_to(rem_path, 1111.0_ext, 2222.0_ext, 3333.0_ext)); }
 };
 
 TEST_F(Save, FirstSaveWritesTheDefaultsInTheFileLayout) {
@@ -141,14 +142,14 @@ TEST_F(Save, WhatCannotBeCreatedFails) {
     EXPECT_FALSE(save(10.0_ext, 20.0_ext, 30.0_ext));
     EXPECT_FALSE(fs::exists(tmp / "missing"));
 
-    EXPECT_FALSE(settings::save_to(prog / "quorvel" / "quorvel.rem", 1.0_ext, 2.0_ext, 3.0_ext));
-    EXPECT_FALSE(settings::save_to(tmp / "missing" / "quorvel.rem", 1.0_ext, 2.0_ext, 3.0_ext));
+    EXPECT_FALSE(support::save_to(prog / "quorvel" / "quorvel.rem", 1.0_ext, 2.0_ext, 3.0_ext));
+    EXPECT_FALSE(support::save_to(tmp / "missing" / "quorvel.rem", 1.0_ext, 2.0_ext, 3.0_ext));
     fs::remove(rem_path);
     fs::create_directory(rem_path);
-    EXPECT_FALSE(settings::save_to(rem_path, 1.0_ext, 2.0_ext, 3.0_ext));
+    EXPECT_FALSE(support::save_to(rem_path, 1.0_ext, 2.0_ext, 3.0_ext));
     fs::remove(rem_path);
     fs::create_symlink("quorvel.rem", rem_path);  // a loop
-    EXPECT_FALSE(settings::save_to(rem_path, 1.0_ext, 2.0_ext, 3.0_ext));
+    EXPECT_FALSE(support::save_to(rem_path, 1.0_ext, 2.0_ext, 3.0_ext));
 }
 
 TEST_F(Save, ShortWriteFailsAndKeepsTheOldFile) {

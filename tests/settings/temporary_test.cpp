@@ -17,6 +17,7 @@
 #include "settings/temporary.h"
 #include "users.h"
 #include "support/literal.h"
+#include "support/settings_at_path.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ TEST(Temporary, TheNextSaveRemovesOnlyStaleTemporariesOfOurs) {
         ASSERT_NO_FATAL_FAILURE(age(p, c.age_seconds));
         if (!c.removed) kept.insert(c.name);
     }
-    ASSERT_TRUE(settings::save_to(dir / "quorvel.rem", 10.0_ext, 20.0_ext, 30.0_ext));
+    ASSERT_TRUE(support::save_to(dir / "quorvel.rem", 10.0_ext, 20.0_ext, 30.0_ext));
     EXPECT_EQ(names_in(dir), kept);
     EXPECT_EQ(read_bytes(dir / "elsewhere"), (Bytes{1, 2, 3}));
 }
@@ -122,7 +123,7 @@ TEST(Temporary, KilledSavesLeaveTheFileWhole) {
     TempDir tmp;
     const fs::path rem = tmp / "quorvel.rem";
     const Bytes a = image(1111.0_ext, 2222.0_ext, 3333.0_ext), b = image(10.0_ext, 20.0_ext, 30.0_ext);
-    ASSERT_TRUE(settings::save_to(rem, 1111.0_ext, 2222.0_ext, 3333.0_ext));
+    ASSERT_TRUE(support::save_to(rem, 1111.0_ext, 2222.0_ext, 3333.0_ext));
 
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> delay_us(0, 3000);
@@ -134,8 +135,8 @@ TEST(Temporary, KilledSavesLeaveTheFileWhole) {
         if (pid == 0) {
             // Saves without end, the two sets of values in turn, until the kill.
             for (bool first = true;; first = !first)
-                first ? settings::save_to(rem, 10.0_ext, 20.0_ext, 30.0_ext)
-                      : settings::save_to(rem, 1111.0_ext, 2222.0_ext, 3333.0_ext);
+                first ? support::save_to(rem, 10.0_ext, 20.0_ext, 30.0_ext)
+                      : support::save_to(rem, 1111.0_ext, 2222.0_ext, 3333.0_ext);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
         ASSERT_EQ(::kill(pid, SIGKILL), 0);
@@ -159,7 +160,7 @@ TEST(Temporary, KilledSavesLeaveTheFileWhole) {
             ASSERT_NO_FATAL_FAILURE(age(tmp / name, 120));
         }
     }
-    ASSERT_TRUE(settings::save_to(rem, 10.0_ext, 20.0_ext, 30.0_ext));
+    ASSERT_TRUE(support::save_to(rem, 10.0_ext, 20.0_ext, 30.0_ext));
     EXPECT_EQ(names_in(tmp.path()), std::set<std::string>{"quorvel.rem"});
     EXPECT_EQ(read_bytes(rem), b);
 }

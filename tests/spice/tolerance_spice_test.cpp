@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/design.h"
 #include "app/calc/tolerance.h"
 #include "filter/filter.h"
 #include "support/bytes.h"
@@ -42,15 +43,8 @@ const Design designs[] = {
 };
 
 FilterParts standard_parts_for(const Design& d) {
-    const filter::Results z =
-        filter::compute(Real::from_double(d.fu), Real::from_double(d.fo), Real::from_double(d.r));
-    calc::ExactDesign exact;
-    exact.c1_farads = z.C1.to_double() * 1e-9;
-    exact.c2_farads = z.C2.to_double() * 1e-9;
-    exact.f_hz = z.F.to_double();
-    exact.q = z.Q.to_double();
-    exact.r = Real::from_double(d.r);
-    return calc::parts_of(calc::standard_parts(exact, {d.capacitors, d.resistors}));
+    const app::Parameters v{Real::from_double(d.fu), Real::from_double(d.fo), Real::from_double(d.r)};
+    return calc::parts_of(app::design_of(v, {d.capacitors, d.resistors}).parts);
 }
 
 // Corner k: bit i of k sets part i (C1, C2, R_a, R_b) at the top of its tolerance, else at the

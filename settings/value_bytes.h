@@ -16,8 +16,4 @@ using ExtendedBytes = std::array<unsigned char, 10>;
 inline ExtendedBytes encode_extended(extended::Real x) { return x.bytes(); }
 inline extended::Real decode_extended(const ExtendedBytes& b) { return extended::Real::from_bytes(b); }
 
-// False for the encodings the x87 refuses as operands: a biased exponent of 1 to 32766 or
-// 32767 with the integer bit clear (unnormals, pseudo-NaNs, pseudo-infinities).
-bool well_formed(const ExtendedBytes& b);
-
 }  // namespace settings
