@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # CI's stage for the web page: build it with Debian's emscripten, run the shared unit tests, the
-# golden test and the golden digests under node, drive the page in headless Chromium against
-# the native program, and compare the web build's --calc answers with the native program's
-# byte for byte. Needs the native build in build/ (.ci/run makes it first; made here if not).
+# golden test and the golden digests under node, drive the page in headless Chromium and Firefox
+# against the native program, and compare the web build's --calc answers with the native
+# program's byte for byte. Needs the native build in build/ (.ci/run makes it first; made here if not).
 # Nothing here reaches the network but apt-get and npm ci.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -49,8 +49,8 @@ step "built"
 (cd build-web/web && ctest --output-on-failure --parallel 2)
 step "tests under node"
 
-# The page in headless Chromium and Firefox; the driver from npm, pinned in the lock file, without the
-# browser it would download.
+# The page in headless Chromium and Firefox; the driver from npm, pinned in the lock file,
+# without the browser it would download.
 (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 QUORVEL_PAGE="$PWD/build-web/quorvel.html" QUORVEL_NATIVE="$PWD/build/quorvel" \
     QUORVEL_SCREEN_DUMP="$PWD/build/tests/web/screen_dump" CHROMIUM=/usr/bin/chromium \
@@ -60,12 +60,11 @@ step "the page in Chromium"
 QUORVEL_PAGE="$PWD/build-web/quorvel.html" QUORVEL_NATIVE="$PWD/build/quorvel" \
     QUORVEL_SCREEN_DUMP="$PWD/build/tests/web/screen_dump" FIREFOX=/usr/bin/firefox-esr \
     node --test tests/web/page.test.mjs
-
 step "the page in Firefox"
+
 # The same bytes as the native program: many designs through --calc - (text, JSON, CSV), as the
 # aarch64 build is compared.
 python3 tools/random_designs.py 3000 > "$scratch/designs.txt"
-head -n 1000 "$scratch/designs.txt" > "$scratch/designs-1000.txt"
 for parts in "" "--series E96 --r-series E24" "--series E6 --keep-r --c-tolerance 5 --swing 12"; do
     for format in text json csv; do
         # shellcheck disable=SC2086 # the options are words of their own
@@ -79,15 +78,13 @@ done
 
 step "many designs at once"
 # Everything --calc writes for a thousand designs (tools/design_outputs: text, JSON, CSV, the
-# decks, the picture of every 25th), against the native file .ci/run wrote before (made here
-# when this stage runs alone).
-if [ ! -f build/design-outputs.txt ]; then
-    cmake --build build --parallel 4 --target design_outputs
-    python3 tools/random_designs.py 1000 > build/designs-1000.txt
-    build/tools/design_outputs build/designs-1000.txt build/design-outputs.txt
-fi
+# decks, the picture of every 25th), for the table .ci/run compares aarch64 on (made here when
+# this stage runs alone).
+[ -f build/designs-1000.txt ] || python3 tools/random_designs.py 1000 > build/designs-1000.txt
+cmake --build build --parallel 4 --target design_outputs
+build/tools/design_outputs build/designs-1000.txt "$scratch/native-design-outputs.txt"
 node build-web/tools/design_outputs.js build/designs-1000.txt "$scratch/web-design-outputs.txt"
-cmp build/design-outputs.txt "$scratch/web-design-outputs.txt" ||
+cmp "$scratch/native-design-outputs.txt" "$scratch/web-design-outputs.txt" ||
     { echo "native and web differ: the outputs of tools/design_outputs" >&2; exit 1; }
 echo "web: tools/design_outputs wrote the native bytes for $(grep -c . build/designs-1000.txt) designs"
 step "design outputs"
