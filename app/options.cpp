@@ -338,6 +338,12 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
             c.operands.emplace_back(argv[optind++]);
             continue;
         }
+        // Nor is a lone "-" (standard input) taken for the end of the options, as musl's
+        // getopt_long takes it.
+        if (optind < argc && std::strcmp(argv[optind], "-") == 0) {
+            c.operands.emplace_back(argv[optind++]);
+            continue;
+        }
         int code = getopt_long(argc, argv, short_options, long_options, nullptr);
         if (code == -1) break;
         switch (code) {

@@ -128,4 +128,14 @@ TEST(CommandLine, CalcKeepsItsValuesAndSeries) {
     EXPECT_EQ(c.series, "e96");
 }
 
+// A lone "-" (standard input) is an operand like any other, with options after it too: the C
+// libraries' getopt_long differ there (musl's, as the web build's, stops at it).
+TEST(CommandLine, OptionsAfterTheStandardInputOperand) {
+    app::CommandLine c = parse({"-c", "-", "--format", "csv", "--series", "E24"});
+    EXPECT_EQ(c.request, app::Request::calc);
+    EXPECT_EQ(c.operands, (std::vector<std::string>{"-"}));
+    EXPECT_EQ(c.format, app::Format::csv);
+    EXPECT_EQ(c.series, "E24");
+}
+
 }  // namespace
