@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
+#include "messages/messages.h"
 #include "posix/eintr.h"
 #include "quorvel.h"
 #include "app/calc/quoted.h"
@@ -75,17 +76,20 @@ private:
     std::size_t at_ = 0;
 };
 
-// The system's reason for an error number, looked up without allocating: glibc's strerror
-// asks the message catalogues and allocates doing so (seen with glibc 2.41, in the C locale
-// too), while its table of texts answers from memory it has.
-const char* reason_of(int error) {
-#if defined(QUORVEL_HAVE_STRERRORDESC_NP)
-    if (const char* text = strerrordesc_np(error)) return text;
-#endif
-    return std::strerror(error);
-}
+// The failed-save line's words in the language of the messages, looked up before the exit: a
+// lookup in the catalogue may allocate. English until then.
+struct FailedSaveWords {
+    const char* no_place = "no place for the values (HOME is missing or not an absolute path)";
+    const char* not_saved = ": the values were not saved";
+};
+FailedSaveWords failed_save_words;
 
 }  // namespace
+
+void learn_failed_save_line() {
+    failed_save_words.no_place = messages::translated(FailedSaveWords{}.no_place);
+    failed_save_words.not_saved = messages::translated(FailedSaveWords{}.not_saved);
+}
 
 bool report_failed_save() {
     if (!save_failed) return false;
@@ -93,13 +97,13 @@ bool report_failed_save() {
     line.clear();
     line.append("quorvel: ");
     if (save_failure.path.empty()) {
-        line.append("kein Ort für die Werte (HOME fehlt oder ist kein absoluter Pfad)");
+        line.append(failed_save_words.no_place);
     } else {
         line.append_escaped(save_failure.path.c_str());
         line.append(": ");
-        line.append_escaped(reason_of(save_failure.error));
+        line.append_escaped(messages::system_reason(save_failure.error));
     }
-    line.append(": die Werte wurden nicht gespeichert");
+    line.append(failed_save_words.not_saved);
     const std::string_view text = line.end();
     posix::write_all(STDERR_FILENO, text.data(), text.size());  // nothing more to be done where it fails
     return true;

@@ -18,6 +18,7 @@ Parameters load_parameters() {
 Parameters run() {
     Parameters values{};  // set on the start screen, before anything shows them
     State state = State::start_screen;
+    learn_failed_save_line();
     for (;;) {
         switch (state) {
             case State::start_screen:
