@@ -5,6 +5,7 @@
 
 #include <clocale>
 #include <string>
+#include <string_view>
 
 #include "messages.h"
 
@@ -17,6 +18,10 @@ namespace messages {
 namespace {
 
 constexpr const char* domain = "quorvel";
+
+// Whether the locale asks for another language than the code's: not C, POSIX or C.UTF-8 and
+// the like, under which GNU gettext would still follow LANGUAGE's list.
+bool translating = false;
 
 // The directory "locale" beside the running executable, where the build leaves the catalogues;
 // empty where the executable is not known or that directory holds no catalogue of ours. Never
@@ -42,13 +47,16 @@ std::string beside_executable() {
 
 void choose_language() {
     // Only the language of the messages: numbers and the character set stay as they are.
-    std::setlocale(LC_MESSAGES, "");
+    const char* locale = std::setlocale(LC_MESSAGES, "");
+    const std::string_view name = locale ? locale : "C";
+    translating = !(name == "C" || name == "POSIX" || name.substr(0, 2) == "C.");
+    if (!translating) return;
     const std::string dir = beside_executable();
     bindtextdomain(domain, dir.empty() ? QUORVEL_LOCALE_DIR : dir.c_str());
     // The catalogue's bytes as they are, UTF-8 under every locale, as the program's own texts.
     bind_textdomain_codeset(domain, "UTF-8");
 }
 
-const char* translated(const char* english) { return dgettext(domain, english); }
+const char* translated(const char* english) { return translating ? dgettext(domain, english) : english; }
 
 }  // namespace messages
