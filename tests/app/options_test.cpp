@@ -92,6 +92,8 @@ TEST(CommandLine, EachArgumentListGetsItsAnswer) {
         {{"-\033"}, false, true, "quorvel: unknown option \"-\\033\" (see quorvel --help)", 2},
         {{"fu\x9b"}, false, true, "quorvel: extra argument \"fu\\x9b\" (see quorvel --help)", 2},
         {{"-c", "1k", "2k", "3k", "--series", "E\033[2J"}, false, true, "quorvel: --series \"E\\033[2J\": allowed are E6, E12, E24, E48, E96 (see quorvel --help)", 2},
+        // What was typed fills a blank of the message, and is never taken for one.
+        {{"-c", "1k", "2k", "3k", "--series", "%s%s"}, false, true, "quorvel: --series \"%s%s\": allowed are E6, E12, E24, E48, E96 (see quorvel --help)", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(joined(c.args));
