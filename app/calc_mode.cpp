@@ -235,18 +235,29 @@ int run_lines(DesignWriter& writer, int in_fd, calc::Output& out, calc::Output& 
 }  // namespace
 
 std::vector<std::string> results_panel_rows(const filter::Results& results) {
-    std::vector<std::string> rows;
-    for (const PanelRow& row : panel_rows(results)) {
-        std::string text;
-        bool any = false;
-        for (const PanelPiece& piece : row) {
-            if (piece.screen_only) continue;
-            any = true;
-            for (unsigned char b : piece.text) console::append_utf8(text, b);
+    // The pieces of each row that are not for the screen alone, in UTF-8; a row of none is left
+    // out.
+    class PanelText final : public PanelVisitor {
+    public:
+        void piece(const PanelPiece& piece) override {
+            if (piece.screen_only) return;
+            any_ = true;
+            for (unsigned char b : piece.text) console::append_utf8(text_, b);
         }
-        if (any) rows.push_back(text);
-    }
-    return rows;
+        void row_end() override {
+            if (any_) rows.push_back(text_);
+            text_.clear();
+            any_ = false;
+        }
+        std::vector<std::string> rows;
+
+    private:
+        std::string text_;
+        bool any_ = false;
+    };
+    PanelText text;
+    visit_panel(results, text);
+    return text.rows;
 }
 
 namespace {

@@ -19,6 +19,14 @@ using namespace console;
 
 namespace {
 
+// How long the failed save's message stands before the sign-off, nothing read meanwhile. A
+// build of the program for the tests that see a save fail, but are not about how long its
+// message stands, defines it shorter.
+#ifndef QUORVEL_FAILED_SAVE_PAUSE_MS
+#define QUORVEL_FAILED_SAVE_PAUSE_MS 5000
+#endif
+constexpr unsigned failed_save_pause_ms = QUORVEL_FAILED_SAVE_PAUSE_MS;
+
 // The failed save of this run, kept for the line on standard error once the terminal is back.
 // Static: the exit sequence allocates nothing.
 settings::SaveFailure save_failure;
@@ -30,7 +38,7 @@ void show_save_failure() {
     cprintf("\r\n\r\n\r\n\r\n\r\n\r\n\r\n Datei \"");
     cputs(settings::settings_name);
     cprintf("\" läßt sich nicht speichern!"_cp);
-    delay(5000);
+    delay(failed_save_pause_ms);
 }
 
 }  // namespace
@@ -56,6 +64,14 @@ public:
     void clear() { at_ = 0; }
     // The program's own text, as it is.
     void append(const char* text) { put(text, std::strlen(text)); }
+    // The program's own text with `part` in its blank, "%s".
+    void append_filled(const char* pattern, const char* part) {
+        const char* blank = std::strstr(pattern, "%s");
+        if (!blank) return append(pattern);
+        put(pattern, static_cast<std::size_t>(blank - pattern));
+        append(part);
+        append(blank + 2);
+    }
     // Text from elsewhere (a path, the system's reason), escaped as every message escapes it.
     void append_escaped(const char* text) {
         escape(text, [this](const char* bytes, std::size_t size) { put(bytes, size); });
@@ -80,6 +96,7 @@ private:
 // lookup in the catalogue may allocate. English until then.
 struct FailedSaveWords {
     const char* no_place = "no place for the values (HOME is missing or not an absolute path)";
+    const char* path_too_long = "no place for the values (the path under %s would be too long)";  // a variable's name
     const char* not_saved = ": the values were not saved";
 };
 FailedSaveWords failed_save_words;
@@ -88,6 +105,7 @@ FailedSaveWords failed_save_words;
 
 void learn_failed_save_line() {
     failed_save_words.no_place = messages::translated(FailedSaveWords{}.no_place);
+    failed_save_words.path_too_long = messages::translated(FailedSaveWords{}.path_too_long);
     failed_save_words.not_saved = messages::translated(FailedSaveWords{}.not_saved);
 }
 
@@ -96,7 +114,9 @@ bool report_failed_save() {
     static FixedLine line;
     line.clear();
     line.append("quorvel: ");
-    if (save_failure.path.empty()) {
+    if (save_failure.path.empty() && save_failure.too_long) {
+        line.append_filled(failed_save_words.path_too_long, save_failure.too_long);
+    } else if (save_failure.path.empty()) {
         line.append(failed_save_words.no_place);
     } else {
         line.append_escaped(save_failure.path.c_str());

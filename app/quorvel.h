@@ -26,7 +26,7 @@
 #pragma once
 
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "extended/extended.h"
 #include "filter/filter.h"
@@ -89,15 +89,24 @@ void draw_results(const Parameters& values);
 // whether it is for the screen alone (the rule above the figures, the ESC hint), which text
 // without a screen (--calc) leaves out.
 struct PanelPiece {
-    std::string text;
+    std::string_view text;
     int colour;
     bool screen_only = false;
 };
-using PanelRow = std::vector<PanelPiece>;
+
+// What is told the panel's rows, piece by piece: a piece's text lives only for its call.
+class PanelVisitor {
+public:
+    virtual void piece(const PanelPiece& piece) = 0;
+    virtual void row_end() = 0;
+
+protected:
+    ~PanelVisitor() = default;
+};
 
 // The panel's rows for these results, from its top row (17) down: what draw_results draws, and
-// what --calc prints of it.
-std::vector<PanelRow> panel_rows(const filter::Results& results);
+// what --calc prints of it. Nothing is kept, so a key's redraw allocates no rows.
+void visit_panel(const filter::Results& results, PanelVisitor& visitor);
 
 // The seven figures the panel prints, each in the unit it is printed in: centre frequency and
 // bandwidth in kHz, Q, C1 and C2 in nF and in pF.

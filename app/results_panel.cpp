@@ -15,40 +15,71 @@ PanelFigures panel_figures(const filter::Results& results) {
             results.C1, results.C1 * thousand, results.C2, results.C2 * thousand};
 }
 
-std::vector<PanelRow> panel_rows(const filter::Results& results) {
+void visit_panel(const filter::Results& results, PanelVisitor& visitor) {
     const PanelFigures shown = panel_figures(results);
-    using extended::fixed3;
     constexpr bool screen_only = true;
-    return {
-        {{"===============================================================================", pc::black, screen_only}},
-        {{"      Ergebnisse:", pc::green}},
-        {{"  Frequenz-Mitte: " + fixed3(shown.centre_khz) + "Khz", pc::black},
-         // Where ESC leaves; after the figure, so it moves with the figure's width.
-         {"                 Mit ", pc::black, screen_only},
-         {"(ESC)", pc::red, screen_only},
-         {" Programm beenden!", pc::black, screen_only}},
-        {{"      Bandbreite: " + fixed3(shown.bandwidth_khz) + "Khz", pc::black}},
-        {{"            Güte: "_cp + fixed3(shown.q), pc::black}},
-        {{"              C1: " + fixed3(shown.c1_nf) + "nf  oder " + fixed3(shown.c1_pf) + "pf", pc::black}},
-        {{"              C2: " + fixed3(shown.c2_nf) + "nf  oder " + fixed3(shown.c2_pf) + "pf", pc::black}},
+    const auto piece = [&visitor](std::string_view text, int colour, bool only = false) {
+        visitor.piece({text, colour, only});
     };
+    const auto figure = [&piece](extended::Real value) { piece(extended::fixed3(value), pc::black); };
+    piece("===============================================================================", pc::black, screen_only);
+    visitor.row_end();
+    piece("      Ergebnisse:", pc::green);
+    visitor.row_end();
+    piece("  Frequenz-Mitte: ", pc::black);
+    figure(shown.centre_khz);
+    piece("Khz", pc::black);
+    // Where ESC leaves; after the figure, so it moves with the figure's width.
+    piece("                 Mit ", pc::black, screen_only);
+    piece("(ESC)", pc::red, screen_only);
+    piece(" Programm beenden!", pc::black, screen_only);
+    visitor.row_end();
+    piece("      Bandbreite: ", pc::black);
+    figure(shown.bandwidth_khz);
+    piece("Khz", pc::black);
+    visitor.row_end();
+    piece("            Güte: "_cp, pc::black);
+    figure(shown.q);
+    visitor.row_end();
+    piece("              C1: ", pc::black);
+    figure(shown.c1_nf);
+    piece("nf  oder ", pc::black);
+    figure(shown.c1_pf);
+    piece("pf", pc::black);
+    visitor.row_end();
+    piece("              C2: ", pc::black);
+    figure(shown.c2_nf);
+    piece("nf  oder ", pc::black);
+    figure(shown.c2_pf);
+    piece("pf", pc::black);
+    visitor.row_end();
 }
 
+namespace {
+
+// The pieces onto the screen, each colour set where it differs from the one before.
+class PanelDrawing final : public PanelVisitor {
+public:
+    // The rule takes the colour the main screen left.
+    void piece(const PanelPiece& p) override {
+        if (p.colour != colour_) textcolor(colour_ = p.colour);
+        cputs(p.text);
+    }
+    void row_end() override { cprintf("\r\n"); }
+
+private:
+    int colour_ = pc::black;
+};
+
+}  // namespace
+
 // Cleared and drawn in full each time, in the colours the main screen left: black on light
-// grey (the rule takes that colour; a later piece sets its own where it differs from the one
-// before). Leaves that window and black.
+// grey. Leaves that window and black.
 void draw_results(const Parameters& values) {
     set_window(results_panel);
     clrscr();
-    const std::vector<PanelRow> rows = panel_rows(filter::compute(values.fu, values.fo, values.r));
-    int colour = rows.front().front().colour;
-    for (const PanelRow& row : rows) {
-        for (const PanelPiece& piece : row) {
-            if (piece.colour != colour) textcolor(colour = piece.colour);
-            cputs(piece.text);
-        }
-        cprintf("\r\n");
-    }
+    PanelDrawing drawing;
+    visit_panel(filter::compute(values.fu, values.fo, values.r), drawing);
 }
 
 }  // namespace app

@@ -100,9 +100,11 @@ double to_double(bool negative, Fine x) {
     if (power > 1023) return extended::bit_cast<double>(sign | 0x7FF0000000000000u);
     const int drop = power >= -1022 ? 75 : 75 + (-1022 - power);  // bits below the last kept
     if (drop > 128) return extended::bit_cast<double>(sign);      // below half the least denormal
-    std::uint64_t kept = drop == 128 ? 0 : x.m.hi >> (drop - 64);
-    const bool round = ((x.m.hi >> (drop - 65)) & 1) != 0;
-    const bool sticky = x.m.lo != 0 || (x.m.hi & ((std::uint64_t{1} << (drop - 65)) - 1)) != 0;
+    // Shifted to keep one bit more than the result: the round bit, the rest gathered in sticky.
+    bool sticky = false;
+    const U128 with_round_bit = wide::shift_right_sticky(x.m, drop - 1, sticky);
+    std::uint64_t kept = with_round_bit.lo >> 1;
+    const bool round = (with_round_bit.lo & 1) != 0;
     if (round && (sticky || (kept & 1))) ++kept;
     // A normal value's integer bit lands in the exponent field, so a carry out of the
     // significand moves the exponent on by one, up to the infinity; a denormal rounded up into

@@ -75,19 +75,9 @@ Real zero(bool negative) { return Real::from_parts(negative, 0, 0); }
 // right to exponent 0 with everything shifted out folding into sticky, and rounded there.
 [[gnu::noinline]] Real round_below_normal(bool negative, int exponent, std::uint64_t hi,
                                           std::uint64_t lo, bool sticky) {
-    const int shift = 1 - exponent;
-    if (shift >= 128) {
-        sticky = sticky || hi != 0 || lo != 0;
-        hi = lo = 0;
-    } else if (shift >= 64) {
-        sticky = sticky || lo != 0 || (shift > 64 && (hi << (128 - shift)) != 0);
-        lo = shift == 64 ? hi : hi >> (shift - 64);
-        hi = 0;
-    } else {
-        sticky = sticky || (lo << (64 - shift)) != 0;
-        lo = (lo >> shift) | (hi << (64 - shift));
-        hi >>= shift;
-    }
+    const wide::U128 shifted = wide::shift_right_sticky({hi, lo}, 1 - exponent, sticky);
+    hi = shifted.hi;
+    lo = shifted.lo;
     const bool round = (lo >> 63) != 0;
     sticky = sticky || (lo << 1) != 0;
     if (round && (sticky || (hi & 1))) ++hi;  // cannot carry out: the top bit was clear
@@ -135,22 +125,9 @@ Real add_magnitudes_or_difference(Unpacked a, Unpacked b) {
     const int distance = a.exponent - b.exponent;
 
     // b's significand aligned below a's in a 128-bit window, the rest in sticky.
-    std::uint64_t bhi, blo;
     bool sticky = false;
-    if (distance == 0) {
-        bhi = b.m;
-        blo = 0;
-    } else if (distance < 64) {
-        bhi = b.m >> distance;
-        blo = b.m << (64 - distance);
-    } else if (distance < 128) {
-        bhi = 0;
-        blo = distance == 64 ? b.m : b.m >> (distance - 64);
-        sticky = distance > 64 && (b.m << (128 - distance)) != 0;
-    } else {
-        bhi = blo = 0;
-        sticky = true;
-    }
+    const wide::U128 aligned = wide::shift_right_sticky({b.m, 0}, distance, sticky);
+    const std::uint64_t bhi = aligned.hi, blo = aligned.lo;
 
     std::uint64_t hi = a.m, lo = 0;
     int exponent = a.exponent;
@@ -348,7 +325,27 @@ double Real::to_double() const {
         case Kind::invalid: return std::numeric_limits<double>::quiet_NaN();
         case Kind::finite: break;
     }
-    const double m = std::ldexp(static_cast<double>(u.m), u.exponent - bias - 63);
+    // The value is u.m * 2^power. In double's normal range the conversion of u.m rounds it to
+    // 53 bits once and the scaling is exact; below it a double keeps nothing finer than
+    // 2^-1074, so u.m is rounded there, once, the tie to even: rounding to 53 bits first and
+    // then to the subnormal's fewer would round twice.
+    const int power = u.exponent - bias - 63;
+    constexpr int least_power = -1074;  // the smallest subnormal's
+    double m;
+    if (power + 63 >= -1022) {
+        m = std::ldexp(static_cast<double>(u.m), power);
+    } else {
+        const int drop = least_power - power;  // 12 or more: below normal, u.m's top bit is too
+        std::uint64_t q = 0;
+        if (drop < 64) {
+            q = u.m >> drop;
+            const std::uint64_t rest = u.m & ((std::uint64_t{1} << drop) - 1), half = std::uint64_t{1} << (drop - 1);
+            if (rest > half || (rest == half && (q & 1))) ++q;
+        } else if (drop == 64) {
+            q = u.m > (std::uint64_t{1} << 63) ? 1 : 0;  // half the smallest subnormal or more
+        }
+        m = std::ldexp(static_cast<double>(q), least_power);  // q has at most 53 bits: exact
+    }
     return u.negative ? -m : m;
 }
 

@@ -81,7 +81,9 @@ public:
     static constexpr Real from_double(double d);
     static constexpr Real from_int(std::int64_t n);
 
-    // The nearest double; for estimates and messages, never for the figures.
+    // The nearest double, a tie to the even one, subnormal ones included (infinity beyond the
+    // largest, a quiet NaN for any NaN or invalid encoding); for estimates and messages, never
+    // for the figures.
     double to_double() const;
 
     // The 10-byte form of the settings file: significand in bytes 0-7, then the sign and

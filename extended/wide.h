@@ -90,4 +90,20 @@ inline std::uint64_t square_root(std::uint64_t hi, std::uint64_t lo, U128& remai
     return root;
 }
 
+// (hi:lo) shifted right by n >= 0 bits; sticky gains whether any bit shifted out was set, so
+// that a rounding after it still knows the value was not exact.
+constexpr U128 shift_right_sticky(U128 x, int n, bool& sticky) {
+    if (n == 0) return x;
+    if (n >= 128) {
+        sticky = sticky || x.hi != 0 || x.lo != 0;
+        return {0, 0};
+    }
+    if (n >= 64) {
+        sticky = sticky || x.lo != 0 || (n > 64 && (x.hi << (128 - n)) != 0);
+        return {0, n == 64 ? x.hi : x.hi >> (n - 64)};
+    }
+    sticky = sticky || (x.lo << (64 - n)) != 0;
+    return {x.hi >> n, (x.lo >> n) | (x.hi << (64 - n))};
+}
+
 }  // namespace extended::wide

@@ -18,8 +18,6 @@
 #include <sys/sysctl.h>
 #endif
 
-namespace fs = std::filesystem;
-
 namespace settings {
 
 namespace {
@@ -41,28 +39,6 @@ bool candidate(std::string_view dir, std::string_view cwd, std::string_view name
 std::string_view without_trailing_slashes(std::string_view p) {
     while (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
     return p;
-}
-
-// The per-user file. The home, or an XDG_CONFIG_HOME outside it, is the base: it and every
-// level below it are judged, and it must be the user's own, so that nothing of another owner
-// is ever made in it; the levels below it are made where missing.
-void per_user_place(const char* config_home, const char* home, Place& place) {
-    place.path.clear();
-    place.per_user = true;
-    std::string_view h = home && absolute(home) ? without_trailing_slashes(home) : std::string_view();
-    bool made = false;  // the directory above quorvel/, whole
-    if (config_home && absolute(config_home)) {
-        const std::string_view base = without_trailing_slashes(config_home);
-        const bool below_home = !h.empty() && base.size() > h.size() &&
-                                base.substr(0, h.size()) == h && (h == "/" || base[h.size()] == '/');
-        place.judged_from = below_home ? h.size() : base.size();
-        made = place.path.assign(base);
-    } else if (!h.empty()) {
-        place.judged_from = h.size();
-        made = place.path.assign(h) && place.path.join(".config");
-    }
-    // A path too long to hold at any step is no path at all, never a part of one.
-    if (!made || !place.path.join(program_name) || !place.path.join(settings_name)) place.path.clear();
 }
 
 // The running executable, asked of the system in its own way. Where there is none (OpenBSD,
@@ -91,8 +67,17 @@ void running_executable(PathText& exe) {
 #endif
 }
 
-// The search of searchpath (search.h) in a fixed buffer: false, and `found` left as it may be,
-// when it finds none. The current directory only where PATH names it, as a shell takes it.
+}  // namespace
+
+bool is_program_file(const char* path) {
+    // Reached as the settings file is: links only of the user's or root's, at every step.
+    Entry entry;
+    if (reach_entry(path, Way{}, entry) != 0 || !entry.exists || !S_ISREG(entry.st.st_mode)) return false;
+    const uid_t user = ::geteuid();
+    return (entry.st.st_uid == user || entry.st.st_uid == 0) &&
+           ::faccessat(entry.dir, entry.name.c_str(), X_OK, AT_EACCESS) == 0;
+}
+
 bool find_program(std::string_view name, std::string_view cwd, std::string_view path_list,
                   PathText& found) {
     if (path_list.empty()) return false;
@@ -106,7 +91,6 @@ bool find_program(std::string_view name, std::string_view cwd, std::string_view 
     return false;
 }
 
-// settings_path (search.h) in a fixed buffer: false, and `path` empty, when neither is known.
 bool beside_program(std::string_view cwd, std::string_view path_list, std::string_view exe,
                     PathText& path) {
     if (!find_program(program_name, cwd, path_list, path) && !path.assign(exe)) path.clear();
@@ -117,34 +101,33 @@ bool beside_program(std::string_view cwd, std::string_view path_list, std::strin
     return false;
 }
 
-}  // namespace
-
-bool is_program_file(const char* path) {
-    // Reached as the settings file is: links only of the user's or root's, at every step.
-    Entry entry;
-    if (reach_entry(path, Way{}, entry) != 0 || !entry.exists || !S_ISREG(entry.st.st_mode)) return false;
-    const uid_t user = ::geteuid();
-    return (entry.st.st_uid == user || entry.st.st_uid == 0) &&
-           ::faccessat(entry.dir, entry.name.c_str(), X_OK, AT_EACCESS) == 0;
-}
-
-std::optional<fs::path> searchpath(std::string_view name, const fs::path& cwd,
-                                   std::string_view path_list) {
-    PathText found;
-    if (!find_program(name, cwd.native(), path_list, found)) return std::nullopt;
-    return fs::path(found.c_str());
-}
-
-fs::path settings_path(const fs::path& cwd, std::string_view path_list, const fs::path& exe) {
-    PathText path;
-    beside_program(cwd.native(), path_list, exe.native(), path);
-    return fs::path(path.c_str());
-}
-
-fs::path per_user_path(const char* config_home, const char* home) {
-    Place place;
-    per_user_place(config_home, home, place);
-    return fs::path(place.path.c_str());
+// The per-user file. The home, or an XDG_CONFIG_HOME outside it, is the base: it and every
+// level below it are judged, and it must be the user's own, so that nothing of another owner
+// is ever made in it; the levels below it are made where missing.
+void per_user_place(const char* config_home, const char* home, Place& place) {
+    place.path.clear();
+    place.per_user = true;
+    place.too_long = nullptr;
+    const char* base_name = nullptr;
+    std::string_view h = home && absolute(home) ? without_trailing_slashes(home) : std::string_view();
+    bool made = false;  // the directory above quorvel/, whole
+    if (config_home && absolute(config_home)) {
+        const std::string_view base = without_trailing_slashes(config_home);
+        const bool below_home = !h.empty() && base.size() > h.size() &&
+                                base.substr(0, h.size()) == h && (h == "/" || base[h.size()] == '/');
+        place.judged_from = below_home ? h.size() : base.size();
+        made = place.path.assign(base);
+        base_name = "XDG_CONFIG_HOME";
+    } else if (!h.empty()) {
+        place.judged_from = h.size();
+        made = place.path.assign(h) && place.path.join(".config");
+        base_name = "HOME";
+    }
+    // A path too long to hold at any step is no path at all, never a part of one.
+    if (!made || !place.path.join(program_name) || !place.path.join(settings_name)) {
+        place.path.clear();
+        place.too_long = base_name;
+    }
 }
 
 void find_place(Place& place, Lookup lookup) {
@@ -154,6 +137,7 @@ void find_place(Place& place, Lookup lookup) {
     PathText exe;
     running_executable(exe);
     place.per_user = false;
+    place.too_long = nullptr;
     if (beside_program(cwd, path_list ? path_list : "", exe.view(), place.path)) {
         // Only the program's own directory is judged; above it the system's rules hold, and
         // the link rule (entry.h).
@@ -169,12 +153,6 @@ void find_place(Place& place, Lookup lookup) {
         if (usable) return;
     }
     per_user_place(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), place);
-}
-
-fs::path settings_path() {
-    Place place;
-    find_place(place);
-    return fs::path(place.path.c_str());
 }
 
 }  // namespace settings

@@ -34,6 +34,7 @@ bool save_settings(const Values& values, SaveFailure& failure, Lookup lookup) {
     static Place place;
     find_place(place, lookup);
     failure.path.assign(place.path.view());
+    failure.too_long = place.too_long;
     // save_at gives ENOENT for an empty path (no usable home).
     failure.error = save_at(place.path.c_str(), way_to(place, true, lookup), values.fu, values.fo, values.r);
     return failure.error == 0;

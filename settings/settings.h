@@ -39,10 +39,12 @@ struct Values {
 std::optional<Values> load_settings();
 
 // Why a save failed: the path it tried (empty when there was none, for want of a usable home)
-// and the reason as an errno value.
+// and the reason as an errno value; with no path, the variable whose path would not have fit
+// ("HOME" or "XDG_CONFIG_HOME"), if that was why.
 struct SaveFailure {
     PathText path;
     int error = 0;
+    const char* too_long = nullptr;
 };
 
 // Writes the settings file anew; false when that failed, the old file then as it was and

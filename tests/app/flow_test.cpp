@@ -1,13 +1,17 @@
 // The whole program on the headless presenter: start screen, main screen, exit.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/quorvel.h"
+#include "settings/path_text.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
 #include "support/headless.h"
@@ -116,4 +120,49 @@ TEST_F(Flow, AFailedSaveShowsItsMessageForFiveSecondsAndSignsOffBelowIt) {
         expect_sign_off(final_screen(), 16, support::save_failed_screen());
         std::filesystem::remove(rem);
     }
+}
+
+// With no place for the values (the program's directory one that others may change, and no
+// usable per-user file), the line on standard error says why there is none.
+TEST_F(Flow, AFailedSaveWithoutAPlaceSaysWhyThereIsNone) {
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    const std::string no_home = "no place for the values (HOME is missing or not an absolute path)";
+    // With /.config/quorvel/quorvel.rem longer than a path may be.
+    const std::string longest = "/" + std::string(settings::path_capacity - 20, 'h');
+    const struct {
+        const char* what;
+        const char* home;  // nullptr: unset
+        const char* config_home;
+        std::string reason;
+    } cases[] = {
+        {"no HOME", nullptr, nullptr, no_home},
+        {"a relative HOME", "home", nullptr, no_home},
+        {"a HOME too long for the file's path", longest.c_str(), nullptr,
+         "no place for the values (the path under HOME would be too long)"},
+        {"an XDG_CONFIG_HOME too long for it", "/home", longest.c_str(),
+         "no place for the values (the path under XDG_CONFIG_HOME would be too long)"},
+    };
+    const std::string home = std::getenv("HOME"), config_home = std::getenv("XDG_CONFIG_HOME");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto [name, value] : {std::pair{"HOME", c.home}, {"XDG_CONFIG_HOME", c.config_home}}) {
+            if (value) ::setenv(name, value, 1);
+            else ::unsetenv(name);
+        }
+        run({27});
+        // The line, into a file standing in for standard error.
+        support::TempDir tmp;
+        const std::string err = (tmp / "err").string();
+        const int file = ::open(err.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600), saved = ::dup(STDERR_FILENO);
+        ASSERT_GE(file, 0);
+        ::dup2(file, STDERR_FILENO);
+        const bool reported = app::report_failed_save();
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        ::close(file);
+        EXPECT_TRUE(reported);
+        EXPECT_EQ(support::read_file(tmp / "err"), "quorvel: " + c.reason + ": the values were not saved\n");
+    }
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", config_home.c_str(), 1);
 }

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -66,6 +67,7 @@ TEST_F(CalcBatch, EachLineAsOnTheCommandLine) {
         {"tabs and runs of blanks", "  10000\t8800 \t 15000  \n1000\t\t2000\t1500\n", a + "\n" + b, "", 0},
         {"CR LF line ends", "10000 8800 15000\r\n\r\n1000 2000 1500\r\n", a + "\n" + b, "", 0},
         {"a last line without a newline", "10000 8800 15000\n1000 2000 1500", a + "\n" + b, "", 0},
+        {"a last line ending in CR without LF", "1000 2000 1500\n300 3.4k 10k\r", b + "\n" + c, "", 0},
         {"nothing at all", "", "", "", 0},
         {"wrong lines between good ones",
          "10000 8800 15000\n10k 8.8k\n1000 2000 1500\n10k 8.8k 15k 1\nabc 8.8k 15k\n# fine\n"
@@ -97,6 +99,18 @@ TEST_F(CalcBatch, EachLineAsOnTheCommandLine) {
         EXPECT_EQ(r.err, k.err) << k.what;
     }
     EXPECT_FALSE(std::filesystem::exists(dir_ / "quorvel.rem"));
+}
+
+TEST_F(CalcBatch, ALineAcrossTwoReadsIsReadWhole) {
+    // Lines of 15 bytes: some line reaches past every 64 KiB that one read takes.
+    std::string input;
+    for (int i = 0; i < 5000; ++i) input += "1000 2000 1500\n";
+    const ProcessResult r = calc({"-c", "-", "--format", "csv"}, input);
+    EXPECT_EQ(r.exit_code(), 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1 + 5000);
+    const std::size_t last_row = r.out.rfind('\n', r.out.size() - 2) + 1;
+    EXPECT_EQ(r.out.substr(last_row, 5), "5000,");
 }
 
 TEST_F(CalcBatch, SeriesAndFormatHoldForEveryLine) {

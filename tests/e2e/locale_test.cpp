@@ -137,6 +137,7 @@ TEST_F(QuorvelTest, ALatin1LocaleShowsTheUmlautsItHas) {
     o.env = {"LANG=de_DE.ISO-8859-1", "LOCPATH=" + locales.path().string()};
     // Too small for the settings file: the save fails and its message shows.
     o.limits = {{RLIMIT_FSIZE, 100}};
+    ASSERT_NO_FATAL_FAILURE(use_brief_pause());
     PtyProgram p((dir_ / "quorvel").string(), dir_.string(), o);
     ASSERT_TRUE(p.wait_for("Einflu\xDF der Bauelemente")) << p.take_output();
     EXPECT_TRUE(p.wait_for("Durchla\xDFverst\xE4rkung"));

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -174,23 +176,39 @@ TEST_F(GermanMessages, TheTerminalErrors) {
     }
 }
 
-// The failed save's line, whose words were looked up before the exit. No home, and a program
-// directory everyone may change: there is no place for the values.
+// The failed save's line, whose words were looked up before the exit. A program directory
+// everyone may change, and no usable home: there is no place for the values. The program whose
+// failed save's message stands a second, not five.
 TEST_F(GermanMessages, TheFailedSave) {
+    fs::copy_file(QUORVEL_BRIEF_PAUSE_BINARY, dir_ / "quorvel", fs::copy_options::overwrite_existing);
     fs::permissions(dir_.path(), fs::perms::all);
-    PtyOptions o;
-    o.env = german();
-    o.env.insert(o.env.end(), {"HOME=", "XDG_CONFIG_HOME="});
-    PtyProgram p((dir_ / "quorvel").string(), dir_.path().string(), o);
-    ASSERT_TRUE(p.wait_for("-Weiter im Programm")) << p.take_output();
-    p.send(" ");
-    ASSERT_TRUE(p.wait_for("ver\u00E4ndern!")) << p.take_output();
-    p.send("\x1b");
-    ASSERT_TRUE(p.wait_exit(10000));
-    EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 3) << p.status;
-    EXPECT_TRUE(ends_with(p.take_output(),
-                          "quorvel: kein Ort f\u00FCr die Werte (HOME fehlt oder ist kein absoluter Pfad): die Werte "
-                          "wurden nicht gespeichert\r\n"));
+    // With /.config/quorvel/quorvel.rem longer than a path may be.
+    const std::string longest = "/" + std::string(PATH_MAX - 20, 'h');
+    const struct {
+        const char* what;
+        std::string home, line;
+    } cases[] = {
+        {"no home", "",
+         "quorvel: kein Ort f\u00FCr die Werte (HOME fehlt oder ist kein absoluter Pfad): die Werte wurden nicht "
+         "gespeichert\r\n"},
+        {"a home too long", longest,
+         "quorvel: kein Ort f\u00FCr die Werte (unter HOME w\u00E4re der Pfad zu lang): die Werte wurden nicht "
+         "gespeichert\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PtyOptions o;
+        o.env = german();
+        o.env.insert(o.env.end(), {"HOME=" + c.home, "XDG_CONFIG_HOME="});
+        PtyProgram p((dir_ / "quorvel").string(), dir_.path().string(), o);
+        ASSERT_TRUE(p.wait_for("-Weiter im Programm")) << p.take_output();
+        p.send(" ");
+        ASSERT_TRUE(p.wait_for("ver\u00E4ndern!")) << p.take_output();
+        p.send("\x1b");
+        ASSERT_TRUE(p.wait_exit(10000));
+        EXPECT_TRUE(WIFEXITED(p.status) && WEXITSTATUS(p.status) == 3) << p.status;
+        EXPECT_TRUE(ends_with(p.take_output(), c.line));
+    }
 }
 
 }  // namespace

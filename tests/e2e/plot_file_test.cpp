@@ -63,10 +63,14 @@ TEST_F(PlotFile, EachKindOfTargetAsTheRulesSay) {
         std::function<void()> check;
     };
     const std::string old = "the old file\n";
+    // The picture as standard output gets it: what a file written must hold, exactly.
+    const ProcessResult shown = plot("-", d);
+    ASSERT_TRUE(is_svg(shown.out));
     const Case cases[] = {
-        {"a new file", [] {}, "new.svg", "", [&] { EXPECT_TRUE(is_svg(read_file(d / "new.svg"))); }},
-        {"an old file", [&] { write_file(d / "old.svg", old); }, "old.svg", "",
-         [&] { EXPECT_TRUE(is_svg(read_file(d / "old.svg"))); }},
+        {"a new file", [] {}, "new.svg", "", [&] { EXPECT_EQ(read_file(d / "new.svg"), shown.out); }},
+        {"an old file larger than the picture: nothing of it left at the end",
+         [&] { write_file(d / "old.svg", std::string(4 * shown.out.size(), 'x')); }, "old.svg", "",
+         [&] { EXPECT_EQ(read_file(d / "old.svg"), shown.out); }},
         {"a hard link: the other name keeps the old bytes",
          [&] {
              write_file(d / "a.svg", old);

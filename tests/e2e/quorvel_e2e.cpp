@@ -142,6 +142,13 @@ void QuorvelTest::SetUp() {
     ASSERT_FALSE(ec) << "cannot copy " << QUORVEL_BINARY << ": " << ec.message();
 }
 
+void QuorvelTest::use_brief_pause() {
+    std::error_code ec;
+    std::filesystem::copy_file(QUORVEL_BRIEF_PAUSE_BINARY, dir_ / "quorvel",
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    ASSERT_FALSE(ec) << "cannot copy " << QUORVEL_BRIEF_PAUSE_BINARY << ": " << ec.message();
+}
+
 void QuorvelTest::TearDown() {
     tmux_.kill();  // before the directory goes, so nothing still runs in it
 }

@@ -76,6 +76,9 @@ protected:
     // From the start screen: Space, Up once on the main screen (the lower cut-off one hertz
     // higher), then ESC, and the program must end.
     void raise_fu_and_leave();
+    // ./quorvel becomes the program whose failed save's message stands one second, not five:
+    // for a test that sees a save fail but is not about how long its message stands.
+    void use_brief_pause();
     // An interactive shell in the pane, prompt "e2e$ ", ready for a command line.
     void start_shell(const Profile& p);
     // Types a command line into the shell and presses Enter.

@@ -42,6 +42,8 @@ protected:
     void SetUp() override {
         if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
         QuorvelTest::SetUp();
+        // None of these is about how long the failed save's message stands.
+        ASSERT_NO_FATAL_FAILURE(use_brief_pause());
         ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);  // the users must reach what lies below
     }
 
@@ -243,7 +245,6 @@ TEST_P(ConfigDirectoryOfAnother, TheSaveFailsAndSaysWhereAndWhy) {
     command.insert(command.end(), {"-c", "quorvel 2>err; echo $? >status"});
     ASSERT_NO_FATAL_FAILURE(start_command(command, home, path(), {"XDG_CONFIG_HOME=" + shared.string()}));
     ASSERT_NO_FATAL_FAILURE(leave_and_see_the_save_fail());
-    // The message stands five seconds before the program ends; the default wait is no longer.
     ASSERT_TRUE(tmux_.wait_for_exit(std::chrono::seconds(15))) << tmux_.grid().dump();
 
     EXPECT_EQ(support::read_file(home / "status"), "3\n");

@@ -45,6 +45,37 @@ TEST(ExtendedConversions, AreExact) {
     EXPECT_EQ(Real::from_double(0.1).to_double(), 0.1);
 }
 
+// Below double's normal range the value is rounded once, at the subnormal's last place
+// (2^-1074), a tie to the even one: rounding to 53 bits first would make 2.5 + 2^-60 quanta a
+// tie and give 2 of them.
+TEST(ExtendedConversions, ToTheNearestSubnormalDouble) {
+    constexpr int bias = Real::exponent_bias;
+    const struct {
+        bool negative;
+        int power;  // of the significand's top bit
+        std::uint64_t significand;
+        std::uint64_t double_bits;
+    } cases[] = {
+        {false, -1075, one_bit, 0},              // half the least: the tie to 0
+        {false, -1075, one_bit | 1, 1},          // a hair above it
+        {false, -1076, 0xFFFFFFFFFFFFFFFFu, 0},  // below half the least
+        {false, -1074, 0xC000000000000000u, 2},  // 1.5 quanta: the tie to 2
+        {false, -1073, 0xA000000000000000u, 2},  // 2.5 quanta: the tie to 2
+        {false, -1073, 0xA000000000000004u, 3},  // 2.5 quanta and 2^-60 of one
+        {true, -1073, 0xA000000000000004u, 0x8000000000000003u},
+        {false, -1023, 0xFFFFFFFFFFFFF7FFu, 0x000FFFFFFFFFFFFFu},  // the largest subnormal
+        {false, -1023, 0xFFFFFFFFFFFFF800u, 0x0010000000000000u},  // the tie up to the least normal
+        {false, -1022, one_bit | 1, 0x0010000000000000u},          // the least normal
+    };
+    for (const auto& c : cases) {
+        const Real x = Real::from_parts(c.negative, static_cast<std::uint16_t>(bias + c.power), c.significand);
+        const double d = x.to_double();
+        std::uint64_t bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        EXPECT_EQ(bits, c.double_bits) << std::hex << c.power << " " << c.significand;
+    }
+}
+
 TEST(ExtendedConversions, QuietenASignallingNan) {
     float snan = std::numeric_limits<float>::signaling_NaN();
     Real x = Real::from_float(snan);

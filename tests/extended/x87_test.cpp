@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -325,6 +326,40 @@ TEST(AgainstTheX87, ConversionsFromFloatDoubleAndInteger) {
             bad.add("integer " + std::to_string(n));
     }
     EXPECT_EQ(bad.count, 0) << bad.first;
+}
+
+// The hardware's store to a double rounds once, to the nearest, subnormal doubles too: the
+// values drawn lie mostly below double's normal range, many of them a tie at a subnormal's
+// last place or a hair from one.
+TEST(AgainstTheX87, ConversionToDouble) {
+    x87::set_extended_precision();
+    Operands gen(11);
+    Mismatches bad;
+    for (int i = 0; i < operand_pairs; ++i) {
+        Real x;
+        switch (i % 4) {
+            case 0: x = gen.normal(bias + gen.uniform(-1140, -1020)); break;  // around the subnormals
+            case 1: {
+                const int power = gen.uniform(-1076, -1023);  // of the top bit
+                const int drop = -1011 - power;               // bits below the subnormal's last place
+                std::uint64_t m = gen.bits() | Real::integer_bit;
+                if (drop < 64) m = (m & ~((std::uint64_t{1} << drop) - 1)) | (std::uint64_t{1} << (drop - 1));
+                else if (drop == 64) m = Real::integer_bit;
+                if (gen.coin()) m ^= gen.coin() ? 1 : 2;
+                x = Real::from_parts(gen.coin(), static_cast<std::uint16_t>(bias + power), m);
+                break;
+            }
+            case 2: x = gen.normal(bias + gen.uniform(-1022, 1025)); break;  // normal, and beyond the largest
+            default: x = gen.coin() ? gen.maybe_denormal() : gen.special();
+        }
+        const double mine = x.to_double(), hardware = static_cast<double>(x87::to_hardware(x));
+        const bool same = std::isnan(mine) ? std::isnan(hardware)
+                                           : extended::bit_cast<std::uint64_t>(mine) ==
+                                                 extended::bit_cast<std::uint64_t>(hardware);
+        if (!same) bad.add(hex(x));
+    }
+    EXPECT_EQ(bad.count, 0) << operand_pairs << " values, first:\n"
+                            << bad.first;
 }
 
 TEST(AgainstTheX87, Comparisons) {

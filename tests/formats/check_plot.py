@@ -54,6 +54,7 @@ TOLERANCES = [  # design, C %, R %, where the curve lies within the band, wider 
     (("9.9k", "10.1k", "10k", "--series", "E96", "--keep-r"), 1, 1, EDGES_AND_CENTRE, True),
 ]
 UNITS = {"Hz": 1, "kHz": 1e3, "MHz": 1e6}
+WHITE = (255, 255, 255)
 
 
 def read_png(path):
@@ -74,11 +75,17 @@ def read_png(path):
         pos += 12 + length
     raw = zlib.decompress(idat)
     stride = width * channels
+    # A row filtered by the row above (the commonest kind) is added to it byte by byte in one
+    # step: the low seven bits of each byte summed, the top bit of each put back without carry.
+    low, high = int.from_bytes(b"\x7f" * stride, "big"), int.from_bytes(b"\x80" * stride, "big")
     rows, previous = [], bytearray(stride)
     for y in range(height):
         kind = raw[y * (stride + 1)]
         line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
+        if kind == 2:
+            a, b = int.from_bytes(line, "big"), int.from_bytes(previous, "big")
+            line = bytearray((((a & low) + (b & low)) ^ ((a ^ b) & high)).to_bytes(stride, "big"))
+        for i in range(stride if kind in (1, 3, 4) else 0):
             a = line[i - channels] if i >= channels else 0
             b = previous[i]
             c = previous[i - channels] if i >= channels else 0
@@ -100,6 +107,8 @@ def read_png(path):
 def coverage(pixel, colour):
     """How much of a white pixel `colour` covers, 0 to 1, as an anti-aliased edge leaves it:
     every channel moved from white toward the colour by the same share; 0 for other colours."""
+    if pixel == WHITE:
+        return 0.0
     shares = [(255 - p) / (255 - c) for p, c in zip(pixel, colour) if 255 - c > 60]
     mean = sum(shares) / len(shares) if shares else 0
     if mean < 0.2 or max(shares) - min(shares) > 0.05 + 0.15 * mean:
@@ -125,7 +134,7 @@ def lines(sums, length):
 
 
 class Plot(unittest.TestCase):
-    # Each design's figures, SVG and picture, made on the first test that asks for them.
+    # Each design's figures and SVG, made on the first test that asks for them.
     drawn = {}
 
     def draw(self, *design):
@@ -135,7 +144,7 @@ class Plot(unittest.TestCase):
 
     def draw_afresh(self, fu, fo, r, *options):
         with tempfile.TemporaryDirectory() as tmp:
-            svg_path, png_path = os.path.join(tmp, "plot.svg"), os.path.join(tmp, "plot.png")
+            svg_path = os.path.join(tmp, "plot.svg")
             p = subprocess.run([QUORVEL, "--calc", fu, fo, r, *options, "--format", "json", "--plot", svg_path],
                                capture_output=True, timeout=30)
             self.assertEqual(p.returncode, 0, p.stderr)
@@ -144,13 +153,11 @@ class Plot(unittest.TestCase):
                 svg = f.read()
             lint = subprocess.run(["xmllint", "--noout", svg_path], capture_output=True)
             self.assertEqual(lint.returncode, 0, lint.stderr)
-            subprocess.run(["rsvg-convert", svg_path, "-o", png_path], check=True)
-            png = read_png(png_path)
-        return figures, svg, png
+        return figures, svg
 
     def test_valid_self_contained_svg_1_1(self):
         for design in DESIGNS:
-            _, svg, _ = self.draw(*design)
+            _, svg = self.draw(*design)
             root = ET.fromstring(svg)
             self.assertEqual(root.tag, SVG + "svg")
             self.assertEqual(root.get("version"), "1.1")
@@ -165,15 +172,16 @@ class Plot(unittest.TestCase):
     def test_curves_and_lines_where_the_figures_put_them(self):
         for fu, fo, r in DESIGNS:
             with self.subTest(design=(fu, fo, r)):
-                figures, svg, (width, height, rows) = self.draw(fu, fo, r)
+                figures, svg = self.draw(fu, fo, r)
                 root = ET.fromstring(svg)
-                self.assertEqual((width, height), (int(root.get("width")), int(root.get("height"))))
                 (left, top, right, bottom), x_of, y_of = self.axes(root)
 
                 x0, x1, y0_, y1_ = int(left) + 2, int(right) - 1, int(top) + 2, int(bottom) - 1
+                # The inside of the panel as it is drawn: rows from y0_, columns from x0.
+                panel = self.render(svg, (x0, y0_, x1 - x0, y1_ - y0_))
                 # Both curves show in the picture as it is.
                 for colour in (EXACT, STANDARD):
-                    shown = sum(coverage(rows[y][x], colour) > 0.5 for y in range(y0_, y1_) for x in range(x0, x1))
+                    shown = sum(coverage(pixel, colour) > 0.5 for row in panel for pixel in row)
                     self.assertGreater(shown, 200, colour)
                 # Each curve's centre, drawn alone (so that the other one hides nothing of it): a
                 # band filter's response is symmetric about its centre on the logarithmic axis, so
@@ -182,25 +190,44 @@ class Plot(unittest.TestCase):
                 for curve, colour, centre, peak_db in (
                         ("exact", EXACT, figures["centre_hz"], figures["gain_db_value"]),
                         ("standard", STANDARD, figures["part_centre_hz"], figures["part_gain_db_value"])):
-                    alone = self.render_alone(svg, curve)
                     row = round(y_of(peak_db - 1))
-                    xs = [x for x in range(x0, x1) if coverage(alone[row][x], colour) > 0.5]
+                    alone = self.render(svg, (x0, row, x1 - x0, 1), {curve})[0]
+                    xs = [x0 + i for i, pixel in enumerate(alone) if coverage(pixel, colour) > 0.5]
                     self.assertTrue(xs, curve)
                     self.assertAlmostEqual((min(xs) + max(xs)) / 2, x_of(centre), delta=2.5, msg=curve)
 
                 # Columns covered in the cut-offs' colour are the two cut-off lines, and only they.
-                columns = [sum(coverage(rows[y][x], CUTOFF) for y in range(y0_, y1_)) for x in range(width)]
-                found = lines(columns, y1_ - y0_)
+                columns = [sum(coverage(row[i], CUTOFF) for row in panel) for i in range(x1 - x0)]
+                found = [x0 + x for x in lines(columns, y1_ - y0_)]
                 wanted = sorted({round(x_of(figures["fu_hz"]), 6), round(x_of(figures["fo_hz"]), 6)})
                 self.assertEqual(len(found), len(wanted), found)
                 for x, want in zip(found, wanted):
                     self.assertAlmostEqual(x, want, delta=1)
 
                 # The one row of the level's colour is the -3 dB level below the exact centre gain.
-                line_rows = [sum(coverage(rows[y][x], LEVEL) for x in range(x0, x1)) for y in range(height)]
-                found = lines(line_rows, x1 - x0)
+                line_rows = [sum(coverage(pixel, LEVEL) for pixel in row) for row in panel]
+                found = [y0_ + y for y in lines(line_rows, x1 - x0)]
                 self.assertEqual(len(found), 1, found)
                 self.assertAlmostEqual(found[0], y_of(figures["gain_db_value"] + THREE_DB), delta=1)
+
+    def test_magnitudes_within_their_panel(self):
+        # The dB axis reaches down to the least of what the magnitude panel draws (both curves
+        # and the builds' band), unless that lies more than 90 dB below its top: only then may
+        # a point lie below the panel, where its clip cuts it.
+        for design in DESIGNS + NARROW:
+            with self.subTest(design=design):
+                _, svg = self.draw(*design)
+                root = ET.fromstring(svg)
+                left, top, _, bottom = self.area(root, "plot-area")
+                steps = [int(t.text.split()[0]) for t in root.iter(SVG + "text")
+                         if re.fullmatch(r"-?\d+ dB", t.text or "") and float(t.get("x")) < left]
+                shapes = [e for e in root.iter() if e.get("id") in ("exact", "standard")]
+                shapes += list(root.find(SVG + "g[@id='envelope']"))
+                self.assertEqual(len(shapes), 3)
+                ys = [float(point.split(",")[1]) for shape in shapes for point in shape.get("points").split()]
+                if max(steps) - min(steps) < 90:
+                    self.assertLessEqual(max(ys), bottom)
+                self.assertGreaterEqual(min(ys), top)
 
     @staticmethod
     def area(root, name):
@@ -251,45 +278,45 @@ class Plot(unittest.TestCase):
                 labels.append((float(m.group(1)) * UNITS[m.group(2)], float(t.get("x"))))
         return labels
 
-    def render_alone(self, svg, curve):
-        return self.render_keeping(svg, {curve})
-
-    def render_keeping(self, svg, kept, window=None):
-        """The picture drawn with only the curves, the groups of marks and the tolerances' band
-        whose ids are `kept`: the whole picture, or a window (left, top, width, height) of it at
-        the same scale without the grid, the lines and the texts."""
+    def render(self, svg, window, kept=None):
+        """The rows of pixels of a window (left, top, width, height) of the picture, at its
+        scale: as it is, or drawn with only the curves, the groups of marks and the tolerances'
+        band whose ids are `kept`, on white, without the grid, the lines and the texts (so that
+        nothing else blends into the edges of their pixels). Only the window is drawn and read."""
+        left, top, width, height = (int(v) for v in window)
         root = ET.fromstring(svg)
-        for group in list(root.iter(SVG + "g")):
-            for child in list(group):
-                if child.tag == SVG + "polyline" and child.get("id") not in kept:
-                    group.remove(child)
-        for group in list(root):
-            if (group.get("id", "").endswith("-edges") or group.get("id") == "envelope") and group.get("id") not in kept:
-                root.remove(group)
-        if window:
-            # Alone on white: nothing else blends into the edges of its pixels.
+        if kept is not None:
+            for group in list(root.iter(SVG + "g")):
+                for child in list(group):
+                    if child.tag == SVG + "polyline" and child.get("id") not in kept:
+                        group.remove(child)
             for element in list(root):
-                if element.get("id") in ("grid", "markers") or element.tag == SVG + "text":
+                removed = element.get("id") in ("grid", "markers") or element.tag == SVG + "text" or (
+                    (element.get("id", "").endswith("-edges") or element.get("id") == "envelope") and
+                    element.get("id") not in kept)
+                if removed:
                     root.remove(element)
-            # The white ground under the window too (its 100 % is of the window's size, from 0).
-            ground = root.find(SVG + "rect")
-            for name, value in zip(("x", "y", "width", "height"), window):
-                ground.set(name, str(value))
-            root.set("viewBox", " ".join(str(v) for v in window))
-            root.set("width", str(window[2]))
-            root.set("height", str(window[3]))
+        # The white ground under the window too (its 100 % is of the window's size, from 0).
+        ground = root.find(SVG + "rect")
+        for name, value in zip(("x", "y", "width", "height"), (left, top, width, height)):
+            ground.set(name, str(value))
+        root.set("viewBox", f"{left} {top} {width} {height}")
+        root.set("width", str(width))
+        root.set("height", str(height))
         with tempfile.TemporaryDirectory() as tmp:
-            svg_path, png_path = os.path.join(tmp, "alone.svg"), os.path.join(tmp, "alone.png")
+            svg_path, png_path = os.path.join(tmp, "window.svg"), os.path.join(tmp, "window.png")
             ET.ElementTree(root).write(svg_path, encoding="utf-8", xml_declaration=True)
             subprocess.run(["rsvg-convert", svg_path, "-o", png_path], check=True)
-            return read_png(png_path)[2]
+            found_width, found_height, rows = read_png(png_path)
+        self.assertEqual((found_width, found_height), (width, height))
+        return rows
 
     def edges_drawn(self, design):
         """For each curve and each of its -3 dB edges (from the figures): where the edge should
         lie, where the curve drawn alone crosses the row of its own -3 dB level, and the
         centre of its mark drawn alone (or None), in picture coordinates. Each drawn only in a
         small window around where it should be."""
-        figures, svg, _ = self.draw(*design)
+        figures, svg = self.draw(*design)
         _, x_of, y_of = self.axes(ET.fromstring(svg))
         found = {}
         for curve, prefix in (("exact", ""), ("standard", "part_")):
@@ -302,7 +329,7 @@ class Plot(unittest.TestCase):
                 crossing = self.crossing(svg, curve, colour, x, y)
                 # The mark: the centre of its pixels.
                 mark = [(wx + i + 0.5, wy + j + 0.5, coverage(pixel, colour))
-                        for j, pixels in enumerate(self.render_keeping(svg, {curve + "-edges"}, window))
+                        for j, pixels in enumerate(self.render(svg, window, {curve + "-edges"}))
                         for i, pixel in enumerate(pixels)]
                 total = sum(c for _, _, c in mark)
                 centre = (sum(i * c for i, _, c in mark) / total, sum(j * c for _, j, c in mark) / total) if total > 3 else None
@@ -315,7 +342,7 @@ class Plot(unittest.TestCase):
         pixels nearest x in each), interpolated to y. Drawn only in a small window around
         (x, y)."""
         wx, wy = math.floor(x) - 24, math.floor(y) - 24
-        alone = self.render_keeping(svg, {curve}, (wx, wy, 48, 48))
+        alone = self.render(svg, (wx, wy, 48, 48), {curve})
         above = math.floor(y - 0.5)
         centres = [self.run_nearest(alone[row - wy], colour, x - wx) for row in (above, above + 1)]
         if None in centres:
@@ -347,7 +374,7 @@ class Plot(unittest.TestCase):
 
     def test_narrow_band_spread_over_a_fifth(self):
         for design in NARROW:
-            figures, svg, _ = self.draw(*design)
+            figures, svg = self.draw(*design)
             self.assertAlmostEqual(figures["q_value"], 50, delta=0.5)
             (left, _, right, _), _, _ = self.axes(ET.fromstring(svg))
             found = self.edges_drawn(design)
@@ -358,11 +385,11 @@ class Plot(unittest.TestCase):
         # At both ends of the axis the exact curve has fallen well below its peak (or out of
         # the picture), as a decade beyond each edge of a wide band shows it.
         for design in WIDE:
-            figures, svg, _ = self.draw(*design)
+            figures, svg = self.draw(*design)
             (left, top, right, bottom), _, y_of = self.axes(ET.fromstring(svg))
-            alone = self.render_alone(svg, "exact")
             for x in (int(left) + 2, int(right) - 2):
-                rows = [y for y in range(int(top) + 1, int(bottom)) if coverage(alone[y][x], EXACT) > 0.5]
+                column = self.render(svg, (x, int(top) + 1, 1, int(bottom) - int(top) - 1), {"exact"})
+                rows = [int(top) + 1 + j for j, row in enumerate(column) if coverage(row[0], EXACT) > 0.5]
                 y = (sum(rows) / len(rows) + 0.5) if rows else bottom
                 db = (y - y_of(0)) / (y_of(1) - y_of(0))
                 self.assertLessEqual(db, figures["gain_db_value"] - 18, (design, x))
@@ -372,8 +399,9 @@ class Plot(unittest.TestCase):
         # drawn apart from each other.
         for design in DESIGNS + NARROW:
             with self.subTest(design=design):
-                _, svg, (width, _, rows) = self.draw(*design)
+                _, svg = self.draw(*design)
                 root = ET.fromstring(svg)
+                width = int(root.get("width"))
                 _, x_of, _ = self.axes(root)
                 bottom = self.labels_bottom(root)
                 labels = self.frequency_labels(root)
@@ -384,8 +412,8 @@ class Plot(unittest.TestCase):
                     self.assertAlmostEqual(x_of(f), x, delta=0.5)
                 # The columns with ink in the labels' rows, gathered where less than 8 blank
                 # columns part them: one cluster a label, around its anchor.
-                inked = [x for x in range(width)
-                         if any(coverage(rows[y][x], (0, 0, 0)) > 0.3 for y in range(int(bottom) + 9, int(bottom) + 27))]
+                rows = self.render(svg, (0, int(bottom) + 9, width, 18))
+                inked = [x for x in range(width) if any(coverage(row[x], (0, 0, 0)) > 0.3 for row in rows)]
                 clusters = [[inked[0]]]
                 for x in inked[1:]:
                     if x - clusters[-1][-1] > 8:
@@ -404,7 +432,7 @@ class Plot(unittest.TestCase):
         # standard curve, and spreads wider at the edges than at the centre, where TOLERANCES
         # says so.
         for design, c_pct, r_pct, holds_curve, wider_at_edges in TOLERANCES:
-            figures, svg, _ = self.draw(*design)
+            figures, svg = self.draw(*design)
             root = ET.fromstring(svg)
             (_, top, _, bottom), x_of, y_of = self.axes(root)
             opacity = float(root.find(SVG + "g[@id='envelope']/" + SVG + "polygon").get("fill-opacity"))
@@ -419,7 +447,7 @@ class Plot(unittest.TestCase):
                     wy = int(top) + 1
                     window = (x, wy, 1, int(bottom) - wy - 1)
                     band = [min(1.0, (255 - row[0][2]) / (255 - STANDARD[2]) / opacity)
-                            for row in self.render_keeping(svg, {"envelope"}, window)]
+                            for row in self.render(svg, window, {"envelope"})]
                     inked = [j for j, share in enumerate(band) if share > 0.02]
                     self.assertTrue(inked)
                     high, low = wy + inked[0] + 1 - band[inked[0]], wy + inked[-1] + band[inked[-1]]
@@ -428,7 +456,7 @@ class Plot(unittest.TestCase):
                     for y, rank, spread in ((high, 0.95, (0.94, 0.96)), (low, 0.05, (0.04, 0.06))):
                         slack = abs(y_of(self.rank(db, spread[0])) - y_of(self.rank(db, spread[1])))
                         self.assertAlmostEqual(y, y_of(self.rank(db, rank)), delta=1 + slack)
-                    curve = [coverage(row[0], STANDARD) for row in self.render_keeping(svg, {"standard"}, window)]
+                    curve = [coverage(row[0], STANDARD) for row in self.render(svg, window, {"standard"})]
                     centre = wy + sum((j + 0.5) * c for j, c in enumerate(curve)) / sum(curve)
                     self.assertEqual(high < centre < low, name in holds_curve, (high, centre, low))
             self.assertEqual(min(extent["lower"], extent["upper"]) > 1.3 * extent["centre"], wider_at_edges,
@@ -460,7 +488,7 @@ class Plot(unittest.TestCase):
         # bands whose phase turns steeply enough on the axis for a pixel to tell (not the
         # decade-wide ones).
         for design in [d for d in DESIGNS if d not in WIDE] + NARROW:
-            figures, svg, _ = self.draw(*design)
+            figures, svg = self.draw(*design)
             root = ET.fromstring(svg)
             left, _, _, _ = self.area(root, "phase-area")
             _, x_of, _ = self.axes(root)

@@ -401,7 +401,9 @@ TEST(LinuxShiftState, NotAskedWhereNotSet) {
     EXPECT_EQ(take(d), (Codes{0, 72, 0, 73}));
 }
 
-TEST(Throughput, ThousandsOfKeysInOneRead) {
+// A burst as a held or pasted key brings it: every key of one read decoded at once, none left
+// for a later read to push out. How fast is a figure of bench/decode_keys.
+TEST(Burst, ThousandsOfKeysInOneReadAllDecodedAtOnce) {
     std::string bytes;
     Codes want;
     for (int i = 0; i < 5000; ++i) {

@@ -17,10 +17,11 @@
 #include "users.h"
 #include "support/literal.h"
 #include "support/owned_dir.h"
+#include "support/settings_paths.h"
 
 namespace {
 
-using settings::per_user_path;
+using support::per_user_path;
 
 struct PathCase {
     const char* config_home;  // nullptr: unset
@@ -156,7 +157,7 @@ TEST_F(PerUserPlace, TheProgramsDirectoryWhereTheUserMayWriteThere) {
         std::optional<std::string> h = expand(c.home), x = expand(c.config_home);
         const auto look = [&] {
             enter(prog, h ? h->c_str() : nullptr, x ? x->c_str() : nullptr);
-            return shown(settings::settings_path());
+            return shown(support::settings_path());
         };
         std::string got = as_user(c.user, look, {project});
         EXPECT_EQ(got, c.want);
@@ -308,6 +309,13 @@ const TrapCase trap_cases[] = {
      false},
     {"XDG_CONFIG_HOME root's directory outside the home", "@/roots",
      [](const fs::path& t, const fs::path&) { make_owned_dir(t / "roots", root, 0755); }, false},
+    // Not below the home, though its name begins with the home's.
+    {"XDG_CONFIG_HOME root's directory beside the home, the home's name and more", "@/home2",
+     [](const fs::path& t, const fs::path&) {
+         make_owned_dir(t / "home2", root, 0755);
+         make_owned_dir(t / "home2" / "quorvel", victim, 0700);
+     },
+     false},
     // What still works: directories the user makes or keeps private, links of the user's own.
     {"XDG_CONFIG_HOME my own directory outside the home", "@/mine",
      [](const fs::path& t, const fs::path&) { make_owned_dir(t / "mine", victim, 0700); }, true},
@@ -333,7 +341,7 @@ TEST_F(PerUserPlace, DirectoriesSomeoneElseCanChangeAreRefused) {
     for (const TrapCase& c : trap_cases) {
         SCOPED_TRACE(c.what);
         for (const fs::path& p : {home, tmp / "shared", tmp / "elsewhere", tmp / "dotfiles", tmp / "real-home",
-                                  tmp / "roots", tmp / "mine"})
+                                  tmp / "roots", tmp / "mine", tmp / "home2"})
             fs::remove_all(p);
         ASSERT_NO_FATAL_FAILURE(make_owned_dir(home, victim, 0755));
         const Bytes profile = {'P', 'A', 'T', 'H', '\n'};
@@ -350,7 +358,7 @@ TEST_F(PerUserPlace, DirectoriesSomeoneElseCanChangeAreRefused) {
             return std::string(saved ? "saved" : "failed") + (loaded ? " loaded" : " none") + " " +
                    (saved ? "" : std::strerror(failure.error)) + " " + shown(failure.path.c_str());
         });
-        const std::string file = shown(settings::per_user_path(c.config_home ? x.c_str() : nullptr, home_s.c_str()));
+        const std::string file = shown(support::per_user_path(c.config_home ? x.c_str() : nullptr, home_s.c_str()));
         EXPECT_EQ(got, c.saved ? "saved loaded  " + file
                                : "failed none " + std::string(std::strerror(EPERM)) + " " + file);
         EXPECT_EQ(read_bytes(home / "profile"), profile);

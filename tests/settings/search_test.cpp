@@ -9,11 +9,12 @@
 #include "settings/settings.h"
 #include "support/literal.h"
 #include "users.h"
+#include "support/settings_paths.h"
 
 namespace {
 
-using settings::searchpath;
-using settings::settings_path;
+using support::searchpath;
+using support::settings_path;
 
 // Directories below the test's temporary one: "cwd" is the current directory; PATH lists are
 // written with these names and made absolute, except where a case means them relative.
@@ -207,12 +208,12 @@ TEST(Search, NotFoundMeansBesideTheRunningExecutable) {
     // Run by a user who may not write beside the test program, the per-user file stands in.
     fs::path want = ::access(exe.parent_path().c_str(), W_OK) == 0
                         ? exe.parent_path() / "quorvel.rem"
-                        : settings::per_user_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+                        : support::per_user_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
     EXPECT_EQ(settings_path(), want);
 #else
     // Built with no way to ask for the executable (as on OpenBSD): the search alone decides,
     // it found nothing, and the per-user file stands in.
-    EXPECT_EQ(settings_path(), settings::per_user_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
+    EXPECT_EQ(settings_path(), support::per_user_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
 #endif
 }
 

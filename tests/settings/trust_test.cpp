@@ -13,6 +13,7 @@
 #include "settings/trust.h"
 #include "support/literal.h"
 #include "users.h"
+#include "support/settings_paths.h"
 
 namespace {
 
@@ -113,24 +114,34 @@ TEST(Trust, AGroupIsTheUsersOwnOnlyWithoutAnyOtherMember) {
 }
 
 // A umask of 002 and a private group: ~/.local/bin is 0775 with the user's own group, and the
-// values still lie beside the program there; with a group of two, in the per-user file. A
-// save judges so whether a load came before it or not.
+// values still lie beside the program there; with a group of two, or where the directory's
+// group is one the user shares (the user's own group private all the same: the directory's
+// group is judged, not the user's), in the per-user file. A save judges so whether a load came
+// before it or not.
 TEST(Trust, AGroupWritableDirectoryOfTheUsersPrivateGroupHoldsTheFile) {
     SKIP_UNLESS_ROOT();
-    for (bool shared : {false, true})
+    const struct {
+        const char* what;
+        gid_t dir_group;
+        const char* group;
+        bool beside;
+    } cases[] = {
+        {"the user's private group", 61002, "alice:x:61002:\n", true},
+        {"a group of two", 61002, "alice:x:61002:bob\n", false},
+        {"a group the user shares, the user's own private", 62000, "alice:x:61002:\nproj:x:62000:alice,bob\n", false},
+    };
+    for (const auto& c : cases)
         for (bool load_first : {true, false}) {
-            SCOPED_TRACE(std::string(shared ? "a group of two" : "the user's private group") +
-                         (load_first ? ", a load first" : ", no load first"));
+            SCOPED_TRACE(std::string(c.what) + (load_first ? ", a load first" : ", no load first"));
             TempDir tmp;
             ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
             const fs::path bin = tmp / "bin";
             fs::create_directory(bin);
             place_program(bin / "quorvel");
-            ASSERT_EQ(::chown(bin.c_str(), 61002, 61002), 0);
+            ASSERT_EQ(::chown(bin.c_str(), 61002, c.dir_group), 0);
             ASSERT_EQ(::chmod(bin.c_str(), 0775), 0);
-            const std::string group = shared ? "alice:x:61002:bob\n" : "alice:x:61002:\n";
             const std::string home = (tmp / "home").string();
-            std::string got = with_accounts(tmp, alice_and_bob, group.c_str(), [&] {
+            std::string got = with_accounts(tmp, alice_and_bob, c.group, [&] {
                 if (::chdir(bin.c_str()) != 0 || ::setresgid(61002, 61002, 61002) != 0 ||
                     ::setresuid(61002, 61002, 61002) != 0)
                     return std::string("no switch");
@@ -140,12 +151,12 @@ TEST(Trust, AGroupWritableDirectoryOfTheUsersPrivateGroupHoldsTheFile) {
                 if (load_first) settings::load_settings();
                 settings::SaveFailure failure;
                 const bool saved = settings::save_settings({10.0_ext, 20.0_ext, 30.0_ext}, failure);
-                return settings::settings_path().string() + (saved ? " saved in " : " failed in ") +
+                return support::settings_path().string() + (saved ? " saved in " : " failed in ") +
                        failure.path.c_str();
             });
             if (got == "no namespace") GTEST_SKIP() << "mount namespaces are not allowed here";
-            const std::string want = shared ? home + "/.config/quorvel/quorvel.rem" : (bin / "quorvel.rem").string();
-            EXPECT_EQ(got, want + (shared ? " failed in " : " saved in ") + want);
+            const std::string want = c.beside ? (bin / "quorvel.rem").string() : home + "/.config/quorvel/quorvel.rem";
+            EXPECT_EQ(got, want + (c.beside ? " saved in " : " failed in ") + want);
         }
 }
 
@@ -202,7 +213,7 @@ TEST(Trust, AnAclThatLetsOthersWriteCountsAsTheirs) {
             ::setenv("HOME", home.c_str(), 1);
             ::unsetenv("XDG_CONFIG_HOME");
             ::setenv("PATH", bin.c_str(), 1);
-            const bool beside = settings::settings_path() == bin / "quorvel.rem";
+            const bool beside = support::settings_path() == bin / "quorvel.rem";
             ::setenv("PATH", sys.c_str(), 1);  // root's: the per-user file
             settings::SaveFailure failure;
             const bool saved = settings::save_settings({10.0_ext, 20.0_ext, 30.0_ext}, failure);
