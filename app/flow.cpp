@@ -24,6 +24,7 @@ const Parameters* values_in_use() { return running ? &values : nullptr; }
 Parameters run() {
     values = {};  // set on the start screen, before anything shows them
     State state = State::start_screen;
+    learn_failed_save_line();
     for (;;) {
         switch (state) {
             case State::start_screen:

@@ -128,6 +128,10 @@ void exit_sequence(const Parameters& values);
 // that names the path and the system's reason, and true. The screen's message names neither.
 bool report_failed_save();
 
+// Looks up the words of that line in the language of the messages, which the exit cannot do
+// (a lookup may allocate); run() does it at the start.
+void learn_failed_save_line();
+
 // The exit status after a failed save.
 inline constexpr int save_failed_status = 3;
 
