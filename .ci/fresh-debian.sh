@@ -4,7 +4,7 @@
 # sudo runs the README's install lines and its two commands, taken from the README's marked
 # blocks, each in a login shell of theirs (su -, with the release's pam_umask): the program is
 # built and started in tmux, left with ESC and its settings file checked; then the tests are
-# built and run, on one release a second time under the other umask. The releases run side by side; each failure
+# built and run (on a release named in QUORVEL_FRESH_OTHER_UMASK a second time under the other umask). The releases run side by side; each failure
 # names the release and the step.
 #
 #   bash .ci/fresh-debian.sh [release ...]     (default: bullseye bookworm trixie; as root)
@@ -20,7 +20,9 @@ user=newcomer
 cache=${QUORVEL_FRESH_CACHE-/var/cache/quorvel-ci/fresh}
 base_max_age_days=14
 release_timeout=2400  # seconds for one release from nothing; a hung step fails, not CI
-other_umask_release=bookworm  # where the tests run a second time, under the other umask
+# Where the tests run a second time, under the other umask: none by default, since the logins
+# already give both (0002 on Debian 13, 0022 before); QUORVEL_FRESH_OTHER_UMASK=bookworm asks.
+other_umask_release=${QUORVEL_FRESH_OTHER_UMASK-}
 
 # The lines of the indented code block after the README's comment <!-- fresh-system: NAME -->.
 readme_block() {

@@ -16,6 +16,7 @@
 #include "console/cp437.h"
 #include "design.h"
 #include "design_record.h"
+#include "messages/messages.h"
 #include "filter/filter.h"
 #include "plot_file.h"
 #include "quorvel.h"
@@ -179,7 +180,7 @@ std::size_t split_words(std::string_view line, std::string_view* words, std::siz
 }
 
 std::string line_message(long long line, std::string_view what) {
-    return "quorvel: Zeile " + std::to_string(line) + ": " + std::string(what) + "\n";
+    return messages::filled(messages::translated("quorvel: line %s: %s\n"), {std::to_string(line), what});
 }
 
 // The designs of standard input, one a line.
@@ -193,12 +194,13 @@ int run_lines(DesignWriter& writer, int in_fd, calc::Output& out, calc::Output& 
         const calc::LineReader::Result got = reader.next(line);
         if (got == calc::LineReader::Result::end) break;
         if (got == calc::LineReader::Result::error) {
-            err.text() += std::string("quorvel: Standardeingabe: ") + std::strerror(reader.error()) + "\n";
+            err.text() += messages::filled(messages::translated("quorvel: standard input: %s\n"),
+                                           {messages::system_reason(reader.error())});
             return failure_status;
         }
         asked.line = reader.line_number();
         if (got == calc::LineReader::Result::too_long) {
-            err.text() += line_message(asked.line, "länger als 16 MiB, nicht gelesen");
+            err.text() += line_message(asked.line, messages::translated("longer than 16 MiB, not read"));
             err.flush();
             status = usage_status;
             continue;
@@ -207,8 +209,8 @@ int run_lines(DesignWriter& writer, int in_fd, calc::Output& out, calc::Output& 
         if (first == std::string_view::npos || line[first] == '#') continue;
         const std::size_t words = split_words(line, asked.typed, 3);
         if (words != 3) {
-            err.text() += line_message(asked.line, "braucht genau drei Werte: FU FO R (gefunden: " +
-                                                       std::to_string(words) + ")");
+            err.text() += line_message(asked.line, messages::filled(messages::translated("needs exactly three values: FU FO R (found: %s)"),
+                                                                    {std::to_string(words)}));
             err.flush();
             status = usage_status;
             continue;

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/cp437.h"
+#include "messages/messages.h"
 #include "posix/eintr.h"
 #include "quorvel.h"
 #include "app/calc/quoted.h"
@@ -63,6 +64,14 @@ public:
     void clear() { at_ = 0; }
     // The program's own text, as it is.
     void append(const char* text) { put(text, std::strlen(text)); }
+    // The program's own text with `part` in its blank, "%s".
+    void append_filled(const char* pattern, const char* part) {
+        const char* blank = std::strstr(pattern, "%s");
+        if (!blank) return append(pattern);
+        put(pattern, static_cast<std::size_t>(blank - pattern));
+        append(part);
+        append(blank + 2);
+    }
     // Text from elsewhere (a path, the system's reason), escaped as every message escapes it.
     void append_escaped(const char* text) {
         escape(text, [this](const char* bytes, std::size_t size) { put(bytes, size); });
@@ -83,17 +92,22 @@ private:
     std::size_t at_ = 0;
 };
 
-// The system's reason for an error number, looked up without allocating: glibc's strerror
-// asks the message catalogues and allocates doing so (seen with glibc 2.41, in the C locale
-// too), while its table of texts answers from memory it has.
-const char* reason_of(int error) {
-#if defined(QUORVEL_HAVE_STRERRORDESC_NP)
-    if (const char* text = strerrordesc_np(error)) return text;
-#endif
-    return std::strerror(error);
-}
+// The failed-save line's words in the language of the messages, looked up before the exit: a
+// lookup in the catalogue may allocate. English until then.
+struct FailedSaveWords {
+    const char* no_place = "no place for the values (HOME is missing or not an absolute path)";
+    const char* path_too_long = "no place for the values (the path under %s would be too long)";  // a variable's name
+    const char* not_saved = ": the values were not saved";
+};
+FailedSaveWords failed_save_words;
 
 }  // namespace
+
+void learn_failed_save_line() {
+    failed_save_words.no_place = messages::translated(FailedSaveWords{}.no_place);
+    failed_save_words.path_too_long = messages::translated(FailedSaveWords{}.path_too_long);
+    failed_save_words.not_saved = messages::translated(FailedSaveWords{}.not_saved);
+}
 
 bool report_failed_save() {
     if (!save_failed) return false;
@@ -101,17 +115,15 @@ bool report_failed_save() {
     line.clear();
     line.append("quorvel: ");
     if (save_failure.path.empty() && save_failure.too_long) {
-        line.append("kein Ort für die Werte (unter ");
-        line.append(save_failure.too_long);
-        line.append(" wäre der Pfad zu lang)");
+        line.append_filled(failed_save_words.path_too_long, save_failure.too_long);
     } else if (save_failure.path.empty()) {
-        line.append("kein Ort für die Werte (HOME fehlt oder ist kein absoluter Pfad)");
+        line.append(failed_save_words.no_place);
     } else {
         line.append_escaped(save_failure.path.c_str());
         line.append(": ");
-        line.append_escaped(reason_of(save_failure.error));
+        line.append_escaped(messages::system_reason(save_failure.error));
     }
-    line.append(": die Werte wurden nicht gespeichert");
+    line.append(failed_save_words.not_saved);
     const std::string_view text = line.end();
     posix::write_all(STDERR_FILENO, text.data(), text.size());  // nothing more to be done where it fails
     return true;

@@ -13,16 +13,24 @@ Parameters load_parameters() {
     return default_parameters;
 }
 
+// The values while run() runs, for values_in_use.
+Parameters values{};
+bool running = false;
+
 }  // namespace
 
+const Parameters* values_in_use() { return running ? &values : nullptr; }
+
 Parameters run() {
-    Parameters values{};  // set on the start screen, before anything shows them
+    values = {};  // set on the start screen, before anything shows them
     State state = State::start_screen;
+    learn_failed_save_line();
     for (;;) {
         switch (state) {
             case State::start_screen:
                 // Every pass of the start screen loads the values anew.
                 values = load_parameters();
+                running = true;
                 draw_start_screen();
                 state = start_screen_key(console::read_key());
                 // The main screen is drawn once, on the way in; later only its panel and fields.
@@ -35,6 +43,7 @@ Parameters run() {
                 state = main_screen_key(console::read_key(), values);
                 break;
             case State::exiting:
+                running = false;  // the exit saves them
                 exit_sequence(values);
                 return values;
         }

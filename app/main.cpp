@@ -4,6 +4,7 @@
 #include <string>
 
 #include "calc_mode.h"
+#include "messages/messages.h"
 #include "options.h"
 #include "program.h"
 
@@ -14,6 +15,7 @@
 namespace app {
 
 int program_main(int argc, char** argv) {
+    messages::choose_language();
     CommandLine command_line = parse_command_line(argc, argv);
     if (command_line.request == Request::calc) {
         if (!platform::standard_output_open()) {

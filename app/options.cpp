@@ -16,94 +16,99 @@
 #include "app/calc/value_argument.h"
 #include "app/calc/key_bounds.h"
 #include "app/calc/quoted.h"
+#include "messages/messages.h"
 
 namespace app {
+
+using messages::filled;
+using messages::translated;
+
 namespace {
 
-// The help, in two pieces around the bounds of the values, which come from the keys' own.
-constexpr const char* usage_before_bounds =
-    "Aufruf: quorvel [OPTION]\n"
-    "        quorvel -c FU FO R [--series REIHE] [--r-series REIHE | --keep-r]\n"
-    "                           [TOLERANZEN] [--format FORMAT] [--plot DATEI.svg]\n"
-    "        quorvel -c FU FO R --spice [--gbw HZ] [--series REIHE] ...\n"
-    "        quorvel -c - [--series REIHE] [--r-series REIHE | --keep-r] [TOLERANZEN]\n"
-    "                     [--monte-carlo] [--format FORMAT] < ENTWÜRFE\n"
-    "        TOLERANZEN: [--c-tolerance PROZENT] [--r-tolerance PROZENT]\n"
-    "                    [--within PROZENT] [--swing VOLT]\n"
-    "\n"
-    "NF-Bandfilter-Berechnung für ein überbrücktes T-Glied in der Gegenkopplung\n"
-    "eines Verstärkers: zwei gleiche Widerstände R in Reihe, C1 über beiden, C2 an\n"
-    "ihrem Verbindungspunkt; das T vom Ausgang zum invertierenden Eingang, das Signal\n"
-    "an dem Ende von C2, das das Bild an Masse zeichnet (an Masse gäbe es eine\n"
-    "Kerbe). Aus unterer und oberer Grenzfrequenz und R zeigt das Programm sofort\n"
-    "Mittenfrequenz, Bandbreite, Güte, C1 und C2.\n"
-    "\n"
-    "Optionen:\n"
-    "  -h, --help     diese Hilfe ausgeben und beenden\n"
-    "  -V, --version  die Versionsnummer ausgeben und beenden\n"
+// The help, a section at a time (each a message of its own), with marks for what the tables
+// and the keys' bounds fill in.
+constexpr const char* help_sections[] = {
+    "Usage: quorvel [OPTION]\n"
+    "       quorvel -c FU FO R [--series SERIES] [--r-series SERIES | --keep-r]\n"
+    "                          [TOLERANCES] [--format FORMAT] [--plot FILE.svg]\n"
+    "       quorvel -c FU FO R --spice [--gbw HZ] [--series SERIES] ...\n"
+    "       quorvel -c - [--series SERIES] [--r-series SERIES | --keep-r]\n"
+    "                    [TOLERANCES] [--monte-carlo] [--format FORMAT] < DESIGNS\n"
+    "       TOLERANCES: [--c-tolerance PERCENT] [--r-tolerance PERCENT]\n"
+    "                   [--within PERCENT] [--swing VOLT]\n",
+    "Audio band filter calculator for a bridged-T in the feedback of an amplifier:\n"
+    "two equal resistors R in series, C1 across both, C2 at their junction; the T\n"
+    "from the output to the inverting input, the signal into the end of C2 that the\n"
+    "screen draws on ground (grounded, it would give a notch). From the lower and\n"
+    "upper cut-off frequency and R the program shows at once the centre frequency,\n"
+    "bandwidth, quality factor, C1 and C2.\n",
+    "Options:\n"
+    "  -h, --help     print this help and exit\n"
+    "  -V, --version  print the version number and exit\n"
     "  -c, --calc FU FO R\n"
-    "                 ohne Bildschirm rechnen: die sechs Zeilen der Ergebnisse, wie\n"
-    "                 das Bild sie zeigt, -3-dB-Grenzen und Verstärkung, der nötige\n"
-    "                 Verstärker, |Z| und größte Amplitude am Eingang, dann die\n"
-    "                 Normwerte für C1, C2 und R, zusammen gewählt, was sie ergeben\n"
-    "                 und brauchen, was die Toleranzen mit dem Band machen, und\n"
-    "                 Warnungen\n"
-    "  --series REIHE Normreihe der Kondensatoren: {capacitor series}\n"
-    "  --r-series REIHE\n"
-    "                 Normreihe von R: {resistor series}\n"
-    "  --keep-r       R bleibt wie angegeben, nur C1 und C2 sind Normwerte\n"
-    "  --swing VOLT   Ausgangshub des Verstärkers (Scheitelwert) für die größte\n"
-    "                 Eingangsamplitude; Vorgabe 10\n"
-    "  --c-tolerance PROZENT, --r-tolerance PROZENT\n"
-    "                 Toleranz der Kondensatoren und der Widerstände; Vorgabe nach\n"
-    "                 Reihe: {usual tolerances}\n"
-    "  --within PROZENT\n"
-    "                 so nah an den verlangten Grenzen zählt ein Aufbau der Monte-\n"
-    "                 Carlo-Rechnung als gut; Vorgabe 2\n"
-    "  --monte-carlo  die Monte-Carlo-Rechnung (10000 Aufbauten) auch für jede Zeile\n"
-    "                 von -; ein Entwurf allein hat sie immer\n"
+    "                 calculate without the screen: the six rows of the results as\n"
+    "                 the screen shows them, the -3 dB edges and the gain, the\n"
+    "                 amplifier needed, |Z| and the largest amplitude at the input,\n"
+    "                 then the standard values for C1, C2 and R, chosen together,\n"
+    "                 what they give and need, what the tolerances do to the band,\n"
+    "                 and warnings\n"
+    "  --series SERIES\n"
+    "                 E series of the capacitors: {capacitor series}\n"
+    "  --r-series SERIES\n"
+    "                 E series of R: {resistor series}\n"
+    "  --keep-r       R stays as given, only C1 and C2 are standard values\n"
+    "  --swing VOLT   the amplifier's output swing (peak) for the largest input\n"
+    "                 amplitude; default 10\n"
+    "  --c-tolerance PERCENT, --r-tolerance PERCENT\n"
+    "                 tolerance of the capacitors and of the resistors; default by\n"
+    "                 series: {usual tolerances}\n"
+    "  --within PERCENT\n"
+    "                 how near the edges asked a build of the Monte Carlo run must\n"
+    "                 come to count as good; default 2\n"
+    "  --monte-carlo  the Monte Carlo run (10000 builds) for each line of - too; a\n"
+    "                 single design always has it\n"
     "  --format FORMAT\n"
-    "                 so schreibt die Rechnung jeden Entwurf: text (Vorgabe), json\n"
-    "                 (ein JSON-Objekt je Zeile) oder csv (Kopfzeile, dann eine\n"
-    "                 Zeile je Entwurf); Felder und Reihenfolge: man quorvel\n"
-    "  --spice        mit --calc: statt des Textes ein SPICE-Netz der Schaltung\n"
-    "  --gbw HZ       mit --spice: Verstärker mit einem Pol bei diesem Verstärkungs-\n"
-    "                 Bandbreite-Produkt (Leerlaufverstärkung 1e5) statt idealer\n"
-    "  --plot DATEI   ein SVG-Bild des Frequenzgangs eines Entwurfs, der exakten\n"
-    "                 Teile und der Normwerte, nach DATEI; - schreibt es statt des\n"
-    "                 Textes auf die Standardausgabe\n"
-    "  --             beendet die Optionen\n"
-    "\n"
-    "Rechnen ohne Bildschirm (kein Terminal nötig, keine Einstellungsdatei):\n"
-    "  FU und FO in Hz, R in Ohm: eine Dezimalzahl mit Punkt oder Komma, wahlweise\n"
-    "  mit k oder M davor und der Einheit dahinter (Hz; Ohm oder Ω), etwa 3,4k,\n"
-    "  10kHz, 15kOhm; keine Exponenten (1e3). Grenzen wie bei den Tasten:\n  ";
-constexpr const char* usage_after_bounds =
-    ". Jeder Wert wird exakt auf die\n"
-    "  nächste 80-Bit-Zahl gerundet.\n"
-    "  Die Normwerte sind ein Satz: C1 und C2 aus der Reihe (je zwischen einem\n"
-    "  Zehntel und dem Zehnfachen des exakten Werts), R für beide Widerstände aus\n"
-    "  der Reihe von R zwischen der Hälfte und dem Doppelten des angegebenen; von\n"
-    "  allen Sätzen der, dessen schlechtere -3-dB-Grenze relativ am nächsten an der\n"
-    "  der exakten Teile liegt (bei Gleichstand: R am nächsten am angegebenen, dann\n"
-    "  das kleinere R, das größere C2, das kleinere C1). Mittenfrequenz, Güte und\n"
-    "  Grenzen der Normwerte sind Schätzungen: doppelte Genauigkeit, vier gültige\n"
-    "  Ziffern; die Abweichungen in Prozent auf zwei Nachkommastellen.\n"
-    "  GBW nötig: das kleinste Verstärkungs-Bandbreite-Produkt eines Verstärkers mit\n"
-    "  einem Pol (Leerlaufverstärkung 1e5), bei dem beide -3-dB-Grenzen auf 1 % bei\n"
-    "  denen des idealen bleiben, auf drei Ziffern aufgerundet; ab etwa Güte 1000\n"
-    "  reicht keiner. Eingang |Z|: R/(2Q·√(1+Q²)) in der Mitte des Filters; Eingang\n"
-    "  max.: der Ausgangshub (--swing) durch die Verstärkung 2Q². Toleranzen der\n"
-    "  Normwerte, jedes Teil für sich: Ecken, die tiefste und höchste Grenze über die\n"
-    "  16 Ecken; 5/50/95 %, die Punkte jeder Grenze unter 10000 gleichverteilten\n"
-    "  Aufbauten (eigener Zufallsgenerator, aus den Werten gesät: überall dieselben\n"
-    "  Zahlen); Ausbeute, der Anteil mit beiden Grenzen auf --within am verlangten\n"
-    "  Band. Warnungen (Code in JSON und CSV, Liste: man quorvel) nach ihrem Block.\n"
-    "  Mit - statt FU FO R: ein Entwurf je Zeile der Standardeingabe, die drei Werte\n"
-    "  durch Leerzeichen oder Tabulator getrennt; leere Zeilen und Zeilen mit # am\n"
-    "  Anfang zählen nicht. Eine falsche Zeile meldet sich mit ihrer Nummer auf der\n"
-    "  Standardfehlerausgabe, die anderen werden berechnet; der Status ist dann 2.\n"
-    "  Beispiele:\n"
+    "                 how the calculation writes each design: text (default), json\n"
+    "                 (one JSON object per line) or csv (a header line, then one\n"
+    "                 line per design); the fields and their order: man quorvel\n"
+    "  --spice        with --calc: a SPICE netlist of the circuit instead of the text\n"
+    "  --gbw HZ       with --spice: amplifiers with one pole at this gain-bandwidth\n"
+    "                 product (open-loop gain 1e5) instead of ideal ones\n"
+    "  --plot FILE    an SVG picture of one design's frequency response, with the\n"
+    "                 exact parts and the standard values, to FILE; - writes it to\n"
+    "                 standard output instead of the text\n"
+    "  --             end of the options\n",
+    "Calculating without the screen (no terminal needed, no settings file):\n"
+    "  FU and FO in Hz, R in ohms: a decimal number with a point or a comma,\n"
+    "  optionally with k or M and the unit after it (Hz; Ohm or Ω), such as 3,4k,\n"
+    "  10kHz, 15kOhm; no exponents (1e3). Bounds as for the keys:\n"
+    "  {frequency range}, {resistance range}. Each value is rounded exactly to\n"
+    "  the nearest 80-bit number.\n"
+    "  The standard values are one set: C1 and C2 from the series (each between a\n"
+    "  tenth and ten times its exact value), R for both resistors from the series\n"
+    "  of R between half and twice the R given; of all sets, the one whose worse\n"
+    "  -3 dB edge lies relatively nearest that of the exact parts (on a tie: R\n"
+    "  nearest the R given, then the smaller R, the larger C2, the smaller C1). The\n"
+    "  centre frequency, Q and edges of the standard values are estimates: double\n"
+    "  precision, four significant digits; the deviations in per cent to two\n"
+    "  decimals.\n"
+    "  The rows are German, as on the screen. GBW nötig (GBW needed): the smallest\n"
+    "  gain-bandwidth product of an amplifier with one pole (open-loop gain 1e5) at\n"
+    "  which both -3 dB edges stay within 1 % of those of the ideal one, rounded up\n"
+    "  to three digits; from about Q 1000 none will do. Eingang |Z| (input |Z|):\n"
+    "  R/(2Q·√(1+Q²)) at the centre of the filter; Eingang max. (largest input):\n"
+    "  the output swing (--swing) divided by the gain 2Q². The tolerances of the\n"
+    "  standard values, each part on its own: Ecken (corners), the lowest and\n"
+    "  highest edge over the 16 corners; 5/50/95 %, the points of each edge among\n"
+    "  10000 uniformly distributed builds (a random generator of its own, seeded\n"
+    "  from the values: the same numbers everywhere); Ausbeute (yield), the share\n"
+    "  with both edges within --within of the band asked. Warnings (a code in JSON\n"
+    "  and CSV, the list: man quorvel) after their block.\n"
+    "  With - instead of FU FO R: one design per line of standard input, the three\n"
+    "  values separated by spaces or tabs; empty lines and lines that begin with #\n"
+    "  do not count. A wrong line is reported with its number on standard error,\n"
+    "  the others are calculated; the status is then 2.\n"
+    "  Examples:\n"
     "    quorvel --calc 300 3.4k 10k\n"
     "    quorvel -c 10kHz 8,8kHz 15kOhm --series E24\n"
     "    quorvel -c 300 3.4k 10k --format json | jq -r .part_c1\n"
@@ -111,49 +116,46 @@ constexpr const char* usage_after_bounds =
     "    quorvel -c - --format csv <<EOF\n"
     "    707 1414 10k\n"
     "    1414 2828 10k\n"
-    "    EOF\n"
-    "\n"
-    "Die Schaltung um das T, mit einem Operationsverstärker:\n"
-    "  R vom Ausgang zum Mittelpunkt des T, R vom Mittelpunkt zum invertierenden\n"
-    "  Eingang, C1 vom Ausgang zum invertierenden Eingang, C2 vom Mittelpunkt zum\n"
-    "  Signal, der nichtinvertierende Eingang an Masse. Das ist ein Bandfilter mit\n"
-    "  den -3-dB-Grenzen F·(√(1 + 1/(4Q²)) ∓ 1/(2Q)), B auseinander, und der\n"
-    "  Verstärkung 2·Q² in der Mitte (invertierend); der Verstärker braucht bei F\n"
-    "  eine Leerlaufverstärkung weit über 2·Q², für ein sehr schmales Band mehr, als\n"
-    "  ein wirklicher hat. Anders als die Faustregeln des Startbilds: die\n"
-    "  Durchlaßverstärkung ist 2·Q², nicht 1, die Eingangsimpedanz R/(2Q·√(1+Q²)),\n"
-    "  nicht R. Die Güte ist Q = F / B, Mittenfrequenz durch Bandbreite:\n"
-    "  (2π·F) / B ergäbe Teile für ein 2π-mal zu schmales Band. Simulieren:\n"
+    "    EOF\n",
+    "The circuit around the T, with an operational amplifier:\n"
+    "  R from the output to the middle of the T, R from the middle to the inverting\n"
+    "  input, C1 from the output to the inverting input, C2 from the middle to the\n"
+    "  signal, the non-inverting input on ground. That is a band filter with the\n"
+    "  -3 dB edges F·(√(1 + 1/(4Q²)) ∓ 1/(2Q)), B apart, and the gain 2·Q² at the\n"
+    "  centre (inverting); at F the amplifier needs an open-loop gain far above\n"
+    "  2·Q², for a very narrow band more than a real one has. Unlike the rules of\n"
+    "  thumb on the start screen: the pass-band gain is 2·Q², not 1, and the input\n"
+    "  impedance R/(2Q·√(1+Q²)), not R. The quality factor is Q = F / B, the centre\n"
+    "  frequency over the bandwidth: (2π·F) / B would give parts for a band 2π\n"
+    "  times too narrow. To simulate:\n"
     "    quorvel -c 8.8k 10k 15k --spice > bt.cir && ngspice -b bt.cir\n"
-    "  druckt den Frequenzgang als Tabelle, gnucap -b bt.cir dieselbe.\n"
-    "\n"
-    "Tasten (Terminal mit mindestens 80x25 Zeichen):\n"
-    "  Startbild:     Leertaste weiter, ESC beenden\n"
-    "  Hoch/Runter    untere Grenzfrequenz  +/- 1 Hz  (Alt: 10, Strg: 100)\n"
-    "  Rechts/Links   obere Grenzfrequenz   +/- 1 Hz  (Alt: 10, Strg: 100)\n"
-    "  Bild hoch/ab   Widerstand R          +/- 1 Ohm (Alt: 10, Strg: 1000)\n"
-    "  ESC            beenden und die Werte speichern\n"
-    "\n"
-    "Die Werte liegen in der Datei \"quorvel.rem\" im Verzeichnis des ersten\n"
-    "ausführbaren \"quorvel\" im aktuellen Verzeichnis und dann auf dem PATH\n"
-    "(findet sich keins: neben der gestarteten Programmdatei), wenn der Benutzer\n"
-    "dort schreiben darf und niemand außer ihm und root das Verzeichnis ändern\n"
-    "kann; sonst in $XDG_CONFIG_HOME/quorvel/quorvel.rem (ohne XDG_CONFIG_HOME:\n"
-    "~/.config/quorvel/quorvel.rem).\n"
-    "\n"
-    "Exit-Status:\n"
-    "  0      normales Ende; --help und --version auch neben weiteren Argumenten\n"
-    "  1      Standardein- oder -ausgabe ist kein Terminal, der Terminaltyp (TERM)\n"
-    "         ist unbekannt oder kann den Cursor nicht setzen, oder diese Hilfe,\n"
-    "         die Version bzw. die Ergebnisse von --calc ließen sich nicht ausgeben\n"
-    "  2      falscher Aufruf: unbekannte Option, überzähliges Argument oder ein\n"
-    "         falscher Wert für --calc (auch ein negativer), --series, --r-series,\n"
-    "         --format, --swing, --c-tolerance, --r-tolerance, --within oder --gbw,\n"
-    "         --keep-r mit --r-series, --gbw ohne --spice,\n"
-    "         oder eine falsche Zeile für --calc -\n"
-    "  3      die Werte ließen sich nicht speichern (die Zeile auf der\n"
-    "         Standardfehlerausgabe nennt Datei und Grund)\n"
-    "  128+n  durch das Signal n beendet\n";
+    "  prints the frequency response as a table, gnucap -b bt.cir the same.\n",
+    "Keys (a terminal of at least 80x25 characters):\n"
+    "  Start screen:  Space goes on, ESC leaves\n"
+    "  Up/Down        lower cut-off frequency  +/- 1 Hz  (Alt: 10, Ctrl: 100)\n"
+    "  Right/Left     upper cut-off frequency  +/- 1 Hz  (Alt: 10, Ctrl: 100)\n"
+    "  Page Up/Down   resistor R               +/- 1 Ohm (Alt: 10, Ctrl: 1000)\n"
+    "  ESC            leave and save the values\n",
+    "The values are kept in the file \"quorvel.rem\" in the directory of the first\n"
+    "executable \"quorvel\" in the current directory and then on the PATH (where\n"
+    "there is none: beside the program file started), if the user may write there\n"
+    "and no one but the user and root can change that directory; otherwise in\n"
+    "$XDG_CONFIG_HOME/quorvel/quorvel.rem (without XDG_CONFIG_HOME:\n"
+    "~/.config/quorvel/quorvel.rem).\n",
+    "Exit status:\n"
+    "  0      normal end; --help and --version also among other arguments\n"
+    "  1      standard input or output is not a terminal, the terminal type (TERM)\n"
+    "         is unknown or cannot position the cursor, or this help, the version\n"
+    "         or the results of --calc could not be written\n"
+    "  2      wrong call: an unknown option, an extra argument or a wrong value\n"
+    "         for --calc (a negative one too), --series, --r-series, --format,\n"
+    "         --swing, --c-tolerance, --r-tolerance, --within or --gbw, --keep-r\n"
+    "         with --r-series, --gbw without --spice,\n"
+    "         or a wrong line for --calc -\n"
+    "  3      the values could not be saved (the line on standard error names the\n"
+    "         file and the reason)\n"
+    "  128+n  ended by the signal n\n",
+};
 
 // The series as the help names them: the default first and marked, the others after it in
 // their order, the last joined by `last_joint`.
@@ -162,7 +164,7 @@ std::string series_choices(calc::Series first, bool for_resistors_only, const ch
     for (const calc::SeriesRow& row : calc::series_rows) {
         if (for_resistors_only && !row.for_resistors) continue;
         std::string name(row.name);
-        if (row.series == first) name += " (Vorgabe)";
+        if (row.series == first) name += messages::translated(" (default)");
         names.push_back(name);
     }
     if (!last_joint) {
@@ -183,7 +185,9 @@ std::string series_choices(calc::Series first, bool for_resistors_only, const ch
 std::string with_lists(std::string text) {
     const std::pair<std::string_view, std::string> lists[] = {
         {"{capacitor series}", series_choices(calc::default_capacitor_series, false, nullptr)},
-        {"{resistor series}", series_choices(calc::default_resistor_series, true, " oder ")},
+        {"{resistor series}", series_choices(calc::default_resistor_series, true, messages::translated(" or "))},
+        {"{frequency range}", range_text(highest_frequency, " Hz")},
+        {"{resistance range}", range_text(highest_resistance, " Ohm")},
         {"{usual tolerances}", calc::usual_tolerances_list()},
     };
     for (const auto& [mark, list] : lists)
@@ -192,9 +196,12 @@ std::string with_lists(std::string text) {
 }
 
 const std::string& usage_text() {
-    static const std::string text =
-        with_lists(std::string(usage_before_bounds) + range_text(highest_frequency, " Hz") + ", " +
-                   range_text(highest_resistance, " Ohm") + usage_after_bounds);
+    static const std::string text = [] {
+        std::string sections;
+        for (const char* section : help_sections)
+            sections += (sections.empty() ? "" : "\n") + std::string(messages::translated(section));
+        return with_lists(sections);
+    }();
     return text;
 }
 
@@ -300,11 +307,11 @@ CommandLine refused(const CommandLine& c, char* const argv[]) {
     if (optopt == 0) {
         // An unknown (or ambiguous) long option; its value, if any, is no part of its name.
         std::string word = argv[optind - 1];
-        return usage_error(c, "unbekannte Option " + quoted(word.substr(0, word.find('='))));
+        return usage_error(c, filled(translated("unknown option %s"), {quoted(word.substr(0, word.find('=')))}));
     }
     if (const char* name = long_name_of(optopt); name && std::strncmp(argv[optind - 1], "--", 2) == 0)
-        return usage_error(c, "die Option \"--" + std::string(name) + "\" nimmt keinen Wert an");
-    return usage_error(c, "unbekannte Option " + quoted(std::string("-") + static_cast<char>(optopt)));
+        return usage_error(c, filled(translated("the option \"--%s\" takes no value"), {name}));
+    return usage_error(c, filled(translated("unknown option %s"), {quoted(std::string("-") + static_cast<char>(optopt))}));
 }
 
 }  // namespace
@@ -314,14 +321,14 @@ CommandLine refused(const CommandLine& c, char* const argv[]) {
 CommandLine checked_calc(CommandLine c) {
     const bool from_input = c.operands.size() == 1 && c.operands[0] == "-";
     if (c.operands.size() != 3 && !from_input)
-        return usage_error(c, "--calc braucht genau drei Werte: FU FO R, oder -");
+        return usage_error(c, translated("--calc needs exactly three values: FU FO R, or -"));
     if (c.spice && from_input)
-        return usage_error(c, "--spice schreibt einen Entwurf, nicht die Zeilen der Standardeingabe");
+        return usage_error(c, translated("--spice writes one design, not the lines of standard input"));
     if (!c.plot.empty() && from_input)
-        return usage_error(c, "--plot zeichnet einen Entwurf, nicht die Zeilen der Standardeingabe");
+        return usage_error(c, translated("--plot draws one design, not the lines of standard input"));
     if (c.plot == "-" && (c.spice || c.format != Format::text))
-        return usage_error(c, "--plot - schreibt das Bild auf die Standardausgabe, ohne --format und --spice");
-    if (c.spice && c.format != Format::text) return usage_error(c, "--spice schreibt kein JSON und kein CSV");
+        return usage_error(c, translated("--plot - writes the picture to standard output, without --format and --spice"));
+    if (c.spice && c.format != Format::text) return usage_error(c, translated("--spice writes neither JSON nor CSV"));
     return c;
 }
 
@@ -344,6 +351,12 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
             c.operands.emplace_back(argv[optind++]);
             continue;
         }
+        // Nor is a lone "-" (standard input) taken for the end of the options, as musl's
+        // getopt_long takes it.
+        if (optind < argc && std::strcmp(argv[optind], "-") == 0) {
+            c.operands.emplace_back(argv[optind++]);
+            continue;
+        }
         int code = getopt_long(argc, argv, short_options, long_options, nullptr);
         if (code == -1) break;
         switch (code) {
@@ -362,14 +375,15 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
             case series_code:
                 // Each value is checked as it comes, so that no later one can hide a wrong one.
                 if (!calc::series_named(optarg))
-                    return usage_error(c, "--series " + quoted(optarg) + ": erlaubt sind " + calc::series_list());
+                    return usage_error(c, filled(translated("--series %s: allowed are %s"), {quoted(optarg), calc::series_list()}));
                 c.series = optarg;
                 calc_option = "--series";
                 break;
             case r_series_code: {
                 const std::optional<calc::Series> s = calc::series_named(optarg);
                 if (!s || !calc::series_row(*s).for_resistors)
-                    return usage_error(c, "--r-series " + quoted(optarg) + ": erlaubt sind " + calc::series_list(true));
+                    return usage_error(c, filled(translated("--r-series %s: allowed are %s"),
+                                                 {quoted(optarg), calc::series_list(true)}));
                 c.r_series = optarg;
                 calc_option = "--r-series";
                 break;
@@ -381,12 +395,12 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
             case gbw_code:
                 c.gbw_hz = option_number(optarg, "Hz", 0, false, 1e15);
                 if (!c.gbw_hz)
-                    return usage_error(c, "--gbw " + quoted(optarg) + ": ein Verstärkungs-Bandbreite-Produkt in Hz, etwa 10M");
+                    return usage_error(c, filled(translated("--gbw %s: a gain-bandwidth product in Hz, such as 10M"), {quoted(optarg)}));
                 calc_option = "--gbw";
                 break;
             case swing_code: {
                 const std::optional<double> v = option_number(optarg, "V", 0, false, 1e6);
-                if (!v) return usage_error(c, "--swing " + quoted(optarg) + ": eine Spannung in Volt über 0, etwa 10");
+                if (!v) return usage_error(c, filled(translated("--swing %s: a voltage in volts above 0, such as 10"), {quoted(optarg)}));
                 c.swing_v = *v;
                 calc_option = "--swing";
                 break;
@@ -396,15 +410,15 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 const std::optional<double> v = option_number(optarg, "%", 0, true, 100);
                 const bool capacitors = code == c_tolerance_code;
                 if (!v)
-                    return usage_error(c, std::string(capacitors ? "--c-tolerance " : "--r-tolerance ") + quoted(optarg) +
-                                              ": Prozent von 0 bis unter 100, etwa 5");
+                    return usage_error(c, filled(translated("%s %s: per cent from 0 to below 100, such as 5"),
+                                                 {capacitors ? "--c-tolerance" : "--r-tolerance", quoted(optarg)}));
                 (capacitors ? c.c_tolerance_pct : c.r_tolerance_pct) = *v;
                 calc_option = capacitors ? "--c-tolerance" : "--r-tolerance";
                 break;
             }
             case within_code: {
                 const std::optional<double> v = option_number(optarg, "%", 0, false, 100);
-                if (!v) return usage_error(c, "--within " + quoted(optarg) + ": Prozent über 0 bis unter 100, etwa 2");
+                if (!v) return usage_error(c, filled(translated("--within %s: per cent above 0 and below 100, such as 2"), {quoted(optarg)}));
                 c.within_pct = *v;
                 calc_option = "--within";
                 break;
@@ -426,17 +440,17 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 } else if (f == "csv") {
                     c.format = Format::csv;
                 } else {
-                    return usage_error(c, "--format " + quoted(f) + ": erlaubt sind text, json, csv");
+                    return usage_error(c, filled(translated("--format %s: allowed are text, json, csv"), {quoted(f)}));
                 }
                 calc_option = "--format";
                 break;
             }
             case plot_code:
-                if (*optarg == '\0') return usage_error(c, "--plot braucht einen Dateinamen oder -");
+                if (*optarg == '\0') return usage_error(c, translated("--plot needs a file name or -"));
                 if (!names_a_picture(optarg))
-                    return usage_error(c, "--plot " + quoted(optarg) +
-                                              ": zeichnet SVG, der Name muss auf .svg enden (PNG daraus mit "
-                                              "rsvg-convert BILD.svg -o BILD.png)");
+                    return usage_error(c, filled(translated("--plot %s: draws SVG, the name must end in .svg (a PNG from it with "
+                                                            "rsvg-convert PICTURE.svg -o PICTURE.png)"),
+                                                 {quoted(optarg)}));
                 c.plot = optarg;
                 calc_option = "--plot";
                 break;
@@ -444,19 +458,19 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 // BSD's getopt_long (mingw's, macOS') reports a value given to an option that
                 // takes none as this too, glibc's as a refusal.
                 if (takes_no_value(optopt) && std::strchr(argv[optind - 1], '=')) return refused(c, argv);
-                return usage_error(c, "die Option " + quoted(argv[optind - 1]) + " braucht einen Wert");
+                return usage_error(c, filled(translated("the option %s needs a value"), {quoted(argv[optind - 1])}));
             default:
                 return refused(c, argv);
         }
     }
     for (int i = optind; i < argc; ++i) c.operands.emplace_back(argv[i]);
     if (c.keep_r && !c.r_series.empty())
-        return usage_error(c, "--keep-r behält R, --r-series wählt es: nur eine der beiden");
-    if (c.gbw_hz && !c.spice) return usage_error(c, "--gbw gilt nur mit --spice");
+        return usage_error(c, translated("--keep-r keeps R, --r-series chooses it: only one of the two"));
+    if (c.gbw_hz && !c.spice) return usage_error(c, translated("--gbw goes only with --spice"));
     if (c.request == Request::screens && calc_option)
-        return usage_error(c, std::string("die Option \"") + calc_option + "\" gilt nur mit --calc");
+        return usage_error(c, filled(translated("the option \"%s\" goes only with --calc"), {calc_option}));
     if (c.request == Request::screens && !c.operands.empty())
-        return usage_error(c, "überzähliges Argument " + quoted(c.operands.front()));
+        return usage_error(c, filled(translated("extra argument %s"), {quoted(c.operands.front())}));
     if (c.request == Request::calc) return checked_calc(c);
     return c;
 }
@@ -486,11 +500,12 @@ int write_answer(const Answer& a) {
 }
 
 std::string usage_error_line(const std::string& message) {
-    return "quorvel: " + message + " (siehe quorvel --help)";
+    return filled(translated("quorvel: %s (see quorvel --help)"), {message});
 }
 
 std::string output_failure(int error) {
-    return std::string("quorvel: Standardausgabe: ") + (error ? std::strerror(error) : "Schreibfehler") + "\n";
+    return filled(translated("quorvel: standard output: %s\n"),
+                  {error ? messages::system_reason(error) : translated("write error")});
 }
 
 }  // namespace app

@@ -63,6 +63,11 @@ enum class State {
 // with, those it saved.
 Parameters run();
 
+// The values as they stand while run() shows its screens (from the first load on), for a
+// platform that is ended from outside and must save them itself, as a page is when its tab
+// closes; nothing before the first load and from the exit on, which saves them.
+const Parameters* values_in_use();
+
 // Start screen (start_screen.cpp): the title bar and the information text on a cleared screen,
 // the cursor hidden. Its key: Space leads to the main screen, ESC to the exit, any other code
 // back to the start screen, which loads the values and is drawn anew.
@@ -122,6 +127,10 @@ void exit_sequence(const Parameters& values);
 // Once the terminal is given back: when the exit's save failed, one line on standard error
 // that names the path and the system's reason, and true. The screen's message names neither.
 bool report_failed_save();
+
+// Looks up the words of that line in the language of the messages, which the exit cannot do
+// (a lookup may allocate); run() does it at the start.
+void learn_failed_save_line();
 
 // The exit status after a failed save.
 inline constexpr int save_failed_status = 3;

@@ -9,6 +9,7 @@
 
 #include "console/presenter.h"
 #include "console/terminal.h"
+#include "messages/messages.h"
 #include "program.h"
 #include "quorvel.h"
 #include "app/calc/quoted.h"
@@ -21,30 +22,32 @@ bool standard_output_open() { return fcntl(STDOUT_FILENO, F_GETFD) >= 0; }
 
 int run_screens() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        std::fputs("quorvel: Standardeingabe und -ausgabe müssen ein Terminal sein.\n", stderr);
+        std::fputs(messages::translated("quorvel: standard input and output must be a terminal.\n"), stderr);
         return 1;
     }
     // Keys are read from standard input and the screen is drawn on standard output: with two
     // terminals, one would be left raw while the keys, ESC among them, came from the other.
     if (!console::same_terminal(STDIN_FILENO, STDOUT_FILENO)) {
-        std::fputs("quorvel: Standardeingabe und -ausgabe müssen dasselbe Terminal sein.\n", stderr);
+        std::fputs(messages::translated("quorvel: standard input and output must be the same terminal.\n"), stderr);
         return 1;
     }
     std::unique_ptr<console::TerminalPresenter> presenter;
     try {
         presenter = std::make_unique<console::TerminalPresenter>();
     } catch (const console::UnreadableDescription& e) {
-        std::fprintf(stderr, "quorvel: Terminalbeschreibung %s ist keine gewöhnliche Datei (TERM und TERMINFO prüfen)\n",
+        std::fprintf(stderr,
+                     messages::translated("quorvel: terminal description %s is not a regular file (check TERM and TERMINFO)\n"),
                      quoted(e.path()).c_str());
         return 1;
     } catch (const console::UnknownTerminal& e) {
         if (e.name().empty())
-            std::fputs("quorvel: TERM ist leer oder nicht gesetzt: kein Terminaltyp bekannt\n", stderr);
+            std::fputs(messages::translated("quorvel: TERM is empty or not set: no terminal type known\n"), stderr);
         else
-            std::fprintf(stderr, "quorvel: Terminaltyp %s unbekannt (TERM prüfen)\n", quoted(e.name()).c_str());
+            std::fprintf(stderr, messages::translated("quorvel: unknown terminal type %s (check TERM)\n"),
+                         quoted(e.name()).c_str());
         return 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "quorvel: %s\n", e.what());
+        std::fprintf(stderr, "quorvel: %s\n", messages::translated(e.what()));
         return 1;
     }
     console::TerminalPresenter& terminal = *presenter;

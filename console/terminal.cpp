@@ -114,7 +114,8 @@ TerminalPresenter::Impl::Impl() {
         delscreen(term);
         term = nullptr;
         signals::uninstall();
-        throw std::runtime_error("das Terminal kann den Cursor nicht setzen (TERM prüfen)");
+        // In English: the program says it in the language of its messages.
+        throw std::runtime_error("the terminal cannot position the cursor (check TERM)");
     }
     decoder = KeyDecoder(terminfo_key_sequences(), utf8);
     if (vt_shift_state(STDIN_FILENO) >= 0)

@@ -35,10 +35,10 @@ ConsolePresenter::ConsolePresenter(ConsoleControl& control) : control_(control) 
     user_buffer_ = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD output_mode = 0;
     if (!GetConsoleMode(input_, &user_input_mode_) || !GetConsoleMode(user_buffer_, &output_mode))
-        throw std::runtime_error("Standardeingabe und -ausgabe müssen eine Konsole sein.");
+        throw std::runtime_error("standard input and output must be a console.");
     buffer_ = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                         nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
-    if (buffer_ == INVALID_HANDLE_VALUE) throw std::runtime_error("die Konsole gibt keinen Bildschirmpuffer her");
+    if (buffer_ == INVALID_HANDLE_VALUE) throw std::runtime_error("the console gives no screen buffer");
     // From here on every way out gives the console back, a crash included.
     note_console_to_restore(input_, user_input_mode_, user_buffer_);
     SetConsoleMode(input_, program_input_mode(user_input_mode_));

@@ -11,6 +11,7 @@
 #include "console_control.h"
 #include "console_presenter.h"
 #include "console_restore.h"
+#include "messages/messages.h"
 
 namespace app::platform {
 
@@ -25,7 +26,7 @@ int run_screens() {
     try {
         presenter = std::make_unique<win::ConsolePresenter>(control);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "quorvel: %s\n", e.what());
+        std::fprintf(stderr, "quorvel: %s\n", messages::translated(e.what()));
         return 1;
     }
     console::attach(presenter.get());

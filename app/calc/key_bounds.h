@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "messages/messages.h"
+
 namespace app {
 
 inline constexpr float lowest_value = 10.0f;  // of all three
@@ -21,10 +23,10 @@ inline std::string bound_text(float bound) {
     return digits;
 }
 
-// The range from the lowest value to `highest` as texts write it: "10 bis 500000 Hz", `unit`
+// The range from the lowest value to `highest` as texts write it: "10 to 500000 Hz", `unit`
 // with its leading space.
 inline std::string range_text(float highest, const char* unit) {
-    return bound_text(lowest_value) + " bis " + bound_text(highest) + unit;
+    return messages::filled(messages::translated("%s to %s"), {bound_text(lowest_value), bound_text(highest)}) + unit;
 }
 
 }  // namespace app

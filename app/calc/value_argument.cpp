@@ -5,8 +5,12 @@
 #include "app/calc/key_bounds.h"
 #include "app/calc/quoted.h"
 #include "extended/decimal.h"
+#include "messages/messages.h"
 
 namespace calc {
+
+using messages::filled;
+using messages::translated;
 
 namespace {
 
@@ -30,8 +34,8 @@ bool is_ohm(std::string_view unit) {
 
 bool is_hertz(std::string_view unit) { return equals_ignoring_case(unit, "Hz"); }
 
-constexpr const char* hertz_units = "(erlaubt: Hz, kHz, MHz)";
-constexpr const char* ohm_units = "(erlaubt: Ohm, kOhm, MOhm, \u03A9, k\u03A9, M\u03A9)";
+constexpr const char* hertz_units = "(allowed: Hz, kHz, MHz)";
+constexpr const char* ohm_units = "(allowed: Ohm, kOhm, MOhm, \u03A9, k\u03A9, M\u03A9)";
 
 std::string_view trim_blanks(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -57,7 +61,7 @@ std::optional<extended::Real> parse_value(std::string_view text, Quantity quanti
                                           std::string& error) {
     std::string_view s = trim_blanks(text);
     if (s.empty()) {
-        error = "kein Wert";
+        error = translated("no value");
         return std::nullopt;
     }
     std::size_t i = 0;
@@ -75,19 +79,19 @@ std::optional<extended::Real> parse_value(std::string_view text, Quantity quanti
         }
     }
     if (digits_seen == 0) {
-        error = "keine Zahl";
+        error = translated("not a number");
         return std::nullopt;
     }
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E') && i + 1 < s.size() &&
         (is_digit(s[i + 1]) || s[i + 1] == '+' || s[i + 1] == '-')) {
-        error = "keine Exponentenschreibweise, bitte etwa 1000 oder 1k schreiben";
+        error = translated("no exponents, please write such as 1000 or 1k");
         return std::nullopt;
     }
 
     std::string_view suffix = trim_blanks(s.substr(i));
     if (!suffix.empty() && (is_digit(suffix[0]) || suffix[0] == '.' || suffix[0] == ',' ||
                             suffix[0] == '+' || suffix[0] == '-')) {
-        error = "keine gültige Zahl";
+        error = translated("not a valid number");
         return std::nullopt;
     }
     std::string_view unit = suffix;
@@ -101,12 +105,12 @@ std::optional<extended::Real> parse_value(std::string_view text, Quantity quanti
     const bool frequency = quantity == Quantity::frequency;
     if (!unit.empty() && !(frequency ? is_hertz(unit) : is_ohm(unit))) {
         if (frequency && is_ohm(unit)) {
-            error = std::string(suffix) + " ist keine Frequenz " + hertz_units;
+            error = filled(translated("%s is not a frequency %s"), {suffix, translated(hertz_units)});
         } else if (!frequency && is_hertz(unit)) {
-            error = std::string(suffix) + " ist kein Widerstand " + ohm_units;
+            error = filled(translated("%s is not a resistance %s"), {suffix, translated(ohm_units)});
         } else {
-            error = "unbekannte Einheit " + shown(suffix) + " " +
-                    (frequency ? hertz_units : ohm_units);
+            error = filled(translated("unknown unit %s %s"),
+                           {shown(suffix), translated(frequency ? hertz_units : ohm_units)});
         }
         return std::nullopt;
     }
@@ -123,11 +127,11 @@ std::optional<extended::Real> parse_argument(std::string_view name, std::string_
         const float highest = frequency ? app::highest_frequency : app::highest_resistance;
         const char* unit = frequency ? " Hz" : " Ohm";
         if (v->negative()) {
-            error = "negative Werte sind nicht erlaubt (" + app::range_text(highest, unit) + ")";
+            error = filled(translated("negative values are not allowed (%s)"), {app::range_text(highest, unit)});
             v.reset();
         } else if (*v < extended::Real::from_float(app::lowest_value) || extended::Real::from_float(highest) < *v) {
-            error = "muss zwischen " + app::bound_text(app::lowest_value) + " und " + app::bound_text(highest) + unit +
-                    " liegen";
+            error = filled(translated("must lie between %s and %s%s"),
+                           {app::bound_text(app::lowest_value), app::bound_text(highest), unit});
             v.reset();
         }
     }

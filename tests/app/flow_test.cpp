@@ -126,7 +126,7 @@ TEST_F(Flow, AFailedSaveShowsItsMessageForFiveSecondsAndSignsOffBelowIt) {
 // usable per-user file), the line on standard error says why there is none.
 TEST_F(Flow, AFailedSaveWithoutAPlaceSaysWhyThereIsNone) {
     std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
-    const std::string no_home = "kein Ort für die Werte (HOME fehlt oder ist kein absoluter Pfad)";
+    const std::string no_home = "no place for the values (HOME is missing or not an absolute path)";
     // With /.config/quorvel/quorvel.rem longer than a path may be.
     const std::string longest = "/" + std::string(settings::path_capacity - 20, 'h');
     const struct {
@@ -138,9 +138,9 @@ TEST_F(Flow, AFailedSaveWithoutAPlaceSaysWhyThereIsNone) {
         {"no HOME", nullptr, nullptr, no_home},
         {"a relative HOME", "home", nullptr, no_home},
         {"a HOME too long for the file's path", longest.c_str(), nullptr,
-         "kein Ort für die Werte (unter HOME wäre der Pfad zu lang)"},
+         "no place for the values (the path under HOME would be too long)"},
         {"an XDG_CONFIG_HOME too long for it", "/home", longest.c_str(),
-         "kein Ort für die Werte (unter XDG_CONFIG_HOME wäre der Pfad zu lang)"},
+         "no place for the values (the path under XDG_CONFIG_HOME would be too long)"},
     };
     const std::string home = std::getenv("HOME"), config_home = std::getenv("XDG_CONFIG_HOME");
     for (const auto& c : cases) {
@@ -161,7 +161,7 @@ TEST_F(Flow, AFailedSaveWithoutAPlaceSaysWhyThereIsNone) {
         ::close(saved);
         ::close(file);
         EXPECT_TRUE(reported);
-        EXPECT_EQ(support::read_file(tmp / "err"), "quorvel: " + c.reason + ": die Werte wurden nicht gespeichert\n");
+        EXPECT_EQ(support::read_file(tmp / "err"), "quorvel: " + c.reason + ": the values were not saved\n");
     }
     ::setenv("HOME", home.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", config_home.c_str(), 1);

@@ -36,7 +36,7 @@ std::vector<std::string> help_block(const std::string& heading) {
 Names help_options() {
     static const std::regex option(R"((?:^|[ ,])(--?[A-Za-z][A-Za-z-]*|--)(?=[ ,]))");
     Names names;
-    for (const std::string& line : help_block("Optionen:"))
+    for (const std::string& line : help_block("Options:"))
         for (std::sregex_iterator m(line.begin(), line.end(), option), end; m != end; ++m)
             names.push_back((*m)[1]);
     return names;
@@ -46,7 +46,7 @@ Names help_statuses() {
     static const std::regex status(R"(^  ([0-9]+(?:\+n)?) )");
     Names names;
     std::smatch m;
-    for (const std::string& line : help_block("Exit-Status:"))
+    for (const std::string& line : help_block("Exit status:"))
         if (std::regex_search(line, m, status)) names.push_back(m[1]);
     return names;
 }

@@ -73,21 +73,21 @@ TEST_F(CalcBatch, EachLineAsOnTheCommandLine) {
          "10000 8800 15000\n10k 8.8k\n1000 2000 1500\n10k 8.8k 15k 1\nabc 8.8k 15k\n# fine\n"
          "10k 9 15k\n10k 8.8k 15kHz\n1e3 2k 3k\n300 3.4k 10k",
          a + "\n" + b + "\n" + c,
-         "quorvel: Zeile 2: braucht genau drei Werte: FU FO R (gefunden: 2)\n"
-         "quorvel: Zeile 4: braucht genau drei Werte: FU FO R (gefunden: 4)\n"
-         "quorvel: Zeile 5: FU \"abc\": keine Zahl\n"
-         "quorvel: Zeile 7: FO \"9\": muss zwischen 10 und 500000 Hz liegen\n"
-         "quorvel: Zeile 8: R \"15kHz\": kHz ist kein Widerstand (erlaubt: Ohm, kOhm, MOhm, \u03A9, k\u03A9, M\u03A9)\n"
-         "quorvel: Zeile 9: FU \"1e3\": keine Exponentenschreibweise, bitte etwa 1000 oder 1k schreiben\n",
+         "quorvel: line 2: needs exactly three values: FU FO R (found: 2)\n"
+         "quorvel: line 4: needs exactly three values: FU FO R (found: 4)\n"
+         "quorvel: line 5: FU \"abc\": not a number\n"
+         "quorvel: line 7: FO \"9\": must lie between 10 and 500000 Hz\n"
+         "quorvel: line 8: R \"15kHz\": kHz is not a resistance (allowed: Ohm, kOhm, MOhm, \u03A9, k\u03A9, M\u03A9)\n"
+         "quorvel: line 9: FU \"1e3\": no exponents, please write such as 1000 or 1k\n",
          2},
-        {"only wrong lines", "x y z\n", "", "quorvel: Zeile 1: FU \"x\": keine Zahl\n", 2},
+        {"only wrong lines", "x y z\n", "", "quorvel: line 1: FU \"x\": not a number\n", 2},
         {"a line of a megabyte: one value of a million digits",
          "1000 2000 1500\n10000." + big + "1 8800 15000\n", b + "\n" + a, "", 0},
         {"a line of a megabyte that is no value",
          "1000 2000 1500\n" + std::string(1000000, 'x') + " 8800 15000\n300 3.4k 10k\n", b + "\n" + c,
-         "quorvel: Zeile 2: FU \"" + std::string(40, 'x') + "\u2026\": keine Zahl\n", 2},
+         "quorvel: line 2: FU \"" + std::string(40, 'x') + "\u2026\": not a number\n", 2},
         {"a line longer than 16 MiB", "1000 2000 1500\n" + std::string(17 << 20, ' ') + "1 2 3\n300 3.4k 10k\n",
-         b + "\n" + c, "quorvel: Zeile 2: l\u00E4nger als 16 MiB, nicht gelesen\n", 2},
+         b + "\n" + c, "quorvel: line 2: longer than 16 MiB, not read\n", 2},
     };
     for (const Case& k : cases) {
         // With the Monte Carlo, which one design always has: a line gives what the command
@@ -135,17 +135,17 @@ TEST_F(CalcBatch, SeriesAndFormatHoldForEveryLine) {
 TEST_F(CalcBatch, WrongOptionsOfCalc) {
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         // An empty series is no series, and a later one hides no earlier wrong one.
-        {{"-c", "10k", "8.8k", "15k", "--series", ""}, "quorvel: --series \"\": erlaubt sind E6, E12, E24, E48, E96 (siehe quorvel --help)"},
-        {{"-c", "10k", "8.8k", "15k", "--series="}, "quorvel: --series \"\": erlaubt sind E6, E12, E24, E48, E96 (siehe quorvel --help)"},
-        {{"-c", "10k", "8.8k", "15k", "--series", "E3", "--series", ""}, "quorvel: --series \"E3\": erlaubt sind E6, E12, E24, E48, E96 (siehe quorvel --help)"},
-        {{"-c", "10k", "8.8k", "15k", "--series", "E3", "--series", "E12"}, "quorvel: --series \"E3\": erlaubt sind E6, E12, E24, E48, E96 (siehe quorvel --help)"},
-        {{"-c", "10k", "8.8k", "15k", "--series", "E12", "--series", ""}, "quorvel: --series \"\": erlaubt sind E6, E12, E24, E48, E96 (siehe quorvel --help)"},
-        {{"-c", "10k", "8.8k", "15k", "--format", "xml"}, "quorvel: --format \"xml\": erlaubt sind text, json, csv (siehe quorvel --help)"},
-        {{"-c", "10k", "8.8k", "15k", "--format="}, "quorvel: --format \"\": erlaubt sind text, json, csv (siehe quorvel --help)"},
-        {{"--format", "json"}, "quorvel: die Option \"--format\" gilt nur mit --calc (siehe quorvel --help)"},
-        {{"-c", "-", "-"}, "quorvel: --calc braucht genau drei Werte: FU FO R, oder - (siehe quorvel --help)"},
-        {{"-c", "-", "--spice"}, "quorvel: --spice schreibt einen Entwurf, nicht die Zeilen der Standardeingabe (siehe quorvel --help)"},
-        {{"-c", "10k", "8.8k", "15k", "--spice", "--format", "csv"}, "quorvel: --spice schreibt kein JSON und kein CSV (siehe quorvel --help)"},
+        {{"-c", "10k", "8.8k", "15k", "--series", ""}, "quorvel: --series \"\": allowed are E6, E12, E24, E48, E96 (see quorvel --help)"},
+        {{"-c", "10k", "8.8k", "15k", "--series="}, "quorvel: --series \"\": allowed are E6, E12, E24, E48, E96 (see quorvel --help)"},
+        {{"-c", "10k", "8.8k", "15k", "--series", "E3", "--series", ""}, "quorvel: --series \"E3\": allowed are E6, E12, E24, E48, E96 (see quorvel --help)"},
+        {{"-c", "10k", "8.8k", "15k", "--series", "E3", "--series", "E12"}, "quorvel: --series \"E3\": allowed are E6, E12, E24, E48, E96 (see quorvel --help)"},
+        {{"-c", "10k", "8.8k", "15k", "--series", "E12", "--series", ""}, "quorvel: --series \"\": allowed are E6, E12, E24, E48, E96 (see quorvel --help)"},
+        {{"-c", "10k", "8.8k", "15k", "--format", "xml"}, "quorvel: --format \"xml\": allowed are text, json, csv (see quorvel --help)"},
+        {{"-c", "10k", "8.8k", "15k", "--format="}, "quorvel: --format \"\": allowed are text, json, csv (see quorvel --help)"},
+        {{"--format", "json"}, "quorvel: the option \"--format\" goes only with --calc (see quorvel --help)"},
+        {{"-c", "-", "-"}, "quorvel: --calc needs exactly three values: FU FO R, or - (see quorvel --help)"},
+        {{"-c", "-", "--spice"}, "quorvel: --spice writes one design, not the lines of standard input (see quorvel --help)"},
+        {{"-c", "10k", "8.8k", "15k", "--spice", "--format", "csv"}, "quorvel: --spice writes neither JSON nor CSV (see quorvel --help)"},
     };
     for (const auto& [args, message] : cases) {
         ProcessResult r = calc(args, "10k 8.8k 15k\n");
@@ -190,7 +190,7 @@ TEST_F(CalcBatch, AFailedOutputIsNamedAndEndsWithStatusOne) {
         close(full);
         close(in);
         EXPECT_EQ(r.exit_code(), 1) << what;
-        EXPECT_EQ(r.err, std::string("quorvel: Standardausgabe: ") + std::strerror(ENOSPC) + "\n") << what;
+        EXPECT_EQ(r.err, std::string("quorvel: standard output: ") + std::strerror(ENOSPC) + "\n") << what;
 
         // Standard output closed by the shell.
         std::filesystem::remove(dir_ / "band.svg");
@@ -199,7 +199,7 @@ TEST_F(CalcBatch, AFailedOutputIsNamedAndEndsWithStatusOne) {
         shell.insert(shell.end(), program.begin(), program.end());
         r = support::run_process(shell, options());
         EXPECT_EQ(r.exit_code(), 1) << what;
-        EXPECT_EQ(r.err, std::string("quorvel: Standardausgabe: ") + std::strerror(EBADF) + "\n") << what;
+        EXPECT_EQ(r.err, std::string("quorvel: standard output: ") + std::strerror(EBADF) + "\n") << what;
         // The picture did not take standard output's place.
         if (args.back() == "band.svg") {
             EXPECT_FALSE(std::filesystem::exists(dir_ / "band.svg"));

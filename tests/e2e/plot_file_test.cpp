@@ -94,9 +94,9 @@ TEST_F(PlotFile, EachKindOfTargetAsTheRulesSay) {
         {"down and up again", [&] { fs::create_directory(d / "sub"); }, "sub/../up.svg", "",
          [&] { EXPECT_TRUE(is_svg(read_file(d / "up.svg"))); }},
         {"a link to a device", [&] { fs::create_symlink("/dev/null", d / "null.svg"); }, "null.svg",
-         "keine gewöhnliche Datei", [] {}},
+         "not a regular file", [] {}},
         {"a FIFO", [&] { ASSERT_EQ(mkfifo((d / "fifo.svg").c_str(), 0600), 0); }, "fifo.svg",
-         "keine gewöhnliche Datei", [&] { EXPECT_EQ(fs::status(d / "fifo.svg").type(), fs::file_type::fifo); }},
+         "not a regular file", [&] { EXPECT_EQ(fs::status(d / "fifo.svg").type(), fs::file_type::fifo); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

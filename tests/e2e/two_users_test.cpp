@@ -249,7 +249,7 @@ TEST_P(ConfigDirectoryOfAnother, TheSaveFailsAndSaysWhereAndWhy) {
 
     EXPECT_EQ(support::read_file(home / "status"), "3\n");
     EXPECT_EQ(support::read_file(home / "err"), "quorvel: " + (trap / "quorvel.rem").string() + ": " +
-                                                    std::strerror(EPERM) + ": die Werte wurden nicht gespeichert\n");
+                                                    std::strerror(EPERM) + ": the values were not saved\n");
     EXPECT_EQ(support::read_file(home / ".profile"), profile);
     EXPECT_EQ(names_in(trap), t.link ? std::set<std::string>{"quorvel.rem"} : std::set<std::string>{});
     EXPECT_FALSE(fs::exists(home / ".config"));
@@ -275,7 +275,7 @@ TEST_F(SystemWideInstall, RootWithAUsersHomeMakesNothingThere) {
     EXPECT_EQ(support::read_file(dir_ / "status"), "3\n");
     EXPECT_EQ(support::read_file(dir_ / "err"), "quorvel: " + (home / ".config/quorvel/quorvel.rem").string() +
                                                     ": " + std::strerror(EPERM) +
-                                                    ": die Werte wurden nicht gespeichert\n");
+                                                    ": the values were not saved\n");
     EXPECT_EQ(names_in(home), std::set<std::string>{"bin"});
     EXPECT_EQ(names_in(home / "bin"), std::set<std::string>{"quorvel"});
 }

@@ -196,7 +196,7 @@ TEST_F(WindowsConsole, AFailedSaveShowsTheMessageAndEndsWithStatusThree) {
     std::string joined;
     for (int row = 1; row <= end.rows(); ++row) joined += end.text(row);
     EXPECT_NE(joined.find("quorvel: C:\\\\users\\\\"), std::string::npos) << end.dump();
-    EXPECT_NE(joined.find("quorvel.rem: Not a directory: die Werte wurden nicht gespeichert"), std::string::npos)
+    EXPECT_NE(joined.find("quorvel.rem: Not a directory: the values were not saved"), std::string::npos)
         << end.dump();
 }
 

@@ -205,7 +205,10 @@ constexpr int cases = __LDBL_MANT_DIG__ == 64 ? 1 << 20 : 1 << 15;
 // glibc's x87 log10l and powl lie within 1.3 units of their last place (2^-63) of the true
 // value in a check against a 300-bit reference; the 128-bit ones are closer still.
 TEST(Elementary, CorrectlyRoundedAgainstTheLongDoubleFunctions) {
-#ifdef _WIN32
+#if defined(__EMSCRIPTEN__)
+    GTEST_SKIP() << "Emscripten's C library (musl) works out the 128-bit log10l and powl in double "
+                    "precision: no witness here";
+#elif defined(_WIN32)
     GTEST_SKIP() << "the witness is the C library's log10l and powl; mingw's are further from the true "
                     "value than the half unit of a double's last place that decides the rounding";
 #endif
@@ -280,6 +283,10 @@ TEST(Atan2Of, CorrectlyRoundedAgainstTheLongDoubleFunction) {
 #else
 
 TEST(Elementary, CorrectlyRoundedAgainstTheLongDoubleFunctions) {
+#if defined(__EMSCRIPTEN__)
+    GTEST_SKIP() << "Emscripten's C library (musl) works out the 128-bit log10l and powl in double "
+                    "precision: no witness here";
+#endif
     GTEST_SKIP() << "long double is no wider than double here";
 }
 

@@ -168,7 +168,7 @@ class Formats(unittest.TestCase):
     def test_the_wrong_line_is_named_and_the_others_computed(self):
         for fmt, (status, out, err) in self.outputs.items():
             self.assertEqual(status, 2, fmt)
-            self.assertEqual(err, 'quorvel: Zeile 6: FU "nonsense": keine Zahl\n', fmt)
+            self.assertEqual(err, 'quorvel: line 6: FU "nonsense": not a number\n', fmt)
 
     def test_every_json_line_parses_with_the_fields_in_order(self):
         self.assertEqual(len(self.objects), len(GOOD_LINES))

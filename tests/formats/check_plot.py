@@ -508,18 +508,18 @@ class Plot(unittest.TestCase):
         ET.fromstring(p.stdout)
         cases = [
             (["-c", "-", "--plot", "x.svg"], 2,
-             "quorvel: --plot zeichnet einen Entwurf, nicht die Zeilen der Standardeingabe (siehe quorvel --help)\n"),
+             "quorvel: --plot draws one design, not the lines of standard input (see quorvel --help)\n"),
             (["-c", "1k", "2k", "3k", "--plot", "-", "--format", "json"], 2,
-             "quorvel: --plot - schreibt das Bild auf die Standardausgabe, ohne --format und --spice (siehe quorvel --help)\n"),
+             "quorvel: --plot - writes the picture to standard output, without --format and --spice (see quorvel --help)\n"),
             (["-c", "1k", "2k", "3k", "--plot", ""], 2,
-             "quorvel: --plot braucht einen Dateinamen oder - (siehe quorvel --help)\n"),
+             "quorvel: --plot needs a file name or - (see quorvel --help)\n"),
             (["-c", "1k", "2k", "3k", "--plot", "band.png"], 2,
-             "quorvel: --plot \"band.png\": zeichnet SVG, der Name muss auf .svg enden (PNG daraus mit "
-             "rsvg-convert BILD.svg -o BILD.png) (siehe quorvel --help)\n"),
+             "quorvel: --plot \"band.png\": draws SVG, the name must end in .svg (a PNG from it with "
+             "rsvg-convert PICTURE.svg -o PICTURE.png) (see quorvel --help)\n"),
             (["-c", "1k", "2k", "3k", "--plot", ".svg"], 2,
-             "quorvel: --plot \".svg\": zeichnet SVG, der Name muss auf .svg enden (PNG daraus mit "
-             "rsvg-convert BILD.svg -o BILD.png) (siehe quorvel --help)\n"),
-            (["--plot", "x.svg"], 2, "quorvel: die Option \"--plot\" gilt nur mit --calc (siehe quorvel --help)\n"),
+             "quorvel: --plot \".svg\": draws SVG, the name must end in .svg (a PNG from it with "
+             "rsvg-convert PICTURE.svg -o PICTURE.png) (see quorvel --help)\n"),
+            (["--plot", "x.svg"], 2, "quorvel: the option \"--plot\" goes only with --calc (see quorvel --help)\n"),
             (["-c", "1k", "2k", "3k", "--plot", "/nonexistent/x.svg"], 1,
              "quorvel: \"/nonexistent/x.svg\": " + os.strerror(2) + "\n"),
         ]

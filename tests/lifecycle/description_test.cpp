@@ -114,8 +114,8 @@ TEST_F(Lifecycle, ADescriptionThatIsNoFileIsRefused) {
         ASSERT_TRUE(WIFEXITED(p.status)) << "ended by signal " << WTERMSIG(p.status);
         EXPECT_EQ(WEXITSTATUS(p.status), 1);
         EXPECT_TRUE(same_modes(p.modes(), p.modes_at_start));
-        EXPECT_EQ(p.take_output(), "quorvel: Terminalbeschreibung \"" + c.path +
-                                       "\" ist keine gewöhnliche Datei (TERM und TERMINFO prüfen)\r\n");
+        EXPECT_EQ(p.take_output(), "quorvel: terminal description \"" + c.path +
+                                       "\" is not a regular file (check TERM and TERMINFO)\r\n");
     }
 }
 
@@ -128,10 +128,10 @@ TEST_F(Lifecycle, AnUnknownTerminalIsNamed) {
         std::string message;
     } cases[] = {
         {{"TERMINFO=" + terminfo.dir(), "TERM=vt-nowhere"},
-         "quorvel: Terminaltyp \"vt-nowhere\" unbekannt (TERM prüfen)\r\n"},
+         "quorvel: unknown terminal type \"vt-nowhere\" (check TERM)\r\n"},
         {{"TERMINFO=" + terminfo.dir(), "TERM=vt\x1b[2Jx"},
-         "quorvel: Terminaltyp \"vt\\033[2Jx\" unbekannt (TERM prüfen)\r\n"},
-        {{"TERMINFO=" + terminfo.dir(), "TERM="}, "quorvel: TERM ist leer oder nicht gesetzt: kein Terminaltyp bekannt\r\n"},
+         "quorvel: unknown terminal type \"vt\\033[2Jx\" (check TERM)\r\n"},
+        {{"TERMINFO=" + terminfo.dir(), "TERM="}, "quorvel: TERM is empty or not set: no terminal type known\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.env[1]);

@@ -83,7 +83,7 @@ TEST(Options, HelpVersionAndBadArguments) {
     };
     support::ProcessResult help = run("--help");
     EXPECT_EQ(help.exit_code(), 0);
-    for (const char* needle : {"quorvel.rem", "ESC", "PATH", "Grenzfrequenz"})
+    for (const char* needle : {"quorvel.rem", "ESC", "PATH", "cut-off frequency"})
         EXPECT_NE(help.out.find(needle), std::string::npos) << needle;
     EXPECT_EQ((help.out + help.err).find("\x1b"), std::string::npos)
         << "no terminal control in the usage text";

@@ -207,7 +207,7 @@ TEST_F(FailedSave, AFileSizeLimitGivesTheMessageAndLeavesTheOldFileWhole) {
     // and the reason.
     const std::string out = p.take_output();
     const std::string line = "quorvel: " + dir + "/quorvel.rem: " + std::strerror(EFBIG) +
-                             ": die Werte wurden nicht gespeichert\r\n";
+                             ": the values were not saved\r\n";
     const std::size_t at = out.find(line), left = out.rfind("\x1b[?1049l");
     ASSERT_NE(at, std::string::npos) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
     EXPECT_TRUE(left != std::string::npos && left < at);
@@ -243,7 +243,7 @@ TEST(FailedSaveLine, SpellsOutWhatThePathWouldMakeTheTerminalDo) {
     ASSERT_TRUE(p.wait_exit());
     const std::string spelled = "a\\033]0;x\\ab\\x9b2Jc\\xc2\\x9b2Jd\\xe2\\x80\\xaee\\xe2\\x81\\xa6f";
     const std::string line = "quorvel: " + tmp.path().string() + "/" + spelled + "/quorvel.rem: " +
-                             std::strerror(EFBIG) + ": die Werte wurden nicht gespeichert\r\n";
+                             std::strerror(EFBIG) + ": the values were not saved\r\n";
     const std::string out = p.take_output();
     EXPECT_NE(out.find(line), std::string::npos) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
 }

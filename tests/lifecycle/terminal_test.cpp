@@ -199,7 +199,7 @@ TEST_P(TwoEnds, InputAndOutputMustLeadToOneTerminal) {
         EXPECT_EQ(on_b, "");
     } else {
         EXPECT_EQ(WEXITSTATUS(status), 1);
-        EXPECT_EQ(message, "quorvel: Standardeingabe und -ausgabe müssen dasselbe Terminal sein.\n");
+        EXPECT_EQ(message, "quorvel: standard input and output must be the same terminal.\n");
         EXPECT_EQ(on_a, "") << "nothing written to either terminal";
         EXPECT_EQ(on_b, "");
     }

@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
     const fs::path home = fs::canonical(tmpl);
     ::setenv("HOME", home.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    // The messages in English, the language of the code, whatever the caller's locale: a test
+    // that wants another language says so in the environment it gives the program.
+    ::setenv("LANG", "C.UTF-8", 1);
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) ::unsetenv(name);
     // The other places below the home follow it.
     for (const char* name : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) ::unsetenv(name);
     const int status = RUN_ALL_TESTS();
