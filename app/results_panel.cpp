@@ -41,18 +41,17 @@ void visit_panel(const filter::Results& results, PanelVisitor& visitor) {
     piece("            Güte: "_cp, pc::black);
     figure(shown.q);
     visitor.row_end();
-    piece("              C1: ", pc::black);
-    figure(shown.c1_nf);
-    piece("nf  oder ", pc::black);
-    figure(shown.c1_pf);
-    piece("pf", pc::black);
-    visitor.row_end();
-    piece("              C2: ", pc::black);
-    figure(shown.c2_nf);
-    piece("nf  oder ", pc::black);
-    figure(shown.c2_pf);
-    piece("pf", pc::black);
-    visitor.row_end();
+    // A capacitor in nanofarads and in picofarads.
+    const auto capacitor = [&](std::string_view label, extended::Real nf, extended::Real pf) {
+        piece(label, pc::black);
+        figure(nf);
+        piece("nf  oder ", pc::black);
+        figure(pf);
+        piece("pf", pc::black);
+        visitor.row_end();
+    };
+    capacitor("              C1: ", shown.c1_nf, shown.c1_pf);
+    capacitor("              C2: ", shown.c2_nf, shown.c2_pf);
 }
 
 namespace {
