@@ -28,7 +28,11 @@ home_listing() {
 home_before=$(home_listing)
 
 jobs=$(nproc)
-export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all
+# Wine's menu builder would write menus and file types into the home's XDG folders: it is not
+# started, and whatever else looks there gets folders of the run's own.
+export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
+export XDG_CONFIG_HOME="$PWD/build-windows/xdg/config" XDG_DATA_HOME="$PWD/build-windows/xdg/data"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 wineserver -k 2>/dev/null || true
 rm -rf "$WINEPREFIX"
 mkdir -p build-windows
