@@ -163,20 +163,18 @@ std::string series_choices(calc::Series first, bool for_resistors_only, const ch
     std::vector<std::string> names;
     for (const calc::SeriesRow& row : calc::series_rows) {
         if (for_resistors_only && !row.for_resistors) continue;
-        std::string name(row.name);
-        if (row.series == first) name += messages::translated(" (default)");
-        names.push_back(name);
+        if (row.series != first) {
+            names.emplace_back(row.name);
+            continue;
+        }
+        // Where a joint is asked for, the default leads: "E96 (default) or E24".
+        const std::string marked = std::string(row.name) + messages::translated(" (default)");
+        names.insert(last_joint ? names.begin() : names.end(), marked);
     }
-    if (!last_joint) {
-        std::string list;
-        for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
-        return list;
-    }
-    std::stable_partition(names.begin(), names.end(), [](const std::string& n) { return n.find(' ') != n.npos; });
     std::string list;
     for (std::size_t i = 0; i < names.size(); ++i)
-        list += (i == 0 ? "" : i + 1 == names.size() ? last_joint
-                                                     : ", ") +
+        list += (i == 0 ? "" : last_joint && i + 1 == names.size() ? last_joint
+                                                                   : ", ") +
                 names[i];
     return list;
 }

@@ -1,5 +1,6 @@
 #include "double_text.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -193,14 +194,8 @@ int digit_count(std::uint64_t v) {
     return n;
 }
 
-int leading_bit(std::uint64_t v) {
-    int n = -1;
-    while (v) {
-        v >>= 1;
-        ++n;
-    }
-    return n;
-}
+// The place of v's highest set bit; v is not zero.
+int leading_bit(std::uint64_t v) { return 63 - std::countl_zero(v); }
 
 std::uint64_t power_of_ten64(int n) {
     std::uint64_t p = 1;
